@@ -1,0 +1,169 @@
+// TPictora: the reusable image-display control. It owns one picture, draws it
+// fitted into its bounds, changes it in place (colour adjustments, effects),
+// draws histograms of it and loads picture files itself.
+#pragma once
+
+#include "platform/Controls.h"
+#include "platform/DIB.h"
+#include "platform/Graphics.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+// 0..100 held in one byte; stored without a range test.
+using Interval100 = uint8_t;
+
+class TPictoraBits;  // owner of the working pixel buffer's blocks
+
+class TPictora : public TGraphicControl {
+    Q_OBJECT
+public:
+    enum TScaleStyle : uint8_t { ssNormal, ssScale, ssStretchXY, ssStretchX, ssStretchY };
+    Q_ENUM(TScaleStyle)
+
+    // Published properties, in the order the control exposes them.
+    Q_PROPERTY(TAlign Align READ Align WRITE SetAlign)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_PROPERTY(bool BlockSmoothing READ BlockSmoothing WRITE SetBlockSmoothing)
+    Q_PROPERTY(bool Border READ Border WRITE SetBorder)
+    Q_PROPERTY(bool Center READ Center WRITE SetCenter)
+    Q_PROPERTY(short DragCursor READ DragCursor WRITE SetDragCursor)
+    Q_PROPERTY(TDragMode DragMode READ DragMode WRITE SetDragMode)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(bool ForceGray READ ForceGray WRITE SetForceGray)
+    Q_PROPERTY(bool ForceOpaque READ ForceOpaque WRITE SetForceOpaque)
+    Q_PROPERTY(bool Optimize READ Optimize WRITE SetOptimize)
+    Q_PROPERTY(bool OverSize READ OverSize WRITE SetOverSize)
+    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
+    Q_PROPERTY(TPicture* Picture READ Picture WRITE SetPicture)
+    Q_PROPERTY(QWidget* PopupMenu READ PopupMenu WRITE SetPopupMenu)
+    Q_PROPERTY(uchar Quality READ Quality WRITE SetQuality)
+    Q_PROPERTY(uchar ScaleRatio READ ScaleRatio WRITE SetScaleRatio)
+    Q_PROPERTY(bool ShowProgress READ ShowProgress WRITE SetShowProgress)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(TScaleStyle ScaleStyle READ ScaleStyle WRITE SetScaleStyle)
+    Q_PROPERTY(uchar Smoothing READ Smoothing WRITE SetSmoothing)
+    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+
+    // A new control is 105 x 105 pixels and holds an empty picture.
+    explicit TPictora(QWidget* Owner);
+    ~TPictora() override;
+
+    // --- properties --------------------------------------------------------
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);  // stores and reacts every time
+    bool BlockSmoothing() const { return FBlockSmoothing; }
+    void SetBlockSmoothing(bool Value) { FBlockSmoothing = Value; }
+    bool Border() const { return FBorder; }
+    void SetBorder(bool Value);
+    bool Center() const { return FCenter; }
+    void SetCenter(bool Value);
+    bool ForceGray() const { return FForceGray; }
+    void SetForceGray(bool Value) { FForceGray = Value; }
+    bool ForceOpaque() const { return FForceOpaque; }
+    void SetForceOpaque(bool Value);
+    bool Optimize() const { return FOptimize; }
+    void SetOptimize(bool Value) { FOptimize = Value; }
+    bool OverSize() const { return FOverSize; }
+    void SetOverSize(bool Value);
+    TPicture* Picture() const { return FPicture.get(); }
+    void SetPicture(TPicture* Value);  // copies; the caller keeps Value
+    Interval100 Quality() const { return FQuality; }
+    void SetQuality(Interval100 Value) { FQuality = Value; }
+    Interval100 ScaleRatio() const { return FScaleRatio; }
+    void SetScaleRatio(Interval100 Value) { FScaleRatio = Value; }
+    TScaleStyle ScaleStyle() const { return FScaleStyle; }
+    void SetScaleStyle(TScaleStyle Value);
+    bool ShowProgress() const { return FShowProgress; }
+    void SetShowProgress(bool Value) { FShowProgress = Value; }
+    Interval100 Smoothing() const { return FSmoothing; }
+    void SetSmoothing(Interval100 Value) { FSmoothing = Value; }
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+
+    // The common reaction to a picture or layout change: auto-size, opaque
+    // flag, invalidate.
+    void PictureChanged(TObject* Sender);
+    // The picture's palette when it holds a bitmap, else nullptr.
+    HPALETTE GetPalette() override;
+
+    // --- working pixel buffer ----------------------------------------------
+    // Reads the picture's bitmap into 24-bit bottom-up rows held in pieces.
+    void LoadBits();
+    // Writes the buffer into Bitmap; nullptr writes nothing.
+    void StoreBits(HBITMAP Bitmap);
+    // StoreBits(Bitmap), then frees the buffer.
+    void ReleaseBits(HBITMAP Bitmap);
+
+    // --- colour adjustments (amounts in percent) ---------------------------
+    void BrightnessBits(int16_t Value);
+    void ContrastBits(int16_t Value);
+    void SaturationBits(int16_t Value);
+    void AdjustBrightness(int16_t Value);
+    void AdjustSaturation(int16_t Value);
+    void AdjustColors(int16_t Saturation, int16_t Contrast, int16_t Brightness);
+
+    // --- whole-picture effects ---------------------------------------------
+    void Invert();
+    void ToGray();
+    void FlipHorizontal();
+    void FlipVertical();
+
+    // --- graphs: Kind 1 brightness, 2 saturation ---------------------------
+    void DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t X, int16_t Y, int16_t Width,
+                   int16_t Height);
+
+    // --- loading -----------------------------------------------------------
+    // ".jpg" in any case is decoded directly; anything else goes to Picture().
+    void LoadImageFile(const QString& FileName);
+    void LoadJPEGFile(const QString& FileName);
+
+    // The working pixel buffer's description, meaningful between LoadBits and
+    // ReleaseBits. Rows are FRowBytes long, bottom row first, pixels blue,
+    // green, red; FPieceCount pieces of FPieceSize bytes each hold whole rows.
+    int32_t FBitsWidth = 0;
+    int32_t FBitsHeight = 0;
+    int32_t FRowBytes = 0;
+    uint8_t** FRows = nullptr;  // FBitsHeight row pointers, row 0 the bottom row
+    BITMAPINFO* FBitsInfo = nullptr;
+    uint16_t FBitsInfoSize = 0;
+    int32_t FRowTableSize = 0;  // bytes of the row table
+    int32_t FPieceSize = 0;     // bytes of every piece, at most 65500
+    uint8_t** FPieces = nullptr;
+    int32_t FPieceCount = 0;
+
+protected:
+    void Paint() override;
+
+private:
+    friend class TDirectJPEGLoader;
+
+    std::unique_ptr<TPicture> FPicture;
+    bool FForceOpaque = false;
+    bool FAutoSize = false;
+    bool FBlockSmoothing = false;
+    bool FBorder = false;
+    bool FForceGray = false;
+    TScaleStyle FScaleStyle = ssNormal;
+    bool FOverSize = false;
+    bool FOptimize = false;
+    bool FCenter = false;
+    Interval100 FQuality = 0;
+    Interval100 FSmoothing = 0;
+    bool FShowProgress = false;
+    bool FTransparent = false;
+    Interval100 FScaleRatio = 0;
+
+    std::unique_ptr<TPictoraBits> FBits;  // owns the buffer's blocks while loaded
+};
+
+using TScaleStyle = TPictora::TScaleStyle;
+constexpr TScaleStyle ssNormal = TPictora::ssNormal;
+constexpr TScaleStyle ssScale = TPictora::ssScale;
+constexpr TScaleStyle ssStretchXY = TPictora::ssStretchXY;
+constexpr TScaleStyle ssStretchX = TPictora::ssStretchX;
+constexpr TScaleStyle ssStretchY = TPictora::ssStretchY;
+
+Q_DECLARE_METATYPE(TPicture*)

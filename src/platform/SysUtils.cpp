@@ -1,0 +1,24 @@
+#include "platform/SysUtils.h"
+
+Exception::Exception(QString Message) : FMessage(std::move(Message)), FUtf8(FMessage.toUtf8()) {}
+
+QString ExtractFileExt(const QString& FileName)
+{
+    for (qsizetype i = FileName.size() - 1; i >= 0; --i) {
+        const QChar c = FileName.at(i);
+        if (c == u'.')
+            return FileName.mid(i);
+        if (c == u'/' || c == u'\\' || c == u':')
+            break;
+    }
+    return {};
+}
+
+bool BitmapSizeAllowed(int64_t Width, int64_t Height)
+{
+    if (Width < 0 || Height < 0)
+        return false;
+    if (Width == 0 || Height == 0)
+        return true;
+    return Width <= MaxBitmapBytes / 4 / Height;
+}

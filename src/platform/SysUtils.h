@@ -1,0 +1,47 @@
+// Run-time services the system relies on: the exception classes, rounding
+// and truncation with the library's rules, and file-name helpers.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <exception>
+
+// Base of every exception the library raises. Carries a user-readable message.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString Message);
+    const QString& Message() const noexcept { return FMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+#define PICTORA_EXCEPTION(Name, Base)          \
+    class Name : public Base {                 \
+    public:                                    \
+        using Base::Base;                      \
+    }
+
+PICTORA_EXCEPTION(EInvalidGraphic, Exception);           // damaged or unsupported picture data
+PICTORA_EXCEPTION(EInvalidGraphicOperation, Exception);  // an operation the graphic cannot do
+PICTORA_EXCEPTION(EConvertError, Exception);             // assignment between incompatible classes
+PICTORA_EXCEPTION(EOutOfMemory, Exception);              // a block could not be allocated
+PICTORA_EXCEPTION(EZeroDivide, Exception);               // floating-point division by zero
+PICTORA_EXCEPTION(EStreamError, Exception);
+PICTORA_EXCEPTION(EReadError, EStreamError);             // ReadBuffer got fewer bytes than asked
+PICTORA_EXCEPTION(EWriteError, EStreamError);            // WriteBuffer wrote fewer bytes than asked
+PICTORA_EXCEPTION(EFOpenError, EStreamError);            // a file could not be opened
+PICTORA_EXCEPTION(EFCreateError, EStreamError);          // a file could not be created
+
+// The extension of a file name, dot included ("photo.JPG" -> ".JPG"), taken
+// from the last "." when no "/", "\" or ":" follows it; empty otherwise. On
+// Linux a dot in a folder name is therefore no extension.
+QString ExtractFileExt(const QString& FileName);
+
+// Largest picture the library accepts: its 32-bit bitmap must fit in 1 GiB.
+// Every decoder checks a declared size against this before allocating.
+constexpr int64_t MaxBitmapBytes = int64_t(1) << 30;
+bool BitmapSizeAllowed(int64_t Width, int64_t Height);
