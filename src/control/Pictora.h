@@ -15,6 +15,11 @@
 using Interval100 = uint8_t;
 
 class TPictoraBits;  // owner of the working pixel buffer's blocks
+// Frees a TPictoraBits where its definition is visible, so that TPictora's
+// destructor compiles without it.
+struct TPictoraBitsDeleter {
+    void operator()(TPictoraBits* Bits) const;
+};
 
 class TPictora : public TGraphicControl {
     Q_OBJECT
@@ -156,7 +161,7 @@ private:
     bool FTransparent = false;
     Interval100 FScaleRatio = 0;
 
-    std::unique_ptr<TPictoraBits> FBits;  // owns the buffer's blocks while loaded
+    std::unique_ptr<TPictoraBits, TPictoraBitsDeleter> FBits;  // owns the buffer's blocks while loaded
 };
 
 using TScaleStyle = TPictora::TScaleStyle;
