@@ -1,0 +1,99 @@
+#include "cli/Batch.h"
+
+#include "platform/SysUtils.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <exception>
+#include <new>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace pictora::cli {
+
+QString FormatDuration(double Seconds)
+{
+    const long long Total = std::llround(std::max(0.0, Seconds));
+    const long long H = Total / 3600, M = Total / 60 % 60, S = Total % 60;
+    if (H > 0)
+        return QStringLiteral("%1:%2:%3").arg(H).arg(M, 2, 10, QLatin1Char('0')).arg(S, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(M).arg(S, 2, 10, QLatin1Char('0'));
+}
+
+QString FormatProgress(int Done, int Total, double ElapsedSeconds, int Columns)
+{
+    const QString Remaining =
+        Done > 0 ? FormatDuration(ElapsedSeconds / Done * (Total - Done)) : QStringLiteral("-:--");
+    const QString Tail = QStringLiteral(" %1/%2  %3 elapsed  %4 left")
+                             .arg(Done)
+                             .arg(Total)
+                             .arg(FormatDuration(ElapsedSeconds), Remaining);
+    // The bar takes what the text leaves, between 10 and 40 cells.
+    const int BarCells = std::clamp(Columns - 1 - int(Tail.size()) - 2, 0, 40);
+    if (BarCells < 10)
+        return Tail.mid(1).left(std::max(0, Columns - 1));
+    const int Filled = Total > 0 ? int(int64_t(BarCells) * Done / Total) : BarCells;
+    return u'[' + QString(Filled, u'#') + QString(BarCells - Filled, u'.') + u']' + Tail;
+}
+
+QString CurrentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const Exception& E) {
+        return E.Message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& E) {
+        return QString::fromLocal8Bit(E.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+int TerminalColumns()
+{
+    winsize Size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &Size) == 0 && Size.ws_col > 0)
+        return Size.ws_col;
+    return 80;
+}
+
+TBatchResult RunBatch(const QStringList& Names, const std::function<void(int)>& Action, std::ostream& Errors,
+                      bool Progress)
+{
+    TBatchResult Result;
+    QElapsedTimer Clock;
+    Clock.start();
+    const int Total = int(Names.size());
+    const int Columns = Progress ? TerminalColumns() : 80;
+    // "\r" goes back to the start of the line and "\x1b[K" clears the rest of it.
+    auto ClearBar = [&] {
+        if (Progress)
+            Errors << "\r\x1b[K";
+    };
+    auto DrawBar = [&] {
+        if (Progress)
+            Errors << '\r' << FormatProgress(Result.Done, Total, Clock.elapsed() / 1000.0, Columns).toStdString()
+                   << "\x1b[K" << std::flush;
+    };
+    DrawBar();
+    for (int i = 0; i < Total; ++i) {
+        try {
+            Action(i);
+        } catch (...) {
+            ++Result.Failed;
+            ClearBar();
+            Errors << "pictora: " << Names[i].toStdString() << ": " << CurrentExceptionMessage().toStdString()
+                   << std::endl;
+        }
+        ++Result.Done;
+        DrawBar();
+    }
+    ClearBar();
+    Errors << std::flush;
+    return Result;
+}
+
+}  // namespace pictora::cli

@@ -1,0 +1,495 @@
+#include "cli/CliOptions.h"
+
+#include <QImageWriter>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace pictora::cli {
+
+namespace {
+
+// Which commands accept an option.
+enum TOptionGroup : unsigned {
+    ogLoad = 1,       // --scale, --block-smoothing
+    ogOutput = 2,     // -o, -d, --format
+    ogAmounts = 4,    // --saturation, --contrast, --brightness
+    ogHistogram = 8,  // --cumulative, --png, --size
+};
+
+unsigned Groups(TCommand Command)
+{
+    switch (Command) {
+    case TCommand::Adjust: return ogLoad | ogOutput | ogAmounts;
+    case TCommand::Effect:
+    case TCommand::Convert: return ogLoad | ogOutput;
+    case TCommand::Histogram: return ogLoad | ogHistogram;
+    default: return 0;
+    }
+}
+
+struct TOptionSpec {
+    const char* Long;
+    const char* Short;  // nullptr: none
+    bool TakesValue;
+    TOptionGroup Group;
+};
+
+constexpr TOptionSpec OptionSpecs[] = {
+    {"--scale", nullptr, true, ogLoad},
+    {"--block-smoothing", nullptr, false, ogLoad},
+    {"--output", "-o", true, ogOutput},
+    {"--directory", "-d", true, ogOutput},
+    {"--format", nullptr, true, ogOutput},
+    {"--saturation", nullptr, true, ogAmounts},
+    {"--contrast", nullptr, true, ogAmounts},
+    {"--brightness", nullptr, true, ogAmounts},
+    {"--cumulative", nullptr, false, ogHistogram},
+    {"--png", nullptr, true, ogHistogram},
+    {"--size", nullptr, true, ogHistogram},
+};
+
+TCommand CommandByName(const QString& Name)
+{
+    for (TCommand c : {TCommand::Adjust, TCommand::Effect, TCommand::Histogram, TCommand::Convert, TCommand::Info})
+        if (CommandName(c) == Name)
+            return c;
+    return TCommand::None;
+}
+
+int ParseInteger(const QString& Option, const QString& Value, int Min, int Max, TCommand Command,
+                 const QString& Unit = {})
+{
+    bool Ok = false;
+    const int Result = Value.trimmed().toInt(&Ok);
+    if (!Ok || Result < Min || Result > Max)
+        throw ECliUsage(QStringLiteral("%1 needs a whole number from %2 to %3%4, not '%5'")
+                            .arg(Option)
+                            .arg(Min)
+                            .arg(Max)
+                            .arg(Unit, Value),
+                        Command);
+    return Result;
+}
+
+QString ExtensionOf(const QString& FileName)
+{
+    QString Ext = ExtractFileExt(FileName).toLower();
+    if (Ext.startsWith(u'.'))
+        Ext.remove(0, 1);
+    return Ext;
+}
+
+void RequireWritable(const QString& FileName, const QString& What, TCommand Command)
+{
+    const QString Ext = ExtensionOf(FileName);
+    if (Ext.isEmpty())
+        throw ECliUsage(QStringLiteral("%1 '%2' has no extension to choose its format by (writable: %3)")
+                            .arg(What, FileName, WritableExtensions().join(QStringLiteral(", "))),
+                        Command);
+    if (!IsWritableExtension(Ext))
+        throw ECliUsage(QStringLiteral("cannot write '.%1' pictures (%2 '%3'); writable: %4")
+                            .arg(Ext, What, FileName, WritableExtensions().join(QStringLiteral(", "))),
+                        Command);
+}
+
+void CheckComplete(TCliOptions& O)
+{
+    const TCommand C = O.Command;
+    if (C == TCommand::Effect || C == TCommand::Histogram) {
+        if (O.Inputs.isEmpty())
+            throw ECliUsage(C == TCommand::Effect
+                                ? QStringLiteral("missing effect: invert, gray, flip-horizontal or flip-vertical")
+                                : QStringLiteral("missing histogram kind: brightness or saturation"),
+                            C);
+        const QString Name = O.Inputs.takeFirst();
+        if (C == TCommand::Effect) {
+            if (Name == u"invert")
+                O.Effect = TEffect::Invert;
+            else if (Name == u"gray" || Name == u"grey")
+                O.Effect = TEffect::Gray;
+            else if (Name == u"flip-horizontal")
+                O.Effect = TEffect::FlipHorizontal;
+            else if (Name == u"flip-vertical")
+                O.Effect = TEffect::FlipVertical;
+            else
+                throw ECliUsage(
+                    QStringLiteral("unknown effect '%1': use invert, gray, flip-horizontal or flip-vertical").arg(Name),
+                    C);
+        } else {
+            if (Name == u"brightness")
+                O.GraphKind = 1;
+            else if (Name == u"saturation")
+                O.GraphKind = 2;
+            else
+                throw ECliUsage(
+                    QStringLiteral("unknown histogram kind '%1': use brightness or saturation").arg(Name), C);
+        }
+    }
+
+    if (O.Inputs.isEmpty())
+        throw ECliUsage(QStringLiteral("no input file given"), C);
+
+    if (Groups(C) & ogOutput) {
+        if (!O.Output.isEmpty() && !O.Folder.isEmpty())
+            throw ECliUsage(QStringLiteral("-o and -d cannot be used together"), C);
+        if (O.Output.isEmpty() && O.Folder.isEmpty())
+            throw ECliUsage(QStringLiteral("no output: give -o OUTPUT for one input or -d FOLDER"), C);
+        if (!O.Output.isEmpty()) {
+            if (O.Inputs.size() > 1)
+                throw ECliUsage(
+                    QStringLiteral("-o takes exactly one input, %1 were given; use -d FOLDER for several")
+                        .arg(O.Inputs.size()),
+                    C);
+            if (!O.Format.isEmpty())
+                throw ECliUsage(QStringLiteral("--format goes with -d; with -o the output's extension decides"), C);
+            RequireWritable(O.Output, QStringLiteral("output"), C);
+        }
+    }
+
+    if (C == TCommand::Histogram) {
+        if (O.Inputs.size() > 1)
+            throw ECliUsage(QStringLiteral("histogram takes exactly one input, %1 were given").arg(O.Inputs.size()),
+                            C);
+        if (!O.GraphFile.isEmpty())
+            RequireWritable(O.GraphFile, QStringLiteral("graph file"), C);
+    }
+}
+
+}  // namespace
+
+QString CommandName(TCommand Command)
+{
+    switch (Command) {
+    case TCommand::Adjust: return QStringLiteral("adjust");
+    case TCommand::Effect: return QStringLiteral("effect");
+    case TCommand::Histogram: return QStringLiteral("histogram");
+    case TCommand::Convert: return QStringLiteral("convert");
+    case TCommand::Info: return QStringLiteral("info");
+    case TCommand::None: break;
+    }
+    return {};
+}
+
+QStringList WritableExtensions()
+{
+    static const QStringList List = [] {
+        QStringList Result{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")};
+        for (const QByteArray& Format : QImageWriter::supportedImageFormats()) {
+            const QString Ext = QString::fromLatin1(Format).toLower();
+            if (!Result.contains(Ext))
+                Result << Ext;
+        }
+        std::sort(Result.begin(), Result.end());
+        return Result;
+    }();
+    return List;
+}
+
+bool IsWritableExtension(const QString& Extension)
+{
+    return WritableExtensions().contains(Extension.toLower());
+}
+
+TCliOptions ParseCommandLine(const QStringList& Args)
+{
+    TCliOptions O;
+    qsizetype i = 0;
+
+    // Before the command: only the tool's own options.
+    for (; i < Args.size(); ++i) {
+        const QString& A = Args[i];
+        if (A == u"-h" || A == u"--help") {
+            O.ShowHelp = true;
+        } else if (A == u"--version") {
+            O.ShowVersion = true;
+        } else if (A == u"help") {
+            // "pictora help [COMMAND]"
+            O.ShowHelp = true;
+            if (i + 1 < Args.size()) {
+                O.Command = CommandByName(Args[i + 1]);
+                if (O.Command == TCommand::None)
+                    throw ECliUsage(QStringLiteral("unknown command '%1'").arg(Args[i + 1]), TCommand::None);
+            }
+            return O;
+        } else if (A.startsWith(u'-') && A.size() > 1) {
+            throw ECliUsage(QStringLiteral("unknown option '%1'").arg(A), TCommand::None);
+        } else {
+            O.Command = CommandByName(A);
+            if (O.Command == TCommand::None)
+                throw ECliUsage(QStringLiteral("unknown command '%1'").arg(A), TCommand::None);
+            ++i;
+            break;
+        }
+    }
+    if (O.ShowHelp || O.ShowVersion)
+        return O;
+    if (O.Command == TCommand::None)
+        throw ECliUsage(QStringLiteral("no command given"), TCommand::None);
+
+    const TCommand C = O.Command;
+    // A help request wins over anything else on the line.
+    for (qsizetype k = i; k < Args.size() && Args[k] != u"--"; ++k)
+        if (Args[k] == u"-h" || Args[k] == u"--help") {
+            O.ShowHelp = true;
+            return O;
+        }
+
+    bool OnlyFiles = false;
+    bool SizeGiven = false;
+    for (; i < Args.size(); ++i) {
+        const QString& A = Args[i];
+        if (OnlyFiles || !A.startsWith(u'-') || A == u"-") {
+            O.Inputs << A;
+            continue;
+        }
+        if (A == u"--") {
+            OnlyFiles = true;
+            continue;
+        }
+        // "--name=value" or "--name value"; short options "-o value" or "-ovalue".
+        QString Name = A;
+        QString Value;
+        bool HasInlineValue = false;
+        if (A.startsWith(u"--")) {
+            const qsizetype Eq = A.indexOf(u'=');
+            if (Eq > 0) {
+                Name = A.left(Eq);
+                Value = A.mid(Eq + 1);
+                HasInlineValue = true;
+            }
+        } else if (A.size() > 2) {
+            Name = A.left(2);
+            Value = A.mid(2);
+            HasInlineValue = true;
+        }
+        const TOptionSpec* Spec = nullptr;
+        for (const TOptionSpec& S : OptionSpecs)
+            if (Name == QLatin1String(S.Long) || (S.Short && Name == QLatin1String(S.Short)))
+                Spec = &S;
+        if (!Spec || !(Groups(C) & Spec->Group)) {
+            if (Spec)
+                throw ECliUsage(QStringLiteral("option '%1' does not apply to '%2'").arg(Name, CommandName(C)), C);
+            throw ECliUsage(QStringLiteral("unknown option '%1'").arg(Name), C);
+        }
+        if (Spec->TakesValue && !HasInlineValue) {
+            if (i + 1 >= Args.size())
+                throw ECliUsage(QStringLiteral("option '%1' needs a value").arg(Name), C);
+            Value = Args[++i];
+        } else if (!Spec->TakesValue && HasInlineValue) {
+            throw ECliUsage(QStringLiteral("option '%1' takes no value").arg(Name), C);
+        }
+        const QString L = QLatin1String(Spec->Long);
+        if (L == u"--scale") {
+            O.ScaleRatio = ParseInteger(L, Value, 1, 100, C, QStringLiteral(" percent"));
+        } else if (L == u"--block-smoothing") {
+            O.BlockSmoothing = true;
+        } else if (L == u"--output") {
+            if (Value.isEmpty())
+                throw ECliUsage(QStringLiteral("-o needs a file name"), C);
+            O.Output = Value;
+        } else if (L == u"--directory") {
+            if (Value.isEmpty())
+                throw ECliUsage(QStringLiteral("-d needs a folder name"), C);
+            O.Folder = Value;
+        } else if (L == u"--format") {
+            QString F = Value.toLower();
+            if (F.startsWith(u'.'))
+                F.remove(0, 1);
+            if (!IsWritableExtension(F))
+                throw ECliUsage(QStringLiteral("--format '%1' is not a format this tool writes; use one of: %2")
+                                    .arg(Value, WritableExtensions().join(QStringLiteral(", "))),
+                                C);
+            O.Format = F;
+        } else if (L == u"--saturation") {
+            O.Saturation = ParseInteger(L, Value, MinAmount, MaxAmount, C);
+        } else if (L == u"--contrast") {
+            O.Contrast = ParseInteger(L, Value, MinAmount, MaxAmount, C);
+        } else if (L == u"--brightness") {
+            O.Brightness = ParseInteger(L, Value, MinAmount, MaxAmount, C);
+        } else if (L == u"--cumulative") {
+            O.Cumulative = true;
+        } else if (L == u"--png") {
+            if (Value.isEmpty())
+                throw ECliUsage(QStringLiteral("--png needs a file name"), C);
+            O.GraphFile = Value;
+        } else if (L == u"--size") {
+            static const QRegularExpression SizePattern(QStringLiteral("^\\s*(\\d{1,6})\\s*[xX]\\s*(\\d{1,6})\\s*$"));
+            const QRegularExpressionMatch M = SizePattern.match(Value);
+            // The graph's geometry is 16-bit: each side at most 32767.
+            const int W = M.hasMatch() ? M.captured(1).toInt() : 0;
+            const int H = M.hasMatch() ? M.captured(2).toInt() : 0;
+            if (W < 1 || H < 1 || W > 32767 || H > 32767)
+                throw ECliUsage(
+                    QStringLiteral("--size needs WIDTHxHEIGHT with each side from 1 to 32767, not '%1'").arg(Value), C);
+            if (!BitmapSizeAllowed(W, H))
+                throw ECliUsage(QStringLiteral("--size %1 is larger than the largest picture (1 GiB)").arg(Value), C);
+            O.GraphWidth = W;
+            O.GraphHeight = H;
+            SizeGiven = true;
+        }
+    }
+    if (SizeGiven && O.GraphFile.isEmpty())
+        throw ECliUsage(QStringLiteral("--size goes with --png FILE"), C);
+
+    CheckComplete(O);
+    return O;
+}
+
+QString TryHelpLine(TCommand Command)
+{
+    const QString Name = CommandName(Command);
+    return Name.isEmpty() ? QStringLiteral("Try 'pictora --help' for more information.")
+                          : QStringLiteral("Try 'pictora %1 --help' for more information.").arg(Name);
+}
+
+QString VersionText()
+{
+    return QStringLiteral("pictora " PICTORA_CLI_VERSION "\n");
+}
+
+namespace {
+
+const char* const LoadingHelp =
+    "Loading:\n"
+    "      --scale PERCENT    decode .jpg inputs reduced to this size (1..100,\n"
+    "                         default 100); the decoder picks the nearest scale\n"
+    "                         it offers that is not smaller\n"
+    "      --block-smoothing  smooth the block edges of .jpg inputs while decoding\n";
+
+const char* const OutputHelp =
+    "Output (one of -o and -d):\n"
+    "  -o, --output FILE      write the single INPUT to FILE\n"
+    "  -d, --directory DIR    write each INPUT into DIR under its own name\n"
+    "                         (DIR is made when missing)\n"
+    "      --format EXT       with -d: give the outputs this extension (jpg, bmp,\n"
+    "                         png, ...); default: each input's own\n"
+    "The output's extension picks its format: .jpg and .jpeg are baseline JPEG\n"
+    "at quality 85, .bmp is a 24-bit bitmap, others as the platform writes them.\n"
+    "An input file is never overwritten; each output is written to a temporary\n"
+    "file in its folder and renamed when complete.\n";
+
+const char* const StatusHelp =
+    "Exit status: 0 if every file was done, 1 if any failed (the others are\n"
+    "still done), 2 if the command line was wrong (nothing is done).\n";
+
+}  // namespace
+
+QString HelpText(TCommand Command)
+{
+    QString T;
+    switch (Command) {
+    case TCommand::None:
+        T = QStringLiteral(
+            "Usage: pictora COMMAND [OPTION]... INPUT...\n"
+            "Apply the Pictora image control's colour adjustments and effects to\n"
+            "picture files, one file or whole batches, with or without a display.\n"
+            "\n"
+            "Commands:\n"
+            "  adjust      change saturation, contrast and brightness\n"
+            "  effect      invert, gray, flip-horizontal or flip-vertical\n"
+            "  histogram   print or draw a brightness or saturation histogram\n"
+            "  convert     write pictures in another format\n"
+            "  info        show size, format and JPEG details of pictures\n"
+            "\n"
+            "Options:\n"
+            "  -h, --help  show this help; 'pictora COMMAND --help' shows a command's\n"
+            "      --version  show the version\n"
+            "\n"
+            "Files named *.jpg (any case) are decoded by the control itself; other\n"
+            "pictures are read by their extension (bmp, png, jpeg, ...).\n"
+            "\n"
+            "Examples:\n"
+            "  pictora adjust --brightness 20 --contrast 10 photo.jpg -o bright.jpg\n"
+            "  pictora effect gray holiday/*.jpg -d gray\n"
+            "  pictora convert scans/*.bmp -d jpeg --format jpg\n"
+            "  pictora histogram brightness --cumulative photo.jpg --png graph.png\n"
+            "  pictora info photo.jpg\n"
+            "\n");
+        T += QLatin1String(StatusHelp);
+        return T;
+    case TCommand::Adjust:
+        T = QStringLiteral(
+            "Usage: pictora adjust [OPTION]... INPUT... (-o OUTPUT | -d FOLDER)\n"
+            "Change the saturation, contrast and brightness of each INPUT, in that\n"
+            "order, in one pass, as the demonstration window's sliders do.\n"
+            "\n"
+            "Amounts, in percent from -100 to 100 (default 0: unchanged):\n"
+            "      --saturation N     -100 makes gray, 100 doubles the saturation\n"
+            "      --contrast N       -100 flattens, 100 steepens around the middle\n"
+            "      --brightness N     shifts the luminance by N% of half the range\n"
+            "\n");
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp);
+        T += QStringLiteral("  -h, --help             show this help\n\n"
+                            "Examples:\n"
+                            "  pictora adjust --brightness 20 photo.jpg -o bright.jpg\n"
+                            "  pictora adjust --saturation -30 --contrast 15 *.jpg -d muted\n\n");
+        break;
+    case TCommand::Effect:
+        T = QStringLiteral(
+            "Usage: pictora effect EFFECT [OPTION]... INPUT... (-o OUTPUT | -d FOLDER)\n"
+            "Apply one whole-picture effect to each INPUT.\n"
+            "\n"
+            "Effects:\n"
+            "  invert           colour negative\n"
+            "  gray             gray picture from each pixel's luminance\n"
+            "  flip-horizontal  mirror left to right\n"
+            "  flip-vertical    mirror top to bottom\n"
+            "\n");
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp);
+        T += QStringLiteral("  -h, --help             show this help\n\n"
+                            "Examples:\n"
+                            "  pictora effect invert scan.bmp -o negative.bmp\n"
+                            "  pictora effect flip-horizontal *.jpg -d mirrored --format png\n\n");
+        break;
+    case TCommand::Histogram:
+        T = QStringLiteral(
+            "Usage: pictora histogram brightness|saturation [OPTION]... INPUT\n"
+            "Count the pixels of INPUT in 256 bins of luminance or saturation and\n"
+            "print one line per bin, \"bin count\", or draw the graph the control\n"
+            "draws into a picture file.\n"
+            "\n"
+            "Options:\n"
+            "      --cumulative       running totals: each bin counts the pixels up to it;\n"
+            "                         with --png, the filled area under them\n"
+            "      --png FILE         draw the graph into FILE instead of printing counts\n"
+            "                         (its extension picks the format)\n"
+            "      --size WxH         size of the drawn graph (default 177x61)\n"
+            "\n");
+        T += QLatin1String(LoadingHelp);
+        T += QStringLiteral("  -h, --help             show this help\n\n"
+                            "Examples:\n"
+                            "  pictora histogram brightness photo.jpg\n"
+                            "  pictora histogram saturation --cumulative photo.jpg --png sat.png --size 256x100\n\n");
+        break;
+    case TCommand::Convert:
+        T = QStringLiteral(
+            "Usage: pictora convert [OPTION]... INPUT... (-o OUTPUT | -d FOLDER)\n"
+            "Load each INPUT as the control does and write it unchanged in the\n"
+            "output's format.\n"
+            "\n");
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp);
+        T += QStringLiteral("  -h, --help             show this help\n\n"
+                            "Examples:\n"
+                            "  pictora convert photo.jpg -o photo.bmp\n"
+                            "  pictora convert --scale 25 *.jpg -d thumbs\n\n");
+        break;
+    case TCommand::Info:
+        T = QStringLiteral(
+            "Usage: pictora info INPUT...\n"
+            "Print, for each INPUT, its size in pixels and its format; for JPEG\n"
+            "files also the number of components, the colour space, whether it is\n"
+            "progressive, and its comments. JPEG files are recognised by their\n"
+            "content; only their headers are read.\n"
+            "\n"
+            "Options:\n"
+            "  -h, --help             show this help\n\n"
+            "Example:\n"
+            "  pictora info photo.jpg scan.bmp\n\n");
+        break;
+    }
+    T += QLatin1String(StatusHelp);
+    return T;
+}
+
+}  // namespace pictora::cli

@@ -1,0 +1,84 @@
+// The command line of the "pictora" tool: what the user asked for, parsed
+// from the arguments, and the help texts that describe it.
+#pragma once
+
+#include "platform/SysUtils.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace pictora::cli {
+
+enum class TCommand { None, Adjust, Effect, Histogram, Convert, Info };
+
+enum class TEffect { Invert, Gray, FlipHorizontal, FlipVertical };
+
+// Exit statuses of the tool.
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;  // at least one file failed
+constexpr int ExitUsage = 2;    // the command line was wrong; nothing was done
+
+// Smallest and largest amount of an adjustment, in percent.
+constexpr int MinAmount = -100;
+constexpr int MaxAmount = 100;
+// Size of the graph picture when none is given: the demonstration window's graph boxes.
+constexpr int DefaultGraphWidth = 177;
+constexpr int DefaultGraphHeight = 61;
+
+struct TCliOptions {
+    TCommand Command = TCommand::None;
+    bool ShowHelp = false;     // --help: print the help of Command (or of the tool)
+    bool ShowVersion = false;  // --version
+    QStringList Inputs;
+
+    // Loading (".jpg" files only: the control decodes them itself).
+    int ScaleRatio = 100;  // percent
+    bool BlockSmoothing = false;
+
+    // Output of adjust, effect and convert: exactly one of the two.
+    QString Output;  // -o: one input, this file
+    QString Folder;  // -d: each input into this folder under its own name
+    QString Format;  // --format with -d: extension of the outputs, lower case, no dot
+
+    int Saturation = 0;
+    int Contrast = 0;
+    int Brightness = 0;
+
+    TEffect Effect = TEffect::Invert;
+
+    int GraphKind = 1;  // 1 brightness, 2 saturation (the control's DrawGraph kinds)
+    bool Cumulative = false;
+    QString GraphFile;  // --png
+    int GraphWidth = DefaultGraphWidth;
+    int GraphHeight = DefaultGraphHeight;
+};
+
+// A wrong command line. Command says whose help the message points to.
+class ECliUsage : public Exception {
+public:
+    ECliUsage(QString Message, TCommand Command) : Exception(std::move(Message)), FCommand(Command) {}
+    TCommand Command() const { return FCommand; }
+
+private:
+    TCommand FCommand;
+};
+
+// Parses the arguments after the program name. Raises ECliUsage with a message
+// that names the wrong argument. "--help" anywhere asks for help and stops the
+// checks that need a complete command line.
+TCliOptions ParseCommandLine(const QStringList& Args);
+
+// "adjust", "effect", ...; empty for TCommand::None.
+QString CommandName(TCommand Command);
+// The --help text of a command, or of the tool for TCommand::None.
+QString HelpText(TCommand Command);
+// The line that follows a usage error: "Try 'pictora adjust --help' ...".
+QString TryHelpLine(TCommand Command);
+QString VersionText();
+
+// Extensions (lower case, no dot) the tool writes: jpg, jpeg, bmp and what the
+// platform's image writers offer (png, ppm, ...). Sorted.
+QStringList WritableExtensions();
+bool IsWritableExtension(const QString& Extension);
+
+}  // namespace pictora::cli

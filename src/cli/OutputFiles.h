@@ -1,0 +1,56 @@
+// Where the tool writes, and how: output names for batches, the identity of
+// files (so an input is never overwritten), and the atomic writer that puts a
+// picture under its final name only once it is complete.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace pictora::cli {
+
+// The output of Input in a batch written into Folder: the input's file name,
+// with its extension replaced by Format (lower case, no dot) when one is given.
+// "a/photo.JPG" into "out" gives "out/photo.JPG", or "out/photo.bmp" with "bmp".
+QString FolderOutputPath(const QString& Input, const QString& Folder, const QString& Format);
+
+// What makes two names one file: device and inode (hard links and symbolic
+// links included). Empty when the file does not exist.
+struct TFileIdentity {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+std::optional<TFileIdentity> FileIdentity(const QString& FileName);
+
+// A file written under a temporary name in the target's own folder and renamed
+// over the target by Commit(), so the target is either absent, its old content,
+// or the complete new content. Destroying the object before Commit() removes
+// the temporary file. The temporary name is hidden (it begins with a dot).
+class TAtomicFile {
+public:
+    // Creates the temporary file (permissions as for a new file, under the
+    // umask). Raises EFCreateError when the folder does not take it.
+    explicit TAtomicFile(const QString& Target);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    const QString& Target() const { return FTarget; }
+    const QString& TempName() const { return FTempName; }
+    // Flushes the temporary file to the disk and renames it to the target.
+    // Raises EWriteError when either fails (the temporary is then removed).
+    void Commit();
+
+private:
+    QString FTarget;
+    QString FTempName;
+    bool FCommitted = false;
+};
+
+// Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary
+// file of the TAtomicFile being written, then end the process as the signal
+// would have.
+void RemoveTemporaryFilesOnSignals();
+
+}  // namespace pictora::cli

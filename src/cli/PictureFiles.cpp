@@ -1,0 +1,102 @@
+#include "cli/PictureFiles.h"
+
+#include "cli/OutputFiles.h"
+#include "jpeg/JPEGBitmap.h"
+#include "platform/Classes.h"
+#include "platform/Dialogs.h"
+#include "platform/SysUtils.h"
+
+#include <new>
+
+namespace pictora::cli {
+
+namespace {
+
+// Collects what the control would show in a message box while it lives, and
+// puts the previous hook back at the end.
+class TMessageCollector {
+public:
+    TMessageCollector()
+        : FPrevious(SetMessageDlgHook([this](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) {
+              if (FMessage.isEmpty())
+                  FMessage = Msg;
+              return mrOk;
+          }))
+    {
+    }
+    ~TMessageCollector() { SetMessageDlgHook(std::move(FPrevious)); }
+    TMessageCollector(const TMessageCollector&) = delete;
+    TMessageCollector& operator=(const TMessageCollector&) = delete;
+    const QString& Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+    TMessageDlgHook FPrevious;
+};
+
+QString ExtensionOf(const QString& FileName)
+{
+    QString Ext = ExtractFileExt(FileName).toLower();
+    if (Ext.startsWith(u'.'))
+        Ext.remove(0, 1);
+    return Ext;
+}
+
+}  // namespace
+
+void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options)
+{
+    Control.SetScaleRatio(Interval100(Options.ScaleRatio));
+    Control.SetBlockSmoothing(Options.BlockSmoothing);
+    TMessageCollector Messages;
+    try {
+        Control.LoadImageFile(FileName);
+    } catch (const Exception&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    } catch (const std::exception& E) {
+        throw Exception(QString::fromLocal8Bit(E.what()));
+    }
+    if (!Messages.Message().isEmpty())
+        throw Exception(Messages.Message());
+    if (Control.Picture()->Width() <= 0 || Control.Picture()->Height() <= 0)
+        throw EInvalidGraphic(QStringLiteral("The file holds no pixels"));
+}
+
+void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream)
+{
+    if (Bitmap.Empty())
+        throw EInvalidGraphic(QStringLiteral("The picture is empty"));
+    const QString Ext = Extension.toLower();
+    if (Ext == u"jpg" || Ext == u"jpeg") {
+        TJPEGBitmap Jpeg;
+        Jpeg.Assign(&Bitmap);
+        Jpeg.SaveToStream(Stream);
+    } else if (Ext == u"bmp") {
+        // Not virtual: a TJPEGBitmap read from a ".jpeg" file must still be
+        // written as a bitmap here.
+        Bitmap.TBitmap::SaveToStream(Stream);
+    } else {
+        TQtImageBitmap Other(Ext.toLatin1());
+        Other.Assign(&Bitmap);
+        Other.SaveToStream(Stream);
+    }
+}
+
+void SavePictureFile(TBitmap& Bitmap, const QString& FileName)
+{
+    const QString Ext = ExtensionOf(FileName);
+    if (Ext.isEmpty())
+        throw EInvalidGraphic(QStringLiteral("No extension to choose the format of \"%1\" by").arg(FileName));
+    if (Bitmap.Empty())
+        throw EInvalidGraphic(QStringLiteral("The picture is empty"));
+    TAtomicFile File(FileName);
+    {
+        TFileStream Stream(File.TempName(), fmCreate);
+        WritePicture(Bitmap, Ext, Stream);
+    }
+    File.Commit();
+}
+
+}  // namespace pictora::cli

@@ -1,0 +1,34 @@
+// Reading pictures into a control and writing bitmaps to files, as the tool
+// does them.
+#pragma once
+
+#include "control/Pictora.h"
+
+#include <QString>
+
+namespace pictora::cli {
+
+struct TLoadOptions {
+    int ScaleRatio = 100;  // percent, for ".jpg" files
+    bool BlockSmoothing = false;
+};
+
+// Loads FileName into Control through its LoadImageFile, with the given scale
+// and smoothing. Everything the control would report to a person (its message
+// box, e.g. "Can't open " for a JPEG file that cannot be opened) and every
+// exception becomes an Exception with that text; a load that leaves no pixels
+// raises EInvalidGraphic.
+void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options);
+
+// Writes Bitmap to FileName in the format its extension names: ".jpg" and
+// ".jpeg" through TJPEGBitmap's encoder, ".bmp" as a 24-bit BMP, others through
+// the platform's image writers. The file appears complete or not at all (see
+// TAtomicFile). Raises EInvalidGraphic for an empty bitmap or an extension with
+// no writer, and the stream's or encoder's errors.
+void SavePictureFile(TBitmap& Bitmap, const QString& FileName);
+
+// The same bytes SavePictureFile writes for Extension ("jpg", "bmp", "png"...),
+// into Stream.
+void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream);
+
+}  // namespace pictora::cli

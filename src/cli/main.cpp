@@ -1,0 +1,49 @@
+// pictora: the image control's adjustments and effects on picture files.
+#include "cli/Cli.h"
+#include "cli/OutputFiles.h"
+
+#include <QApplication>
+
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+// Qt's own diagnostics (platform plug-in notes and the like) would mix with
+// the tool's output; only its critical messages are shown.
+void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Message)
+{
+    if (Type == QtCriticalMsg || Type == QtFatalMsg)
+        std::cerr << "pictora: " << Message.toStdString() << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList Args;
+    for (int i = 1; i < argc; ++i)
+        Args << QString::fromLocal8Bit(argv[i]);
+
+    pictora::cli::TCliOptions Options;
+    const int Early = pictora::cli::PrepareCommandLine(Args, Options, std::cout, std::cerr);
+    if (Early >= 0)
+        return Early;
+
+    // The control is never shown: without a display it runs on Qt's offscreen
+    // platform. The user's own choice of platform is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("PICTORA_QT_MESSAGES"))
+        qInstallMessageHandler(QuietMessages);
+    // Qt sees only the program name, so that none of the user's arguments is
+    // taken as a Qt option.
+    int QtArgc = 1;
+    char* QtArgv[] = {argv[0], nullptr};
+    QApplication App(QtArgc, QtArgv);
+    QApplication::setApplicationName(QStringLiteral("pictora"));
+
+    pictora::cli::RemoveTemporaryFilesOnSignals();
+    return pictora::cli::RunCommand(Options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+}
