@@ -133,6 +133,12 @@ public:
     // Takes any QImage, converted to the display format; raises OnChange.
     void FromQImage(const QImage& Image);
 
+    // The first byte of the image for writing pixels in place (null when
+    // empty), valid until the image is next replaced or resized. Detaches on
+    // the calling thread only when the image is shared; after Handle() it
+    // touches no shared state, so threads may write disjoint rows through it.
+    uint8_t* PixelsForWriting();
+
 protected:
     // For derived classes that decode: replace the image and raise OnChange.
     void SetImage(QImage Image, std::shared_ptr<const TPaletteData> Palette = {});
@@ -145,6 +151,7 @@ private:
     int FWidth = 0;
     int FHeight = 0;
     QImage FImage;  // Format_RGB32, null while FWidth or FHeight is 0
+    uint8_t* FBits = nullptr;  // FImage's data as last detached by this bitmap
     std::shared_ptr<const TPaletteData> FPalette;
     std::unique_ptr<TCanvas> FCanvas;
 };
@@ -275,6 +282,10 @@ public:
     // The QImage this canvas draws on, when it draws on one (a bitmap canvas,
     // or a painter on an image); nullptr otherwise.
     QImage* Image() const;
+
+    // Draws Image scaled into Dest by nearest neighbour, without smoothing.
+    // Opaque images are copied; images with alpha are blended over the surface.
+    void DrawImage(const TRect& Dest, const QImage& Image);
 
 private:
     class TPaintScope;

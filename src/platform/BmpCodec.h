@@ -1,0 +1,32 @@
+// Reading and writing Windows and OS/2 bitmap files (BMP) in the display
+// format, with every declared size checked against the data.
+#pragma once
+
+#include "platform/Classes.h"
+#include "platform/Types.h"
+
+#include <QImage>
+#include <memory>
+
+namespace pictora {
+
+struct TBmpImage {
+    QImage Image;  // Format_RGB32; null when Width or Height is 0
+    int Width = 0;
+    int Height = 0;
+    std::shared_ptr<const TPaletteData> Palette;  // the colour table of an indexed file
+};
+
+// Reads a BMP from the stream's position: 1, 4, 8, 16, 24 and 32 bits per
+// pixel, RLE4 and RLE8, bit fields, top-down rows, OS/2 1.x/2.x and Windows
+// V3/V4/V5 headers. Raises EInvalidGraphic for other data, for a file whose
+// pixel data is shorter than its header declares, or for a damaged RLE
+// stream, and EOutOfMemory for a picture over MaxBitmapBytes (checked before
+// allocating). Leaves the stream after the pixel data.
+TBmpImage ReadBmp(TStream& Stream);
+
+// Writes a 24-bit bottom-up BMP with a BITMAPINFOHEADER. Image is
+// Format_RGB32 of Width x Height, or null for an empty bitmap.
+void WriteBmp(TStream& Stream, const QImage& Image, int Width, int Height);
+
+}  // namespace pictora

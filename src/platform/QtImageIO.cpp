@@ -1,0 +1,72 @@
+#include "platform/QtImageIO.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+
+namespace pictora {
+
+QByteArray ReadStreamRest(TStream& Stream)
+{
+    const int64_t Left = Stream.Size() - Stream.Position();
+    if (Left <= 0)
+        return {};
+    if (Left > int64_t(MaxBitmapBytes) * 2)
+        throw EOutOfMemory(QStringLiteral("Picture data of %1 bytes is too large").arg(Left));
+    QByteArray Data(qsizetype(Left), Qt::Uninitialized);
+    qsizetype Done = 0;
+    while (Done < Data.size()) {
+        const int32_t Got = Stream.Read(Data.data() + Done, int32_t(std::min<qsizetype>(Data.size() - Done, 1 << 30)));
+        if (Got <= 0)
+            break;
+        Done += Got;
+    }
+    Data.truncate(Done);
+    return Data;
+}
+
+QImage ReadQtImage(const QByteArray& Data, const QByteArray& Format, const QString& Kind)
+{
+    // Qt's own cap is 256 MB by default; the library's is a 1 GiB 32-bit
+    // image, checked below on the declared size. Decoders working in wider
+    // formats (16 bits per channel) may need up to twice that.
+    QImageReader::setAllocationLimit(int(2 * (MaxBitmapBytes >> 20)));
+    QByteArray Bytes = Data;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    QImageReader Reader(&Buffer, Format);
+    Reader.setAutoDetectImageFormat(false);
+    Reader.setDecideFormatFromContent(false);
+    if (!Reader.canRead())
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(Kind));
+    const QSize Declared = Reader.size();
+    if (Declared.isValid() && !BitmapSizeAllowed(Declared.width(), Declared.height()))
+        throw EOutOfMemory(QStringLiteral("%1 image is too large: %2 x %3 pixels exceed the 1 GiB limit")
+                               .arg(Kind)
+                               .arg(Declared.width())
+                               .arg(Declared.height()));
+    QImage Image;
+    if (!Reader.read(&Image) || Image.isNull())
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid: %2").arg(Kind, Reader.errorString()));
+    if (Declared.isValid() && Image.size() != Declared)
+        throw EInvalidGraphic(QStringLiteral("%1 image is not valid: its size does not match its header").arg(Kind));
+    return Image;
+}
+
+void WriteQtImage(TStream& Stream, const QImage& Image, const QByteArray& Format, const QString& Kind)
+{
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    QImageWriter Writer(&Buffer, Format);
+    if (!Writer.write(Image))
+        throw EInvalidGraphic(QStringLiteral("Cannot write the %1 image: %2").arg(Kind, Writer.errorString()));
+    qsizetype Done = 0;
+    while (Done < Bytes.size()) {
+        const int32_t N = int32_t(std::min<qsizetype>(Bytes.size() - Done, 1 << 30));
+        Stream.WriteBuffer(Bytes.constData() + Done, N);
+        Done += N;
+    }
+}
+
+}  // namespace pictora
