@@ -1,0 +1,25 @@
+// Contrast adjustment: one 256-entry table per amount, applied to every colour
+// byte.
+#pragma once
+
+#include <cstdint>
+
+namespace pictora {
+
+class TContrastTable {
+public:
+    // Value: the amount in percent; beyond -103..103 the nearest amount inside.
+    explicit TContrastTable(int Value);
+
+    uint8_t operator[](int I) const { return FTable[I]; }
+    // True when the table maps every byte to itself (amounts -3..3).
+    bool Identity() const { return FIdentity; }
+    // Replaces the first Bytes bytes of Row by their table entries.
+    void Apply(uint8_t* Row, int64_t Bytes) const;
+
+private:
+    uint8_t FTable[256];
+    bool FIdentity;
+};
+
+}  // namespace pictora
