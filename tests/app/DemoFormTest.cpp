@@ -1,0 +1,547 @@
+// The demonstration window driven through the real TForm1 on the offscreen
+// platform: start-up state, the slider pipeline and its cache, the Effects
+// commands, loading with its failures, drag and drop, closing.
+#include "app/Unit1.h"
+#include "jpeg/JPEGBitmap.h"
+#include "jpeg/JPEGRegistration.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A picture with something in every channel and no symmetry, so that flips,
+// gray and inversion all change it.
+QImage MakePicture(int Width, int Height)
+{
+    QImage Image(Width, Height, QImage::Format_RGB32);
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X)
+            Image.setPixel(X, Y, qRgb((X * 255) / Width, (Y * 255) / Height, (X * Y + 40) % 256));
+    return Image;
+}
+
+// Four flat quadrants: red, green / blue, white.
+QImage MakeQuadrants(int Width, int Height)
+{
+    QImage Image(Width, Height, QImage::Format_RGB32);
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X) {
+            const bool Right = X >= Width / 2, Bottom = Y >= Height / 2;
+            Image.setPixel(X, Y, !Bottom ? (Right ? qRgb(0, 200, 0) : qRgb(200, 0, 0))
+                                         : (Right ? qRgb(255, 255, 255) : qRgb(0, 0, 200)));
+        }
+    return Image;
+}
+
+// What a separate control makes of Source with the given steps applied.
+QImage Computed(const QImage& Source, const std::function<void(TPictora&)>& Steps)
+{
+    TPictora Reference(nullptr);
+    Reference.Picture()->Bitmap()->FromQImage(Source);
+    Steps(Reference);
+    return Reference.Picture()->Bitmap()->Image();
+}
+
+class DemoForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterJPEGFileFormats();
+        ASSERT_TRUE(Dir.isValid());
+        // Closing a window must not post a quit to the test program's loop.
+        QApplication::setQuitOnLastWindowClosed(false);
+        PreviousHook = SetMessageDlgHook([this](const QString& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int Help) {
+            Messages << Msg;
+            EXPECT_EQ(Type, mtWarning);
+            EXPECT_EQ(Buttons, mbOK);
+            EXPECT_EQ(Help, 0);
+            return mrOk;
+        });
+        Form = std::make_unique<TForm1>();
+        Form->show();  // the paint boxes really paint
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        SetMessageDlgHook(PreviousHook);
+    }
+
+    static QImage Pixels(TPictora* Control) { return Control->Picture()->Bitmap()->Image(); }
+    QString WriteBmp(const QString& Name, const QImage& Image)
+    {
+        TBitmap Bitmap;
+        Bitmap.FromQImage(Image);
+        const QString Path = Dir.filePath(Name);
+        Bitmap.SaveToFile(Path);
+        return Path;
+    }
+    QString WriteJpeg(const QString& Name, const QImage& Image)
+    {
+        TJPEGBitmap Jpeg;
+        Jpeg.FromQImage(Image);
+        const QString Path = Dir.filePath(Name);
+        Jpeg.SaveToFile(Path);
+        return Path;
+    }
+    QString WriteBytes(const QString& Name, const QByteArray& Bytes)
+    {
+        const QString Path = Dir.filePath(Name);
+        QFile File(Path);
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Bytes);
+        return Path;
+    }
+    // Chooses Path in the open dialog and runs the Load picture command.
+    void LoadThroughMenu(const QString& Path)
+    {
+        Form->OpenDlg->SetExecuteHook([Path](const TOpenDialog&) { return Path; });
+        Form->Loadpicture2->trigger();
+    }
+
+    QTemporaryDir Dir;
+    QStringList Messages;
+    TMessageDlgHook PreviousHook;
+    std::unique_ptr<TForm1> Form;
+};
+
+TEST_F(DemoForm, StartsWithTheStoredPictureFittedAndTheSlidersAtZero)
+{
+    EXPECT_EQ(Form->windowTitle(), "TPictora component DEMO");
+    EXPECT_EQ(Form->centralWidget()->size(), QSize(488, 340));
+    EXPECT_EQ(Form->minimumSize(), Form->maximumSize()) << "the window cannot be resized";
+    EXPECT_EQ(Form->font().pointSize(), 8);
+
+    EXPECT_EQ(Form->temp->Picture()->Width(), 240);
+    EXPECT_EQ(Form->temp->Picture()->Height(), 180);
+    EXPECT_FALSE(Form->temp->isVisible());
+    for (TPictora* Shown : {Form->img, Form->original}) {
+        EXPECT_TRUE(Shown->isVisible());
+        EXPECT_EQ(Shown->Picture()->Width(), 220);
+        EXPECT_EQ(Shown->Picture()->Height(), 165);
+        EXPECT_TRUE(Shown->Border());
+        EXPECT_TRUE(Shown->Center());
+        EXPECT_TRUE(Shown->OverSize());
+        EXPECT_EQ(Shown->ScaleStyle(), ssScale);
+    }
+    EXPECT_TRUE(Form->temp->Border());
+    EXPECT_TRUE(Form->temp->Center());
+    EXPECT_FALSE(Form->temp->OverSize());
+    EXPECT_EQ(Form->temp->ScaleStyle(), ssScale);
+    EXPECT_EQ(Pixels(Form->img), Pixels(Form->original));
+    // The stored picture has many colours, not a blank.
+    EXPECT_NE(Pixels(Form->img).pixel(10, 10), Pixels(Form->img).pixel(200, 150));
+
+    for (QScrollBar* Bar : {Form->saturation, Form->lightness, Form->contrast}) {
+        EXPECT_EQ(Bar->value(), 0);
+        EXPECT_EQ(Bar->minimum(), -100);
+        EXPECT_EQ(Bar->maximum(), 100);
+        EXPECT_EQ(Bar->singleStep(), 1);
+        EXPECT_EQ(Bar->pageStep(), 5);
+        EXPECT_EQ(Bar->orientation(), Qt::Horizontal);
+    }
+    for (QLabel* Value : {Form->SatLab, Form->LigLab, Form->ConLab}) {
+        EXPECT_EQ(Value->text(), "0");
+        EXPECT_TRUE(Value->alignment() & Qt::AlignRight);
+    }
+    const TForm1::TPipelineState S = Form->PipelineState();
+    EXPECT_EQ(S.Stage, 0);
+    EXPECT_EQ(S.LastSaturation, -1000);
+    EXPECT_EQ(S.LastContrast, -1000);
+    EXPECT_EQ(S.LastLightness, -1000);
+}
+
+TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
+{
+    const struct {
+        QWidget* Control;
+        QRect Bounds;
+    } Cases[] = {
+        {Form->img, {4, 4, 220, 165}},          {Form->original, {4, 172, 220, 165}},
+        {Form->temp, {232, 252, 53, 38}},       {Form->Label1, {232, 16, 48, 13}},
+        {Form->Label2, {232, 52, 49, 13}},      {Form->Label3, {232, 88, 39, 13}},
+        {Form->saturation, {292, 16, 153, 14}}, {Form->lightness, {292, 52, 153, 14}},
+        {Form->contrast, {292, 88, 153, 14}},   {Form->SatLab, {448, 16, 21, 13}},
+        {Form->LigLab, {448, 52, 21, 13}},      {Form->ConLab, {448, 88, 21, 13}},
+        {Form->Label7, {472, 16, 8, 13}},       {Form->Label8, {472, 52, 8, 13}},
+        {Form->Label9, {472, 88, 8, 13}},       {Form->Label4, {232, 140, 49, 13}},
+        {Form->Panel1, {296, 132, 185, 69}},    {Form->PaintBox1, {4, 4, 177, 61}},
+        {Form->Label5, {232, 216, 48, 13}},     {Form->Panel2, {296, 208, 185, 69}},
+        {Form->PaintBox2, {4, 4, 177, 61}},     {Form->BitBtn1, {400, 292, 75, 25}},
+        {Form->Label6, {304, 324, 178, 13}},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(C.Control->geometry(), C.Bounds) << C.Control->objectName().toStdString();
+
+    const struct {
+        QString Text, Expected;
+    } Texts[] = {
+        {Form->Label1->text(), "Saturation"}, {Form->Label2->text(), "Brightness"},
+        {Form->Label3->text(), "Contrast"},   {Form->Label4->text(), "Brightness"},
+        {Form->Label5->text(), "Saturation"}, {Form->Label7->text(), "%"},
+        {Form->BitBtn1->text(), "&Close"},    {Form->Loadpicture1->title(), "&File"},
+        {Form->Loadpicture2->text(), "&Load picture"}, {Form->Exit1->text(), "&Exit"},
+        {Form->Effects->title(), "&Effects"}, {Form->FlipHorizontal1->text(), "Flip &horizontal"},
+        {Form->Flipvertical1->text(), "Flip &vertical"}, {Form->Togray2->text(), "To &gray"},
+        {Form->Invert1->text(), "&Invert"},
+    };
+    for (const auto& T : Texts)
+        EXPECT_EQ(T.Text, T.Expected);
+    EXPECT_FALSE(Form->BitBtn1->icon().isNull());
+
+    // The File menu: Load picture, a separator, Exit; no item has a shortcut.
+    const QList<QAction*> File = Form->Loadpicture1->actions();
+    ASSERT_EQ(File.size(), 3);
+    EXPECT_EQ(File[0], Form->Loadpicture2);
+    EXPECT_TRUE(File[1]->isSeparator());
+    EXPECT_EQ(File[2], Form->Exit1);
+    EXPECT_EQ(Form->Effects->actions(),
+              (QList<QAction*>{Form->FlipHorizontal1, Form->Flipvertical1, Form->Togray2, Form->Invert1}));
+    for (QAction* Item : Form->findChildren<QAction*>())
+        EXPECT_TRUE(Item->shortcut().isEmpty()) << Item->text().toStdString();
+
+    // Tab order: the three sliders, then the close button.
+    EXPECT_EQ(Form->saturation->nextInFocusChain(), Form->lightness);
+    EXPECT_EQ(Form->lightness->nextInFocusChain(), Form->contrast);
+    EXPECT_EQ(Form->contrast->nextInFocusChain(), Form->BitBtn1);
+}
+
+// The slider cache, by the stage it starts from and the slider moved.
+TEST_F(DemoForm, StageTableAndCacheBuilds)
+{
+    enum Slider { Sat, Lig, Con };
+    const struct {
+        std::vector<Slider> Moves;
+        int16_t Stage;
+        int Builds;
+    } Cases[] = {
+        {{Sat}, 1, 0},
+        {{Lig}, 2, 1},
+        {{Con}, 3, 1},
+        {{Sat, Sat}, 1, 0},
+        {{Sat, Lig}, 2, 1},
+        {{Sat, Con}, 3, 1},
+        {{Lig, Sat}, 1, 1},
+        {{Lig, Lig, Lig}, 2, 1},  // the brightness cache is reused
+        {{Lig, Con}, 3, 2},
+        {{Con, Sat}, 1, 1},
+        {{Con, Lig}, 2, 2},
+        {{Con, Con, Con}, 3, 1},  // the contrast cache is reused
+        {{Lig, Con, Lig}, 2, 3},  // the brightness cache is built twice
+    };
+    for (const auto& C : Cases) {
+        Form = std::make_unique<TForm1>();
+        int Position = 0;
+        for (Slider Moved : C.Moves) {
+            Position += 7;
+            (Moved == Sat ? Form->saturation : Moved == Lig ? Form->lightness : Form->contrast)->setValue(Position);
+        }
+        const TForm1::TPipelineState S = Form->PipelineState();
+        EXPECT_EQ(S.Stage, C.Stage) << "case " << (&C - Cases);
+        EXPECT_EQ(S.CacheBuilds, C.Builds) << "case " << (&C - Cases);
+        EXPECT_EQ(S.GraphRedraws, 1 + int(C.Moves.size())) << "case " << (&C - Cases);
+    }
+}
+
+// After every move img is original with saturation, contrast and brightness
+// applied, whichever cache served the move.
+TEST_F(DemoForm, EveryMoveShowsOriginalWithAllThreeAdjustments)
+{
+    const QImage Original = Pixels(Form->original);
+    auto SaturationPath = [&](int16_t S, int16_t C, int16_t L) {
+        return Computed(Original, [&](TPictora& P) { P.AdjustColors(S, C, L); });
+    };
+    auto BrightnessPath = [&](int16_t S, int16_t C, int16_t L) {
+        return Computed(Original, [&](TPictora& P) {
+            P.AdjustColors(S, C, 0);
+            P.AdjustBrightness(L);
+        });
+    };
+    auto ContrastPath = [&](int16_t S, int16_t C, int16_t L) {
+        return Computed(Original, [&](TPictora& P) {
+            P.AdjustSaturation(S);
+            P.AdjustColors(0, C, L);
+        });
+    };
+
+    Form->lightness->setValue(20);  // cache: saturation 0, contrast 0
+    EXPECT_EQ(Pixels(Form->img), BrightnessPath(0, 0, 20));
+    Form->saturation->setValue(-40);
+    EXPECT_EQ(Pixels(Form->img), SaturationPath(-40, 0, 20));
+    Form->lightness->setValue(30);  // the old cache must not serve: saturation moved
+    EXPECT_EQ(Pixels(Form->img), BrightnessPath(-40, 0, 30));
+    Form->contrast->setValue(50);
+    EXPECT_EQ(Pixels(Form->img), ContrastPath(-40, 50, 30));
+    Form->contrast->setValue(-60);
+    EXPECT_EQ(Pixels(Form->img), ContrastPath(-40, -60, 30));
+    Form->lightness->setValue(-10);
+    EXPECT_EQ(Pixels(Form->img), BrightnessPath(-40, -60, -10));
+    // The cache holds the fitted picture, never the full-size source.
+    EXPECT_EQ(Form->temp->Picture()->Width(), 220);
+    EXPECT_EQ(Pixels(Form->original), Original);
+}
+
+TEST_F(DemoForm, AMoveWithNoPositionChangedDoesNothing)
+{
+    Form->saturation->setValue(12);
+    const TForm1::TPipelineState Before = Form->PipelineState();
+    const QImage Shown = Pixels(Form->img);
+    Form->saturationChange(nullptr);
+    Form->LightnessChange(nullptr);
+    Form->ContrastChange(nullptr);
+    const TForm1::TPipelineState After = Form->PipelineState();
+    EXPECT_EQ(After.Stage, Before.Stage);
+    EXPECT_EQ(After.CacheBuilds, Before.CacheBuilds);
+    EXPECT_EQ(After.GraphRedraws, Before.GraphRedraws) << "not even a graph redraw";
+    EXPECT_EQ(Pixels(Form->img), Shown);
+    EXPECT_EQ(Form->SatLab->text(), "12");
+    EXPECT_EQ(Form->LigLab->text(), "0");
+
+    // The first change after start-up passes the guard even at 0.
+    Form = std::make_unique<TForm1>();
+    Form->LightnessChange(nullptr);
+    EXPECT_EQ(Form->PipelineState().Stage, 2);
+    EXPECT_EQ(Form->PipelineState().LastLightness, 0);
+}
+
+TEST_F(DemoForm, EachLabelShowsItsOwnSliderInPlainDecimal)
+{
+    Form->lightness->setValue(-35);
+    EXPECT_EQ(Form->LigLab->text(), "-35");
+    Form->saturation->setValue(100);
+    EXPECT_EQ(Form->SatLab->text(), "100");
+    Form->contrast->setValue(-100);
+    EXPECT_EQ(Form->ConLab->text(), "-100");
+    Form->contrast->setValue(0);
+    EXPECT_EQ(Form->ConLab->text(), "0");
+    EXPECT_EQ(Form->LigLab->text(), "-35");
+    EXPECT_EQ(Form->SatLab->text(), "100");
+}
+
+TEST_F(DemoForm, EffectsChangeOnlyImgAndAreLostAtTheNextMove)
+{
+    const struct {
+        const char* Name;
+        void (TForm1::*Handler)(QObject*);
+        QAction* TForm1::*Item;
+    } Effects[] = {
+        {"flip horizontal", &TForm1::FlipHorizontalClick, &TForm1::FlipHorizontal1},
+        {"flip vertical", &TForm1::FlipVerticalClick, &TForm1::Flipvertical1},
+        {"to gray", &TForm1::ToGrayClick, &TForm1::Togray2},
+        {"invert", &TForm1::invertClick, &TForm1::Invert1},
+    };
+    for (const auto& E : Effects) {
+        Form = std::make_unique<TForm1>();
+        Form->contrast->setValue(15);
+        const QImage Original = Pixels(Form->original), Temp = Pixels(Form->temp), Shown = Pixels(Form->img);
+        const TForm1::TPipelineState Before = Form->PipelineState();
+
+        (Form.get()->*E.Item)->trigger();
+        EXPECT_NE(Pixels(Form->img), Shown) << E.Name;
+        EXPECT_EQ(Pixels(Form->original), Original) << E.Name;
+        EXPECT_EQ(Pixels(Form->temp), Temp) << E.Name;
+        const TForm1::TPipelineState After = Form->PipelineState();
+        EXPECT_EQ(After.Stage, Before.Stage) << E.Name;
+        EXPECT_EQ(After.GraphRedraws, Before.GraphRedraws) << E.Name << ": the graphs are not redrawn";
+
+        // The handler itself does what the menu item does.
+        const QImage AfterMenu = Pixels(Form->img);
+        Form = std::make_unique<TForm1>();
+        Form->contrast->setValue(15);
+        (Form.get()->*E.Handler)(nullptr);
+        EXPECT_EQ(Pixels(Form->img), AfterMenu) << E.Name;
+
+        Form->contrast->setValue(16);
+        const QImage Expected = Computed(Original, [](TPictora& P) { P.AdjustColors(0, 16, 0); });
+        EXPECT_EQ(Pixels(Form->img), Expected) << E.Name << " survived a slider move";
+    }
+}
+
+TEST_F(DemoForm, GraphsAreDrawnIntoThePaintBoxes)
+{
+    Form->lightness->setValue(10);
+    for (QWidget* Box : {static_cast<QWidget*>(Form->PaintBox1), static_cast<QWidget*>(Form->PaintBox2)}) {
+        const QImage Shot = Box->grab().toImage();
+        EXPECT_EQ(Shot.size(), QSize(177, 61));
+        int Lime = 0;
+        for (int Y = 0; Y < Shot.height(); ++Y)
+            for (int X = 0; X < Shot.width(); ++X)
+                Lime += (Shot.pixel(X, Y) & 0xFFFFFF) == 0x00FF00;
+        EXPECT_GT(Lime, 100) << Box->objectName().toStdString();
+    }
+}
+
+TEST_F(DemoForm, LoadsJpegAndBmpFilesFittedAndUnadjusted)
+{
+    const struct {
+        QString Name;
+        QImage Picture;
+        bool Jpeg;
+        QSize Fitted;
+    } Cases[] = {
+        {"camera.jpg", MakePicture(320, 240), true, {220, 165}},
+        {"upper.JPG", MakePicture(200, 200), true, {164, 164}},
+        {"mixed.Jpg", MakePicture(100, 300), true, {55, 165}},
+        {"wide.bmp", MakeQuadrants(300, 100), false, {220, 73}},
+        {"small.BMP", MakeQuadrants(100, 100), false, {100, 100}},
+    };
+    for (const auto& C : Cases) {
+        const QString Path = C.Jpeg ? WriteJpeg(C.Name, C.Picture) : WriteBmp(C.Name, C.Picture);
+        Form->saturation->setValue(Form->saturation->value() + 3);  // a cache in temp before the load
+        LoadThroughMenu(Path);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(", ").toStdString();
+        EXPECT_EQ(Form->temp->Picture()->Width(), C.Picture.width()) << C.Name.toStdString();
+        EXPECT_EQ(Pixels(Form->original).size(), C.Fitted) << C.Name.toStdString();
+        EXPECT_EQ(Pixels(Form->img), Pixels(Form->original)) << C.Name.toStdString();
+        EXPECT_EQ(Form->PipelineState().Stage, 0);
+        EXPECT_EQ(Form->PipelineState().LastSaturation, -1000);
+        if (!C.Jpeg) {
+            // The fitted copy is the picture stretched: each quadrant keeps its colour.
+            const QImage F = Pixels(Form->original);
+            EXPECT_EQ(F.pixel(1, 1) & 0xFFFFFF, 0xC80000u);
+            EXPECT_EQ(F.pixel(F.width() - 2, 1) & 0xFFFFFF, 0x00C800u);
+            EXPECT_EQ(F.pixel(1, F.height() - 2) & 0xFFFFFF, 0x0000C8u);
+            EXPECT_EQ(F.pixel(F.width() - 2, F.height() - 2) & 0xFFFFFF, 0xFFFFFFu);
+        }
+    }
+    // The dialog now starts in the folder of the last picture loaded.
+    EXPECT_EQ(QFileInfo(Form->OpenDlg->InitialDir()).canonicalFilePath(), QFileInfo(Dir.path()).canonicalFilePath());
+}
+
+TEST_F(DemoForm, LoadingKeepsTheSlidersAndTheFirstMoveAppliesAllThree)
+{
+    Form->saturation->setValue(30);
+    Form->lightness->setValue(-20);
+    const int RedrawsBefore = Form->PipelineState().GraphRedraws;
+    LoadThroughMenu(WriteBmp("next.bmp", MakePicture(240, 180)));
+    EXPECT_EQ(Form->PipelineState().GraphRedraws, RedrawsBefore + 1);
+    EXPECT_EQ(Form->saturation->value(), 30);
+    EXPECT_EQ(Form->lightness->value(), -20);
+    EXPECT_EQ(Form->SatLab->text(), "30");
+    EXPECT_EQ(Form->LigLab->text(), "-20");
+    const QImage Original = Pixels(Form->original);
+    EXPECT_EQ(Pixels(Form->img), Original) << "shown unadjusted";
+
+    Form->contrast->setValue(10);
+    const QImage Expected = Computed(Original, [](TPictora& P) {
+        P.AdjustSaturation(30);
+        P.AdjustColors(0, 10, -20);
+    });
+    EXPECT_EQ(Pixels(Form->img), Expected);
+}
+
+TEST_F(DemoForm, CancellingTheDialogChangesNothing)
+{
+    Form->saturation->setValue(-5);
+    const QImage Shown = Pixels(Form->img), Original = Pixels(Form->original);
+    const TForm1::TPipelineState Before = Form->PipelineState();
+    int Asked = 0;
+    Form->OpenDlg->SetExecuteHook([&](const TOpenDialog& D) {
+        ++Asked;
+        EXPECT_EQ(D.Filter(), "JPEG files|*.JPG|BMP files|*.BMP|Graphic files|*.JPG;*.BMP|Any file|*.*");
+        EXPECT_EQ(D.FilterIndex(), 1);
+        EXPECT_EQ(D.DefaultExt(), "jpg");
+        return QString();
+    });
+    Form->Loadpicture2->trigger();
+    EXPECT_EQ(Asked, 1);
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(Pixels(Form->img), Shown);
+    EXPECT_EQ(Pixels(Form->original), Original);
+    const TForm1::TPipelineState After = Form->PipelineState();
+    EXPECT_EQ(After.Stage, Before.Stage);
+    EXPECT_EQ(After.LastSaturation, Before.LastSaturation);
+    EXPECT_EQ(After.GraphRedraws, Before.GraphRedraws);
+    EXPECT_EQ(Form->SatLab->text(), "-5");
+}
+
+TEST_F(DemoForm, ABadFileGivesErrorReadingAndLeavesThePictures)
+{
+    const QByteArray GoodJpeg = [&] {
+        QFile F(WriteJpeg("good.jpg", MakePicture(64, 48)));
+        EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+        return F.readAll();
+    }();
+    const struct {
+        const char* Kind;
+        QString Name;
+        QByteArray Bytes;
+    } Cases[] = {
+        {"unknown extension", "notes.xyz", "some bytes"},
+        {"text named .jpg", "letter.jpg", "Dear reader, this is not a picture."},
+        {"empty .jpg", "empty.jpg", ""},
+        {"truncated header", "cut.JPG", GoodJpeg.left(20)},
+        {"damaged .bmp", "broken.bmp", QByteArray("BM\x10\x00\x00\x00garbage", 13)},
+        {"text named .jpeg", "letter.jpeg", "not a picture"},
+    };
+    Form->lightness->setValue(25);
+    for (const auto& C : Cases) {
+        Messages.clear();
+        const QString Path = WriteBytes(C.Name, C.Bytes);
+        const QImage Shown = Pixels(Form->img), Original = Pixels(Form->original);
+        const TForm1::TPipelineState Before = Form->PipelineState();
+        LoadThroughMenu(Path);
+        EXPECT_EQ(Messages, QStringList{"Error reading " + Path}) << C.Kind;
+        EXPECT_EQ(Pixels(Form->img), Shown) << C.Kind;
+        EXPECT_EQ(Pixels(Form->original), Original) << C.Kind;
+        EXPECT_EQ(Form->PipelineState().Stage, Before.Stage) << C.Kind;
+        EXPECT_EQ(Form->PipelineState().LastLightness, 25) << C.Kind;
+    }
+    // A missing file named .bmp fails the same way.
+    Messages.clear();
+    LoadThroughMenu(Dir.filePath("missing.bmp"));
+    EXPECT_EQ(Messages, QStringList{"Error reading " + Dir.filePath("missing.bmp")});
+
+    // The window still works afterwards.
+    Messages.clear();
+    LoadThroughMenu(WriteJpeg("fine.jpg", MakePicture(320, 240)));
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(Pixels(Form->img).size(), QSize(220, 165));
+}
+
+TEST_F(DemoForm, ADroppedPictureFileLoadsLikeTheMenu)
+{
+    const QString Path = WriteBmp("dropped.bmp", MakeQuadrants(300, 100));
+    QMimeData Data;
+    Data.setUrls({QUrl::fromLocalFile(Path)});
+    const QPoint Where(240, 200);
+    QDragEnterEvent Enter(Where, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    QDropEvent Drop(QPointF(Where), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &Drop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pixels(Form->original).size(), QSize(220, 73));
+    EXPECT_TRUE(Messages.isEmpty());
+
+    // Text, or several files, are refused.
+    QMimeData Text;
+    Text.setText("hello");
+    QDragEnterEvent Refused(Where, Qt::CopyAction, &Text, Qt::LeftButton, Qt::NoModifier);
+    Refused.setAccepted(false);
+    QApplication::sendEvent(Form.get(), &Refused);
+    EXPECT_FALSE(Refused.isAccepted());
+}
+
+TEST_F(DemoForm, CloseButtonAndExitCloseTheWindow)
+{
+    ASSERT_TRUE(Form->isVisible());
+    Form->BitBtn1->click();
+    EXPECT_FALSE(Form->isVisible());
+    Form->show();
+    Form->Exit1->trigger();
+    EXPECT_FALSE(Form->isVisible());
+}
+
+}  // namespace

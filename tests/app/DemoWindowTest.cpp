@@ -1,0 +1,133 @@
+// The built program in a real X server (Xvfb): its window appears with its
+// title, size and place, is screenshotted, and closes with exit status 0 when
+// its Close button is pressed.
+#include "platform/Graphics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int ScreenWidth = 1024;
+constexpr int ScreenHeight = 768;
+
+struct TWindowRun {
+    QString Description;  // what xwininfo says about the window
+    QImage Screenshot;
+    QString Status;  // "exit N" or "killed"
+};
+
+QString Missing()
+{
+    for (const char* Tool : {"xvfb-run", "xauth", "xwininfo", "import"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(Tool)).isEmpty())
+            return QString::fromLatin1(Tool);
+    return {};
+}
+
+// Runs the program (with Arguments) under xvfb-run through the window script;
+// the files it leaves are named after Name in the build tree.
+TWindowRun RunInXvfb(const QString& Name, const QStringList& Arguments = {})
+{
+    const QString OutputDir = QStringLiteral(PICTORA_APP_TEST_OUTPUT);
+    QDir().mkpath(OutputDir);
+    const QString Prefix = OutputDir + QLatin1Char('/') + Name;
+    for (const char* Suffix : {".png", ".xwininfo", ".status", ".log"})
+        QFile::remove(Prefix + QLatin1String(Suffix));
+
+    QProcess Run;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    Run.setProcessEnvironment(Env);
+    Run.setProcessChannelMode(QProcess::MergedChannels);
+    Run.start(QStringLiteral("xvfb-run"),
+              QStringList{"-a", "-s", QStringLiteral("-screen 0 %1x%2x24").arg(ScreenWidth).arg(ScreenHeight), "sh",
+                          QStringLiteral(PICTORA_DEMO_WINDOW_SCRIPT), QStringLiteral(PICTORA_DEMO_PROGRAM), Prefix} +
+                  Arguments);
+    const bool Finished = Run.waitForFinished(90000);
+    EXPECT_TRUE(Finished) << "the window script did not finish";
+    if (!Finished)
+        Run.kill();
+    EXPECT_EQ(Run.exitCode(), 0) << Run.readAll().toStdString();
+
+    TWindowRun Result;
+    QFile Info(Prefix + ".xwininfo");
+    if (Info.open(QIODevice::ReadOnly))
+        Result.Description = QString::fromUtf8(Info.readAll());
+    Result.Screenshot.load(Prefix + ".png");
+    QFile Status(Prefix + ".status");
+    if (Status.open(QIODevice::ReadOnly))
+        Result.Status = QString::fromUtf8(Status.readAll()).trimmed();
+    return Result;
+}
+
+int Field(const QString& Description, const QString& Name)
+{
+    const QRegularExpression Pattern(QStringLiteral("^\\s*%1:\\s*(-?\\d+)").arg(QRegularExpression::escape(Name)),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch M = Pattern.match(Description);
+    return M.hasMatch() ? M.captured(1).toInt() : -1;
+}
+
+TEST(DemoWindow, OpensCentredWithItsTitleAndSizeAndClosesWithStatusZero)
+{
+    if (const QString Tool = Missing(); !Tool.isEmpty())
+        GTEST_SKIP() << "The real-window test needs " << Tool.toStdString()
+                     << " (Debian packages xvfb, xauth, x11-utils, imagemagick); skipped.";
+
+    const TWindowRun Run = RunInXvfb(QStringLiteral("demo-window"));
+    ASSERT_FALSE(Run.Description.isEmpty()) << "no window description";
+    EXPECT_TRUE(Run.Description.contains(QStringLiteral("\"TPictora component DEMO")))
+        << Run.Description.toStdString();
+    const int Width = Field(Run.Description, "Width"), Height = Field(Run.Description, "Height");
+    EXPECT_EQ(Width, 488);
+    EXPECT_GT(Height, 340) << "a menu bar above the 340-pixel client area";
+    EXPECT_LT(Height, 400);
+    EXPECT_NEAR(Field(Run.Description, "Absolute upper-left X"), (ScreenWidth - Width) / 2, 1);
+    EXPECT_NEAR(Field(Run.Description, "Absolute upper-left Y"), (ScreenHeight - Height) / 2, 1);
+
+    ASSERT_FALSE(Run.Screenshot.isNull()) << "no screenshot";
+    EXPECT_EQ(Run.Screenshot.size(), QSize(Width, Height));
+    // The adjusted picture shows the colourful start-up picture.
+    const int MenuBar = Height - 340;
+    QSet<QRgb> Colours;
+    for (int Y = MenuBar + 10; Y < MenuBar + 160; Y += 3)
+        for (int X = 10; X < 220; X += 3)
+            Colours.insert(Run.Screenshot.pixel(X, Y));
+    EXPECT_GT(Colours.size(), 200);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        std::printf("xdotool is not installed: the Close button was not pressed, the exit status not checked\n");
+    else
+        EXPECT_EQ(Run.Status, "exit 0");
+}
+
+TEST(DemoWindow, LoadsThePictureGivenOnTheCommandLine)
+{
+    if (const QString Tool = Missing(); !Tool.isEmpty())
+        GTEST_SKIP() << "The real-window test needs " << Tool.toStdString()
+                     << " (Debian packages xvfb, xauth, x11-utils, imagemagick); skipped.";
+
+    QTemporaryDir Dir;
+    QImage Blue(320, 240, QImage::Format_RGB32);
+    Blue.fill(qRgb(0, 0, 200));
+    TBitmap Picture;
+    Picture.FromQImage(Blue);
+    const QString Path = Dir.filePath("blue.bmp");
+    Picture.SaveToFile(Path);
+
+    const TWindowRun Run = RunInXvfb(QStringLiteral("demo-window-with-file"), {Path});
+    ASSERT_FALSE(Run.Screenshot.isNull()) << "no screenshot";
+    const int MenuBar = Run.Screenshot.height() - 340;
+    // Both pictures, at the centres of img and original, are the blue file.
+    EXPECT_EQ(Run.Screenshot.pixel(114, MenuBar + 86) & 0xFFFFFF, 0x0000C8u);
+    EXPECT_EQ(Run.Screenshot.pixel(114, MenuBar + 254) & 0xFFFFFF, 0x0000C8u);
+}
+
+}  // namespace

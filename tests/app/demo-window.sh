@@ -1,0 +1,65 @@
+#!/bin/sh
+# Runs inside an X server (xvfb-run): starts the demonstration program, waits
+# for its window, records the window's description and a screenshot, then
+# presses the Close button and records the program's exit status.
+#
+# Usage: demo-window.sh PROGRAM OUTPUT-PREFIX [PICTURE]
+# Writes OUTPUT-PREFIX.xwininfo, OUTPUT-PREFIX.png and OUTPUT-PREFIX.status
+# ("exit N", or "killed" when the Close button could not be pressed).
+set -u
+program=$1
+prefix=$2
+shift 2
+
+export QT_QPA_PLATFORM=xcb
+"$program" "$@" >"$prefix.log" 2>&1 &
+pid=$!
+
+id=""
+i=0
+while [ $i -lt 150 ]; do
+    id=$(xwininfo -root -tree 2>/dev/null | grep '"TPictora component DEMO' | head -n 1 | awk '{print $1}')
+    [ -n "$id" ] && break
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "the program ended before showing its window" >&2
+        exit 3
+    fi
+    sleep 0.1
+    i=$((i + 1))
+done
+if [ -z "$id" ]; then
+    echo "no window appeared" >&2
+    kill "$pid"
+    exit 3
+fi
+
+# Let the window finish painting (and load a picture given to it).
+sleep 1.5
+xwininfo -id "$id" >"$prefix.xwininfo"
+import -window "$id" "$prefix.png"
+
+if command -v xdotool >/dev/null 2>&1; then
+    # The Close button's centre: (437, 304) in the client area, which starts
+    # below the menu bar (the window is 340 pixels high without it).
+    height=$(sed -n 's/^ *Height: *//p' "$prefix.xwininfo")
+    y=$((height - 340 + 304))
+    xdotool mousemove --window "$id" 437 "$y" click 1
+    i=0
+    while kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        wait "$pid"
+        echo "killed" >"$prefix.status"
+    else
+        wait "$pid"
+        echo "exit $?" >"$prefix.status"
+    fi
+else
+    kill "$pid"
+    wait "$pid"
+    echo "killed" >"$prefix.status"
+fi
+exit 0
