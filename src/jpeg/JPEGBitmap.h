@@ -1,0 +1,26 @@
+// TJPEGBitmap: a bitmap whose stream reader decodes JPEG and whose stream
+// writer encodes JPEG (baseline, YCbCr with a JFIF marker, quality 85,
+// optimised Huffman tables). Everything else is the bitmap's behaviour.
+#pragma once
+
+#include "platform/Graphics.h"
+
+class TJPEGBitmap : public TBitmap {
+public:
+    // Decodes the JPEG data at the stream's position at full size with block
+    // smoothing. The previous image is replaced only when decoding succeeded;
+    // otherwise EJPEGError (or the stream's own exception) is raised and the
+    // bitmap is unchanged. The stream is left where the last 10240-byte read
+    // left it.
+    void LoadFromStream(TStream& Stream) override;
+    // Encodes the bitmap at the stream's position. Raises EJPEGError for an
+    // empty bitmap and for a stream that accepts fewer bytes than offered.
+    void SaveToStream(TStream& Stream) override;
+    // A copy that is a TJPEGBitmap again.
+    std::unique_ptr<TGraphic> Clone() const override;
+};
+
+namespace pictora {
+// Quality of every JPEG the bitmap writes.
+constexpr int JPEGSaveQuality = 85;
+}

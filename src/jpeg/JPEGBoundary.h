@@ -1,0 +1,119 @@
+// The single boundary between C++ and libjpeg.
+//
+// libjpeg reports a fatal error by calling its error manager's error_exit,
+// which must not return. Ours jumps (longjmp) back to the setjmp of the guard
+// that made the library call; the guard then raises EJPEGError with the
+// library's message. The code between a guard's setjmp and the library call
+// holds no C++ object with a destructor, and the library's callbacks into our
+// code (stream managers, marker processor) never let a C++ exception reach
+// library frames: they park it in the error manager and raise a fatal library
+// error instead; the guard then rethrows the parked exception.
+//
+// The owners below destroy their library object in every case, so nothing the
+// library allocated outlives them.
+#pragma once
+
+#include "jpeg/JPEGError.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <exception>
+#include <type_traits>
+
+#include <jpeglib.h>
+
+namespace pictora {
+
+struct TJPEGErrorMgr {
+    jpeg_error_mgr pub;  // first: the library sees the record through it
+    std::jmp_buf Jump;
+    bool Armed = false;           // a guard is active: error_exit may jump
+    std::exception_ptr Pending;   // exception caught in a callback, rethrown by the guard
+};
+
+// The library's standard error manager with error_exit replaced by the jump
+// back to the active guard. Warnings and trace messages keep the library's
+// defaults (trace_level 0).
+jpeg_error_mgr* InitJPEGErrorMgr(TJPEGErrorMgr& Err);
+
+// True when Info's error manager is one of ours.
+bool HasJPEGErrorMgr(j_common_ptr Info);
+
+// Callbacks call this when the platform raised an exception they must not let
+// through the library: the exception is kept for the guard. Call from inside a
+// catch handler only.
+void ParkCurrentException(j_common_ptr Info) noexcept;
+
+// Runs Call(Context) with the jump target set. False after a fatal error.
+bool RunGuarded(j_common_ptr Info, void (*Call)(void*) noexcept, void* Context);
+
+// Raises what ended the last guarded call: the parked exception, or
+// EJPEGError with the library's message for the last error code.
+[[noreturn]] void RaiseJPEGError(j_common_ptr Info);
+
+// The library's formatted text for its last message code.
+QString JPEGMessageText(j_common_ptr Info);
+
+// Runs Call() (which makes library calls only) under the boundary; raises
+// EJPEGError or the parked exception on a fatal error.
+template <class F>
+void JPEGGuard(j_common_ptr Info, F&& Call)
+{
+    using Fn = std::remove_reference_t<F>;
+    auto Trampoline = [](void* P) noexcept { (*static_cast<Fn*>(P))(); };
+    if (!RunGuarded(Info, Trampoline, const_cast<void*>(static_cast<const void*>(&Call))))
+        RaiseJPEGError(Info);
+}
+
+// A decompression object with its error manager, created on construction and
+// destroyed on destruction. The library's whole-image buffers (progressive
+// coefficients) are limited to MaxBitmapBytes.
+class TJPEGDecompress {
+public:
+    TJPEGDecompress();
+    ~TJPEGDecompress();
+    TJPEGDecompress(const TJPEGDecompress&) = delete;
+    TJPEGDecompress& operator=(const TJPEGDecompress&) = delete;
+
+    jpeg_decompress_struct* Info() { return &FInfo; }
+    jpeg_decompress_struct* operator->() { return &FInfo; }
+    j_common_ptr Common() { return reinterpret_cast<j_common_ptr>(&FInfo); }
+    long Warnings() const { return FErr.pub.num_warnings; }
+
+    template <class F>
+    void Guard(F&& Call)
+    {
+        JPEGGuard(Common(), std::forward<F>(Call));
+    }
+
+private:
+    TJPEGErrorMgr FErr;
+    jpeg_decompress_struct FInfo;
+};
+
+// A compression object with its error manager; see TJPEGDecompress.
+class TJPEGCompress {
+public:
+    TJPEGCompress();
+    ~TJPEGCompress();
+    TJPEGCompress(const TJPEGCompress&) = delete;
+    TJPEGCompress& operator=(const TJPEGCompress&) = delete;
+
+    jpeg_compress_struct* Info() { return &FInfo; }
+    jpeg_compress_struct* operator->() { return &FInfo; }
+    j_common_ptr Common() { return reinterpret_cast<j_common_ptr>(&FInfo); }
+    long Warnings() const { return FErr.pub.num_warnings; }
+
+    template <class F>
+    void Guard(F&& Call)
+    {
+        JPEGGuard(Common(), std::forward<F>(Call));
+    }
+
+private:
+    TJPEGErrorMgr FErr;
+    jpeg_compress_struct FInfo;
+};
+
+}  // namespace pictora

@@ -1,0 +1,58 @@
+// The decoding steps that the stream decoder (TJPEGBitmap) and the direct file
+// loader share: choice of output colour space, size check, and delivery of
+// decoded rows as 32-bit blue-green-red-x pixels, the bitmap's own format, so
+// that rows land straight in the bitmap.
+#pragma once
+
+#include "jpeg/JPEGBoundary.h"
+
+#include <cstdint>
+
+namespace pictora {
+
+// At most this many rows are asked of the library at once.
+constexpr int MaxScanlinesPerRead = 8;
+
+// The denominator (8, 4, 2 or 1) of the reduced size for a scale in percent:
+// the smallest of 1/8, 1/4, 1/2, 1/1 that is not below ScaleRatio / 100
+// (0..12 -> 8, 13..25 -> 4, 26..50 -> 2, above 50 -> 1).
+int ScaleDenominator(int ScaleRatio);
+
+// A * B / 255 rounded to the nearest integer, for A and B in 0..255.
+inline uint8_t MulDiv255(unsigned A, unsigned B)
+{
+    const unsigned T = A * B + 128;
+    return uint8_t((T + (T >> 8)) >> 8);
+}
+
+// Converts Width CMYK pixels into blue-green-red-x pixels. Inverted: the Adobe
+// convention, where a stored 0 means full ink.
+void CMYKToBGRX(const uint8_t* Src, uint8_t* Dst, uint32_t Width, bool Inverted);
+
+// Reads a decompression object whose header has been read. The caller sets
+// the scale and block smoothing, then calls Start.
+class TJPEGRowReader {
+public:
+    explicit TJPEGRowReader(TJPEGDecompress& Decompress) : D(Decompress) {}
+
+    // Chooses the output colour space (raises EJPEGError for files with
+    // neither 1, 3 nor 4 components), computes the output size and refuses a
+    // picture whose 32-bit bitmap would exceed MaxBitmapBytes, before the
+    // library allocates its image buffers; then starts decompression.
+    void Start();
+    uint32_t Width() { return D->output_width; }
+    uint32_t Height() { return D->output_height; }
+    bool Done() { return D->output_scanline >= D->output_height; }
+    // Decodes the next rows, top row first, into Rows (up to Count, at most
+    // MaxScanlinesPerRead, each Width() * 4 bytes). Returns the rows decoded.
+    int Read(uint8_t* const* Rows, int Count);
+    void Finish();
+
+private:
+    TJPEGDecompress& D;
+    bool FCMYK = false;
+    bool FInverted = false;
+    JSAMPARRAY FSamples = nullptr;  // CMYK rows, in the library's image pool
+};
+
+}  // namespace pictora

@@ -1,0 +1,5 @@
+// Registers TJPEGBitmap with the picture machinery for "jpg" (description
+// "JPEG") and for "jpeg", "jpe" and "jfif". Idempotent.
+#pragma once
+
+void RegisterJPEGFileFormats();

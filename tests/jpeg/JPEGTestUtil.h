@@ -1,0 +1,265 @@
+// Pictures for the JPEG tests, made here: pixel patterns, JPEG data written
+// with libjpeg, and the library's own djpeg program as the decoding oracle.
+#pragma once
+
+#include "jpeg/JPEGBoundary.h"
+#include "platform/Classes.h"
+#include "platform/Graphics.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace jpegtest {
+
+// Interleaved 8-bit samples, top row first, no padding.
+struct TPixels {
+    int Width = 0;
+    int Height = 0;
+    int Channels = 0;
+    std::vector<uint8_t> Data;
+    const uint8_t* At(int X, int Y) const { return Data.data() + (size_t(Y) * Width + X) * Channels; }
+    uint8_t* At(int X, int Y) { return Data.data() + (size_t(Y) * Width + X) * Channels; }
+};
+
+// A photo-like pattern: smooth gradients, a few edges and some noise, so that
+// every colour path, edge and block boundary matters.
+inline TPixels PhotoPattern(int Width, int Height, int Channels, uint32_t Seed = 1)
+{
+    TPixels P{Width, Height, Channels, std::vector<uint8_t>(size_t(Width) * Height * Channels)};
+    uint32_t State = Seed * 2654435761u + 12345u;
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X) {
+            State = State * 1664525u + 1013904223u;
+            const int Noise = int(State >> 28) - 8;
+            uint8_t* Px = P.At(X, Y);
+            for (int C = 0; C < Channels; ++C) {
+                int V = (X * (37 + 29 * C)) / std::max(1, Width) * 4 + (Y * (53 - 11 * C)) / std::max(1, Height) * 3;
+                if (((X / 7) + (Y / 5) + C) % 4 == 0)
+                    V += 60;
+                if (X > Width / 2 && Y < Height / 3)
+                    V = 255 - V;
+                V += Noise;
+                Px[C] = uint8_t(std::clamp(V, 0, 255));
+            }
+        }
+    return P;
+}
+
+inline TPixels Solid(int Width, int Height, std::vector<uint8_t> Value)
+{
+    const int Channels = int(Value.size());
+    TPixels P{Width, Height, Channels, std::vector<uint8_t>(size_t(Width) * Height * Channels)};
+    for (size_t I = 0; I < P.Data.size(); ++I)
+        P.Data[I] = Value[I % Channels];
+    return P;
+}
+
+struct TJPEGSpec {
+    J_COLOR_SPACE InSpace = JCS_RGB;         // JCS_GRAYSCALE, JCS_RGB, JCS_CMYK, JCS_UNKNOWN
+    J_COLOR_SPACE FileSpace = JCS_UNKNOWN;   // JCS_UNKNOWN: the library's default for InSpace
+    int HSamp = 2, VSamp = 2;                // sampling of the first component
+    bool Progressive = false;
+    int RestartRows = 0;
+    int Quality = 85;
+    bool AdobeMarker = true;                 // only for four components
+    bool Optimize = false;
+};
+
+// Compresses Pixels with libjpeg. Channels must match the input space.
+inline QByteArray MakeJPEG(const TPixels& Pixels, const TJPEGSpec& Spec = {})
+{
+    pictora::TJPEGCompress C;
+    unsigned char* Out = nullptr;
+    unsigned long OutSize = 0;
+    C->in_color_space = Spec.InSpace;
+    C->input_components = Pixels.Channels;
+    C->image_width = JDIMENSION(Pixels.Width);
+    C->image_height = JDIMENSION(Pixels.Height);
+    C.Guard([&] {
+        jpeg_set_defaults(C.Info());
+        if (Spec.FileSpace != JCS_UNKNOWN)
+            jpeg_set_colorspace(C.Info(), Spec.FileSpace);
+        if (Pixels.Channels == 4)
+            C->write_Adobe_marker = Spec.AdobeMarker ? TRUE : FALSE;
+        jpeg_set_quality(C.Info(), Spec.Quality, TRUE);
+        if (C->num_components >= 1) {
+            C->comp_info[0].h_samp_factor = Spec.HSamp;
+            C->comp_info[0].v_samp_factor = Spec.VSamp;
+        }
+        if (Spec.Progressive)
+            jpeg_simple_progression(C.Info());
+        C->restart_in_rows = Spec.RestartRows;
+        C->optimize_coding = Spec.Optimize ? TRUE : FALSE;
+        jpeg_mem_dest(C.Info(), &Out, &OutSize);
+        jpeg_start_compress(C.Info(), TRUE);
+    });
+    std::vector<JSAMPROW> Rows(size_t(Pixels.Height));
+    for (int Y = 0; Y < Pixels.Height; ++Y)
+        Rows[size_t(Y)] = const_cast<JSAMPROW>(Pixels.At(0, Y));
+    try {
+        C.Guard([&] {
+            jpeg_write_scanlines(C.Info(), Rows.data(), JDIMENSION(Pixels.Height));
+            jpeg_finish_compress(C.Info());
+        });
+    } catch (...) {
+        std::free(Out);
+        throw;
+    }
+    QByteArray Result(reinterpret_cast<const char*>(Out), qsizetype(OutSize));
+    std::free(Out);
+    return Result;
+}
+
+// A segment (marker code Marker, payload Payload) inserted right after SOI.
+inline QByteArray WithSegmentAfterSOI(const QByteArray& Jpeg, uint8_t Marker, const QByteArray& Payload,
+                                      int DeclaredLength = -1)
+{
+    const int Length = DeclaredLength >= 0 ? DeclaredLength : int(Payload.size()) + 2;
+    QByteArray Segment;
+    Segment.append(char(0xFF)).append(char(Marker)).append(char(Length >> 8)).append(char(Length & 0xFF));
+    Segment.append(Payload);
+    return Jpeg.left(2) + Segment + Jpeg.mid(2);
+}
+
+// Offset of the first marker Code at or after From, or -1.
+inline qsizetype FindMarker(const QByteArray& Jpeg, uint8_t Code, qsizetype From = 0)
+{
+    for (qsizetype I = From; I + 1 < Jpeg.size(); ++I)
+        if (uint8_t(Jpeg[I]) == 0xFF && uint8_t(Jpeg[I + 1]) == Code)
+            return I;
+    return -1;
+}
+
+inline TPixels ParsePNM(const QByteArray& Data)
+{
+    TPixels P;
+    qsizetype Pos = 0;
+    auto Token = [&]() {
+        while (Pos < Data.size() && (std::isspace(uchar(Data[Pos])) || Data[Pos] == '#')) {
+            if (Data[Pos] == '#')
+                while (Pos < Data.size() && Data[Pos] != '\n')
+                    ++Pos;
+            else
+                ++Pos;
+        }
+        const qsizetype Start = Pos;
+        while (Pos < Data.size() && !std::isspace(uchar(Data[Pos])))
+            ++Pos;
+        return Data.mid(Start, Pos - Start);
+    };
+    const QByteArray Magic = Token();
+    P.Channels = Magic == "P6" ? 3 : Magic == "P5" ? 1 : 0;
+    P.Width = Token().toInt();
+    P.Height = Token().toInt();
+    Token();  // maximum value
+    ++Pos;    // one white-space byte before the samples
+    const size_t Bytes = size_t(P.Width) * P.Height * P.Channels;
+    if (P.Channels == 0 || Pos + qsizetype(Bytes) > Data.size())
+        return {};
+    P.Data.assign(Data.constData() + Pos, Data.constData() + Pos + Bytes);
+    return P;
+}
+
+// What djpeg makes of Jpeg at scale 1/Denominator, with its defaults
+// (accurate integer DCT, fancy upsampling, block smoothing on).
+inline TPixels Djpeg(const QByteArray& Jpeg, int Denominator = 1)
+{
+    const QString Program = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    if (Program.isEmpty()) {
+        ADD_FAILURE() << "djpeg is not installed (package libjpeg-turbo-progs)";
+        return {};
+    }
+    QTemporaryDir Dir;
+    const QString In = Dir.filePath(QStringLiteral("in.jpg"));
+    QFile F(In);
+    F.open(QIODevice::WriteOnly);
+    F.write(Jpeg);
+    F.close();
+    QProcess P;
+    P.start(Program, {QStringLiteral("-scale"), QStringLiteral("1/%1").arg(Denominator), QStringLiteral("-pnm"), In});
+    P.waitForFinished(60000);
+    return ParsePNM(P.readAllStandardOutput());
+}
+
+// A bitmap's pixels as red-green-blue samples.
+inline TPixels BitmapRGB(const TBitmap& Bitmap)
+{
+    TPixels P{Bitmap.Width(), Bitmap.Height(), 3, {}};
+    P.Data.resize(size_t(P.Width) * P.Height * 3);
+    const QImage& Image = Bitmap.Image();
+    for (int Y = 0; Y < P.Height; ++Y) {
+        const uint8_t* Row = Image.constScanLine(Y);
+        for (int X = 0; X < P.Width; ++X) {
+            uint8_t* Px = P.At(X, Y);
+            Px[0] = Row[4 * X + 2];
+            Px[1] = Row[4 * X + 1];
+            Px[2] = Row[4 * X + 0];
+        }
+    }
+    return P;
+}
+
+// Gray samples repeated three times, for comparison with a colour bitmap.
+inline TPixels GrayToRGB(const TPixels& Gray)
+{
+    if (Gray.Channels != 1)
+        return Gray;
+    TPixels P{Gray.Width, Gray.Height, 3, std::vector<uint8_t>(Gray.Data.size() * 3)};
+    for (size_t I = 0; I < Gray.Data.size(); ++I)
+        P.Data[3 * I] = P.Data[3 * I + 1] = P.Data[3 * I + 2] = Gray.Data[I];
+    return P;
+}
+
+// Index of the first differing sample, or -1 (for readable failures).
+inline long long FirstDifference(const TPixels& A, const TPixels& B)
+{
+    if (A.Width != B.Width || A.Height != B.Height || A.Channels != B.Channels)
+        return -2;
+    for (size_t I = 0; I < A.Data.size(); ++I)
+        if (A.Data[I] != B.Data[I])
+            return (long long)I;
+    return -1;
+}
+
+// The plain library decode, for comparisons the djpeg program cannot make
+// (CMYK output, block smoothing off).
+inline TPixels PlainDecode(const QByteArray& Jpeg, J_COLOR_SPACE Out, int Denominator = 1, bool BlockSmoothing = true)
+{
+    pictora::TJPEGDecompress D;
+    D.Guard([&] {
+        jpeg_mem_src(D.Info(), reinterpret_cast<const unsigned char*>(Jpeg.constData()), (unsigned long)Jpeg.size());
+        jpeg_read_header(D.Info(), TRUE);
+    });
+    D->out_color_space = Out;
+    D->scale_num = 1;
+    D->scale_denom = JDIMENSION(Denominator);
+    D->do_block_smoothing = BlockSmoothing ? TRUE : FALSE;
+    D.Guard([&] { jpeg_start_decompress(D.Info()); });
+    TPixels P{int(D->output_width), int(D->output_height), D->output_components, {}};
+    P.Data.resize(size_t(P.Width) * P.Height * P.Channels);
+    while (D->output_scanline < D->output_height) {
+        JSAMPROW Row = P.At(0, int(D->output_scanline));
+        D.Guard([&] { jpeg_read_scanlines(D.Info(), &Row, 1); });
+    }
+    D.Guard([&] { jpeg_finish_decompress(D.Info()); });
+    return P;
+}
+
+// A memory stream holding Bytes, positioned at its start.
+inline void Fill(TMemoryStream& Stream, const QByteArray& Bytes)
+{
+    Stream.Clear();
+    Stream.Write(Bytes.constData(), int32_t(Bytes.size()));
+    Stream.SetPosition(0);
+}
+
+}  // namespace jpegtest
