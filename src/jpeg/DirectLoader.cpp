@@ -122,7 +122,10 @@ void TDirectJPEGLoader::Load(const QString& FileName)
         uint8_t* Rows[MaxScanlinesPerRead];
         while (!Reader.Done()) {
             const int Top = int(D->output_scanline);
-            const int Count = std::min(MaxScanlinesPerRead, OutputHeight - Top);
+            int Count = std::min(MaxScanlinesPerRead, OutputHeight - Top);
+            // A progress display shows exactly the rows up to its row.
+            if (Owner.ShowProgress())
+                Count = std::min(Count, (OutputHeight - 1 - Top) % ProgressInterval + 1);
             for (int J = 0; J < Count; ++J)
                 Rows[J] = Bits + qsizetype(Top + J) * Stride;
             StoreScanlines(Top, Reader.Read(Rows, Count));

@@ -151,37 +151,6 @@ TEST(JPEGBitmapDecode, FourComponentFilesBecomeRGB)
 
 // Bad data of every kind: a clear EJPEGError, the bitmap as it was, the
 // cursor back, nothing leaked (checked by the sanitizer build).
-struct TBadCase {
-    const char* Name;
-    QByteArray Data;
-    const char* MessageStart;
-};
-
-std::vector<TBadCase> BadJPEGCases()
-{
-    const QByteArray Good = MakeJPEG(PhotoPattern(40, 30, 3));
-    const QByteArray Progressive = MakeJPEG(PhotoPattern(64, 64, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true});
-    std::vector<TBadCase> Cases;
-    Cases.push_back({"text", QByteArray("this is a text file, not a picture\n"), "Not a JPEG file"});
-    Cases.push_back({"empty", QByteArray(), "Empty input file"});
-    // Tables only: everything before the frame header, then the end of image.
-    const qsizetype Sof = FindMarker(Good, 0xC0);
-    Cases.push_back({"tables only", Good.left(Sof) + QByteArray("\xFF\xD9", 2), "JPEG datastream contains no image"});
-    Cases.push_back({"truncated header", Good.left(Sof + 6), ""});
-    // A bogus length in a table segment between the scans of a progressive file.
-    QByteArray Bogus = Progressive;
-    const qsizetype Dht = FindMarker(Bogus, 0xC4, FindMarker(Bogus, 0xDA) + 2);
-    Bogus[Dht + 2] = 0, Bogus[Dht + 3] = 1;
-    Cases.push_back({"bogus marker length in scan data", Bogus, "Bogus marker length"});
-    // 65500 x 65500 declared, a few bytes of body.
-    QByteArray Huge = Good.left(FindMarker(Good, 0xDA) + 40);
-    Huge[Sof + 5] = char(0xFF), Huge[Sof + 6] = char(0xDC), Huge[Sof + 7] = char(0xFF), Huge[Sof + 8] = char(0xDC);
-    Cases.push_back({"65500 x 65500", Huge, "JPEG image too large"});
-    Cases.push_back({"two components", MakeJPEG(PhotoPattern(16, 16, 2), {JCS_UNKNOWN, JCS_UNKNOWN, 1, 1}),
-                     "Unsupported JPEG color space (2 components)"});
-    return Cases;
-}
-
 TEST(JPEGBitmapDecode, BadDataRaisesAndLeavesTheBitmapAndCursor)
 {
     for (const TBadCase& Case : BadJPEGCases()) {
