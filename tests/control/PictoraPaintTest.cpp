@@ -1,0 +1,301 @@
+// What the control really draws: rendered offscreen on a parent of known
+// colour and compared pixel by pixel with the expected scene.
+#include "ControlTestUtil.h"
+#include "control/FitGeometry.h"
+
+#include <gtest/gtest.h>
+
+using namespace controltest;
+
+namespace {
+
+constexpr QRgb PictureRed = qRgb(200, 30, 30);
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb White = qRgb(255, 255, 255);
+
+// Every pixel of the rendered control against the scene: the one-pixel frame
+// black (when Border), inside Dest the picture as Inside(x, y) gives it in
+// control coordinates, and the parent's background everywhere else.
+void ExpectScene(const QImage& Image, bool Border, const TRect& Dest, const std::function<QRgb(int, int)>& Inside)
+{
+    int Bad = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X) {
+            QRgb Want = Background;
+            if (Border && (X == 0 || Y == 0 || X == Image.width() - 1 || Y == Image.height() - 1))
+                Want = Black;
+            else if (X >= Dest.Left && X < Dest.Right && Y >= Dest.Top && Y < Dest.Bottom)
+                Want = Inside(X, Y);
+            const QRgb Got = Image.pixel(X, Y);
+            if (Got != Want && Bad++ < 5)
+                ADD_FAILURE() << "pixel (" << X << ", " << Y << "): got " << std::hex << Got << ", want " << Want;
+        }
+    EXPECT_EQ(Bad, 0);
+}
+
+void ExpectSolidScene(const QImage& Image, bool Border, const TRect& Dest)
+{
+    ExpectScene(Image, Border, Dest, [](int, int) { return PictureRed; });
+}
+
+struct TSetup {
+    TPictora::TScaleStyle Style;
+    bool OverSize, Center, Border;
+};
+
+void Apply(TPictora& Control, const TSetup& S)
+{
+    Control.SetScaleStyle(S.Style);
+    Control.SetOverSize(S.OverSize);
+    Control.SetCenter(S.Center);
+    Control.SetBorder(S.Border);
+}
+
+}  // namespace
+
+// The fitted preview: 220 x 165 with Border and Center in ssScale.
+TEST(PictoraPaint, WorkedExamplesOnRenderedPixels)
+{
+    struct Row {
+        int PW, PH;
+        bool OverSize;
+        TRect Dest;
+    };
+    const Row Rows[] = {
+        {640, 480, false, Rect(1, 1, 218, 164)},  {640, 480, true, Rect(1, 1, 218, 164)},
+        {1024, 768, false, Rect(1, 1, 218, 163)}, {1024, 768, true, Rect(1, 1, 218, 163)},
+        {100, 50, false, Rect(60, 57, 160, 107)}, {100, 50, true, Rect(1, 28, 219, 137)},
+    };
+    for (const Row& R : Rows) {
+        SCOPED_TRACE(testing::Message() << R.PW << "x" << R.PH << " OverSize " << R.OverSize);
+        TStage<> Stage;
+        Apply(*Stage.Control, {ssScale, R.OverSize, true, true});
+        Stage.Control->Picture()->Assign(SolidBitmap(R.PW, R.PH, PictureRed).get());
+        ExpectSolidScene(Stage.Render(), true, R.Dest);
+    }
+}
+
+TEST(PictoraPaint, SinglePrecisionEdgeCasesOnRenderedPixels)
+{
+    struct Row {
+        int PW, PH;
+        bool OverSize;
+        TRect Dest;
+    };
+    const Row Rows[] = {
+        {300, 300, false, Rect(0, 0, 100, 100)},  // 1/3 held slightly above
+        {3, 7, true, Rect(0, 0, 42, 99)},         // 100/7 held slightly below
+        {1000, 5, false, Rect(0, 0, 0, 0)},       // height 5 x 0.1 -> 0: nothing drawn
+    };
+    for (const Row& R : Rows) {
+        SCOPED_TRACE(testing::Message() << R.PW << "x" << R.PH);
+        TStage<> Stage(10, 10, 100, 100);
+        Apply(*Stage.Control, {ssScale, R.OverSize, false, false});
+        Stage.Control->Picture()->Assign(SolidBitmap(R.PW, R.PH, PictureRed).get());
+        ExpectSolidScene(Stage.Render(), false, R.Dest);
+    }
+}
+
+// A picture larger than the area is centred and cut evenly: left (218 - 223)
+// div 2 + 1 = -1, top (163 - 170) div 2 + 1 = -2; the frame covers its edges.
+TEST(PictoraPaint, NormalCentredPictureLargerThanTheAreaIsCutOnBothSides)
+{
+    TStage<> Stage;
+    Apply(*Stage.Control, {ssNormal, false, true, true});
+    Stage.Control->Picture()->Assign(MakeBitmap(223, 170, PositionColour).get());
+    const TRect Dest = Bounds(-1, -2, 223, 170);
+    ExpectScene(Stage.Render(), true, Dest, [&](int X, int Y) { return PositionColour(X - Dest.Left, Y - Dest.Top); });
+}
+
+TEST(PictoraPaint, StretchAndNormalStylesPlaceThePicture)
+{
+    struct Row {
+        TSetup Setup;
+        int PW, PH;
+        TRect Dest;
+    };
+    const Row Rows[] = {
+        {{ssStretchXY, false, true, true}, 100, 50, Rect(1, 1, 219, 164)},
+        {{ssStretchXY, false, false, false}, 100, 50, Rect(0, 0, 220, 165)},
+        {{ssStretchX, false, true, true}, 100, 50, Rect(1, 57, 219, 107)},
+        {{ssStretchX, false, false, true}, 100, 50, Rect(1, 1, 219, 51)},
+        {{ssStretchY, false, true, true}, 100, 50, Rect(60, 1, 160, 164)},
+        {{ssStretchY, false, false, false}, 100, 50, Rect(0, 0, 100, 165)},
+        {{ssNormal, false, false, false}, 100, 50, Rect(0, 0, 100, 50)},
+        // Natural-size sides beyond the area run under the frame.
+        {{ssStretchY, false, false, true}, 300, 50, Rect(1, 1, 301, 164)},
+        {{ssStretchX, false, false, true}, 100, 200, Rect(1, 1, 219, 201)},
+        {{ssNormal, true, false, true}, 400, 300, Rect(1, 1, 401, 301)},
+        // OverSize matters to ssScale only.
+        {{ssStretchY, true, true, false}, 100, 50, Rect(60, 0, 160, 165)},
+    };
+    for (const Row& R : Rows) {
+        SCOPED_TRACE(testing::Message() << "style " << int(R.Setup.Style) << " center " << R.Setup.Center << " border "
+                                        << R.Setup.Border << " picture " << R.PW << "x" << R.PH);
+        TStage<> Stage;
+        Apply(*Stage.Control, R.Setup);
+        Stage.Control->Picture()->Assign(SolidBitmap(R.PW, R.PH, PictureRed).get());
+        ExpectSolidScene(Stage.Render(), R.Setup.Border, R.Dest);
+    }
+}
+
+TEST(PictoraPaint, EmptyPictureDrawsOnlyFrameAndOutline)
+{
+    for (bool Border : {false, true}) {
+        TStage<> Stage;
+        Stage.Control->SetBorder(Border);
+        Stage.Control->SetScaleStyle(ssStretchXY);
+        ExpectSolidScene(Stage.Render(), Border, Rect(0, 0, 0, 0));
+        // A graphic of width 0 is an empty picture too.
+        Stage.Control->Picture()->Assign(std::make_unique<TBitmap>().get());
+        ExpectSolidScene(Stage.Render(), Border, Rect(0, 0, 0, 0));
+    }
+}
+
+TEST(PictoraPaint, DesignStateOutlineIsDashedWithoutBorderAndSolidWithIt)
+{
+    auto EdgeCounts = [](const QImage& Image) {
+        int BlackEdge = 0, OtherEdge = 0, BlackInside = 0;
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X) {
+                const bool Edge = X == 0 || Y == 0 || X == Image.width() - 1 || Y == Image.height() - 1;
+                const bool IsBlack = Image.pixel(X, Y) == qRgb(0, 0, 0);
+                if (Edge)
+                    (IsBlack ? BlackEdge : OtherEdge)++;
+                else
+                    BlackInside += IsBlack;
+            }
+        return std::tuple{BlackEdge, OtherEdge, BlackInside};
+    };
+    const int EdgePixels = 2 * 220 + 2 * 163;
+
+    TStage<> Stage;
+    // Outside the design state nothing at all is drawn for an empty picture.
+    EXPECT_EQ(EdgeCounts(Stage.Render()), std::tuple(0, EdgePixels, 0));
+
+    Stage.Control->SetDesigning(true);
+    const auto [DashBlack, DashOther, DashInside] = EdgeCounts(Stage.Render());
+    EXPECT_GT(DashBlack, EdgePixels / 4);
+    EXPECT_GT(DashOther, EdgePixels / 10);
+    EXPECT_EQ(DashBlack + DashOther, EdgePixels);
+    EXPECT_EQ(DashInside, 0);
+    // The dashes leave the parent's background between them.
+    const QImage Dashed = Stage.Render();
+    for (int X = 0; X < 220; ++X)
+        EXPECT_TRUE(Dashed.pixel(X, 0) == Black || Dashed.pixel(X, 0) == Background) << X;
+
+    Stage.Control->SetBorder(true);
+    EXPECT_EQ(EdgeCounts(Stage.Render()), std::tuple(EdgePixels, 0, 0));
+
+    // The outline comes first: a picture stretched over the whole control
+    // covers it.
+    Stage.Control->SetBorder(false);
+    Stage.Control->SetScaleStyle(ssStretchXY);
+    Stage.Control->Picture()->Assign(SolidBitmap(10, 10, PictureRed).get());
+    ExpectSolidScene(Stage.Render(), false, Rect(0, 0, 220, 165));
+}
+
+// The key colour comes from the scaled picture: the bottom row of a 60-row
+// picture drawn 20 rows high is never sampled, so its colour (green) is not
+// the key; white, the colour of the scaled bottom-left pixel, is.
+TEST(PictoraPaint, TransparentKeysTheScaledBottomLeftColour)
+{
+    const QRgb Green = qRgb(0, 200, 0);
+    auto Pixel = [&](int X, int Y) {
+        if (Y == 59)
+            return Green;
+        if (X < 3 || (X >= 20 && X < 40 && Y >= 20 && Y < 40))
+            return White;
+        return PictureRed;
+    };
+    const QRgb Face = ToQRgb(clBtnFace);
+    ASSERT_NE(Face, White);
+    ASSERT_NE(Face, Background);
+
+    for (bool Border : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "border " << Border);
+        TStage<> Stage(10, 10, 20 + (Border ? 2 : 0), 20 + (Border ? 2 : 0));
+        Stage.Control->SetScaleStyle(ssStretchXY);
+        Stage.Control->SetBorder(Border);
+        Stage.Control->Picture()->Assign(MakeBitmap(60, 60, Pixel).get());
+        const QImage Plain = Stage.Render();
+        Stage.Control->SetTransparent(true);
+        const QImage Keyed = Stage.Render();
+
+        int Whites = 0, Reds = 0;
+        for (int Y = 0; Y < Plain.height(); ++Y)
+            for (int X = 0; X < Plain.width(); ++X) {
+                const QRgb P = Plain.pixel(X, Y);
+                ASSERT_NE(P, Green) << "the bottom row is dropped by the scaling";
+                Whites += P == White;
+                Reds += P == PictureRed;
+                EXPECT_EQ(Keyed.pixel(X, Y), P == White ? Face : P) << X << ", " << Y;
+            }
+        EXPECT_GT(Whites, 40);
+        EXPECT_GT(Reds, 40);
+    }
+}
+
+// At natural size: only the exact key colour is replaced; near-white stays.
+TEST(PictoraPaint, TransparentReplacesExactlyTheKeyColour)
+{
+    const QRgb NearWhite = qRgb(255, 255, 254);
+    auto Pixel = [&](int X, int Y) {
+        if (X == 0 && Y == 39)
+            return White;
+        if ((X + Y) % 3 == 0)
+            return White;
+        if ((X + Y) % 3 == 1)
+            return NearWhite;
+        return PositionColour(X, Y);
+    };
+    TStage<> Stage;
+    Stage.Control->SetCenter(true);
+    Stage.Control->SetTransparent(true);
+    Stage.Control->Picture()->Assign(MakeBitmap(50, 40, Pixel).get());
+    const TRect Dest = Bounds(85, 62, 50, 40);
+    const QRgb Face = ToQRgb(clBtnFace);
+    ExpectScene(Stage.Render(), false, Dest, [&](int X, int Y) {
+        const QRgb P = Pixel(X - Dest.Left, Y - Dest.Top);
+        return P == White ? Face : P;
+    });
+}
+
+TEST(PictoraPaint, PaintIgnoresThePropertiesItDoesNotRead)
+{
+    TStage<> Stage;
+    Apply(*Stage.Control, {ssScale, true, true, true});
+    Stage.Control->Picture()->Assign(MakeBitmap(37, 23, PositionColour).get());
+    const QImage Before = Stage.Render();
+    TPictora& C = *Stage.Control;
+    C.SetSmoothing(100);
+    C.SetQuality(5);
+    C.SetOptimize(false);
+    C.SetForceGray(true);
+    C.SetScaleRatio(25);
+    C.SetBlockSmoothing(true);
+    C.SetShowProgress(true);
+    C.SetAutoSize(false);
+    EXPECT_EQ(Stage.Render(), Before);
+
+    // ForceOpaque changes no painted pixel either; it only spares the parent's
+    // background beneath the control, which then shows what was there before.
+    C.SetForceOpaque(true);
+    const QImage Opaque = Stage.Render();
+    pictora::TFitInput In;
+    In.ControlWidth = 220;
+    In.ControlHeight = 165;
+    In.PictureWidth = 37;
+    In.PictureHeight = 23;
+    In.Style = pictora::fsScale;
+    In.OverSize = In.Center = In.Border = true;
+    const TRect Dest = pictora::FitRect(In);
+    ASSERT_GT(Dest.Height(), 100);
+    for (int Y = 0; Y < Before.height(); ++Y)
+        for (int X = 0; X < Before.width(); ++X)
+            if ((X >= Dest.Left && X < Dest.Right && Y >= Dest.Top && Y < Dest.Bottom) || X == 0 || Y == 0 ||
+                X == Before.width() - 1 || Y == Before.height() - 1)
+                ASSERT_EQ(Opaque.pixel(X, Y), Before.pixel(X, Y)) << X << ", " << Y;
+            else
+                ASSERT_NE(Opaque.pixel(X, Y), Background) << X << ", " << Y;
+}
