@@ -143,8 +143,8 @@ TEST_F(CliProgram, HistogramPrintsTheBinsOfEveryPixel)
     QImage Image(4, 2, QImage::Format_RGB32);
     for (int i = 0; i < 8; ++i)
         Image.setPixel(i % 4, i / 4, Colours[i]);
-    TBitmap B = BitmapOf(Image);
-    WriteFile(Path("c.bmp"), EncodeBMP(B));
+    const auto B = BitmapOf(Image);
+    WriteFile(Path("c.bmp"), EncodeBMP(*B));
 
     const struct {
         const char* Kind;

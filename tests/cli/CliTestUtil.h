@@ -3,6 +3,8 @@
 // produces for an operation, to compare the program's files with.
 #pragma once
 
+#include <memory>
+
 #include "control/Pictora.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGRegistration.h"
@@ -47,10 +49,10 @@ inline QImage PatternImage(int Width, int Height, uint32_t Seed = 1)
     return Image;
 }
 
-inline TBitmap BitmapOf(const QImage& Image)
+inline std::unique_ptr<TBitmap> BitmapOf(const QImage& Image)
 {
-    TBitmap B;
-    B.FromQImage(Image);
+    auto B = std::make_unique<TBitmap>();
+    B->FromQImage(Image);
     return B;
 }
 
@@ -222,9 +224,9 @@ protected:
     // encoder (".jpg", ".jpeg").
     QString MakeInput(const QString& Name, int Width = 37, int Height = 23, uint32_t Seed = 1)
     {
-        TBitmap B = BitmapOf(PatternImage(Width, Height, Seed));
+        const auto B = BitmapOf(PatternImage(Width, Height, Seed));
         const QString Ext = QFileInfo(Name).suffix().toLower();
-        WriteFile(Path(Name), Ext == u"bmp" ? EncodeBMP(B) : EncodeJPEG(B));
+        WriteFile(Path(Name), Ext == u"bmp" ? EncodeBMP(*B) : EncodeJPEG(*B));
         return Path(Name);
     }
 
