@@ -324,7 +324,13 @@ TEST_F(PictoraPixels, GraphsOfOneColourPictures)
     QImage G = Draw(1, true);
     EXPECT_EQ(G.pixel(100, 30), Lime);  // bins from 76 on: the top edge
     EXPECT_EQ(G.pixel(20, 30), Face);   // below 76: the bottom edge
-    EXPECT_EQ(G.pixel(176, 30), qRgb(255, 255, 255));  // outside the area
+    // The cleared rectangle ends before its right corner (x = 175), while the
+    // polygon's right edge, bin 255 at x = X + W = 176, is outlined with the
+    // pen from the top edge down to the baseline.
+    EXPECT_EQ(G.pixel(175, 30), Lime);
+    EXPECT_EQ(G.pixel(176, 30), Black);
+    EXPECT_EQ(G.pixel(176, 0), Black);
+    EXPECT_EQ(G.pixel(176, 60), Black);
     G = Draw(1, false);
     EXPECT_EQ(G.pixel(52, 30), Black);  // the fullest bin reaches the top
     EXPECT_EQ(G.pixel(52, 1), Black);
