@@ -9,7 +9,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace jpegtest;
@@ -154,6 +156,10 @@ TEST_F(DirectLoader, ProgressIsShownEvery32RowsFromTheBottom)
         TProbeControl Control(nullptr);
         Control.resize(40, 120);
         Control.show();
+        // A window paints only once it is exposed, which the event loop tells it.
+        for (int I = 0; I < 3; ++I)
+            QApplication::processEvents();
+        ASSERT_TRUE(Control.windowHandle() && Control.windowHandle()->isExposed());
         Control.Shown.clear();
         Control.SetShowProgress(Progress);
         Control.LoadImageFile(Path);
@@ -229,7 +235,14 @@ TEST_F(DirectLoader, BadFilesRaiseAndKeepThePictureOnBothPaths)
                 EXPECT_TRUE(E.Message().startsWith(QLatin1String(Case.MessageStart))) << E.Message().toStdString();
             }
             Screen()->SetCursorHook(Old);
-            EXPECT_EQ(Cursors, (std::vector<TCursor>{crHourGlass, crDefault}));
+            // The picture's loader runs TJPEGBitmap::LoadFromStream, which sets
+            // the hourglass again and puts back the one it found.
+            const bool Direct = QByteArray(Name).endsWith(".jpg");
+            const std::vector<TCursor> Expected =
+                Direct ? std::vector<TCursor>{crHourGlass, crDefault}
+                       : std::vector<TCursor>{crHourGlass, crHourGlass, crHourGlass, crDefault};
+            EXPECT_EQ(Cursors, Expected);
+            EXPECT_EQ(Screen()->Cursor(), crDefault);
             ASSERT_EQ(Control.Picture()->Width(), 5);
             EXPECT_EQ(Control.Picture()->Height(), 4);
             EXPECT_EQ(Control.Picture()->Bitmap()->Canvas()->Pixels(2, 1), clBlue);
