@@ -211,10 +211,18 @@ TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
     for (QAction* Item : Form->findChildren<QAction*>())
         EXPECT_TRUE(Item->shortcut().isEmpty()) << Item->text().toStdString();
 
-    // Tab order: the three sliders, then the close button.
-    EXPECT_EQ(Form->saturation->nextInFocusChain(), Form->lightness);
-    EXPECT_EQ(Form->lightness->nextInFocusChain(), Form->contrast);
-    EXPECT_EQ(Form->contrast->nextInFocusChain(), Form->BitBtn1);
+    // Tab order: the three sliders, then the close button, then round again;
+    // the panels, pictures and labels take no focus.
+    auto NextTabStop = [](QWidget* From) {
+        QWidget* W = From->nextInFocusChain();
+        while (W != From && !(W->focusPolicy() & Qt::TabFocus))
+            W = W->nextInFocusChain();
+        return W;
+    };
+    EXPECT_EQ(NextTabStop(Form->saturation), Form->lightness);
+    EXPECT_EQ(NextTabStop(Form->lightness), Form->contrast);
+    EXPECT_EQ(NextTabStop(Form->contrast), Form->BitBtn1);
+    EXPECT_EQ(NextTabStop(Form->BitBtn1), Form->saturation);
 }
 
 // The slider cache, by the stage it starts from and the slider moved.

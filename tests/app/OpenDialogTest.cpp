@@ -2,6 +2,7 @@
 // settings, and that its patterns match names in any letter case.
 #include "app/OpenDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -87,6 +88,8 @@ TEST(OpenDialog, PatternsMatchEveryLetterCase)
 
     auto Listed = [&](int Entry) {
         D->selectNameFilter(D->nameFilters().at(Entry));
+        // The model applies a new filter on its next pass of the event loop.
+        QCoreApplication::processEvents();
         QSet<QString> Names;
         const QModelIndex Root = Model->index(QDir(Dir.path()).canonicalPath());
         for (int Row = 0; Row < Model->rowCount(Root); ++Row)
