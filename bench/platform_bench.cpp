@@ -8,9 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -178,6 +180,15 @@ int main(int argc, char** argv)
     std::printf("%-34s %10s %14s\n", "transfer", "ms", "x memcpy");
     for (const auto& [Name, Time] : Reporter.Times)
         std::printf("%-34s %10.2f %14.2f\n", Name.c_str(), Time, Time / Base->second);
+    // The non-temporal stores against the plain ones on the same transfer:
+    // below 1.00 they pay off.
+    std::printf("\n%-34s %10s\n", "non-temporal / plain", "ratio");
+    for (const char* Pair : {"BM_Streaming/Get", "BM_Streaming/Set", "BM_InvertRoundTrip"}) {
+        const auto Plain = Reporter.Times.find(std::string(Pair) + "/0/real_time");
+        const auto Stream = Reporter.Times.find(std::string(Pair) + "/1/real_time");
+        if (Plain != Reporter.Times.end() && Stream != Reporter.Times.end() && Plain->second > 0)
+            std::printf("%-34s %10.2f\n", Pair, Stream->second / Plain->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -45,7 +45,16 @@ void TGraphicControl::paintEvent(QPaintEvent*)
         TCanvas*& Canvas;
         ~TReset() { Canvas = nullptr; }
     } Reset{FCanvas};
-    Paint();
+    // Qt's event loop cannot carry an exception: a failed paint (a scratch
+    // bitmap that cannot be allocated) ends here and is reported on standard
+    // error, not in a box, which would be painted over and fail again.
+    try {
+        Paint();
+    } catch (const Exception& E) {
+        qWarning("Paint of %s failed: %s", metaObject()->className(), qPrintable(E.Message()));
+    } catch (const std::exception& E) {
+        qWarning("Paint of %s failed: %s", metaObject()->className(), E.what());
+    }
 }
 
 void TGraphicControl::mousePressEvent(QMouseEvent* Event)

@@ -88,7 +88,8 @@ signals:
     void OnMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
 protected:
-    // Draws the control on Canvas(). The default draws nothing.
+    // Draws the control on Canvas(). The default draws nothing. An exception
+    // ends the paint and is reported on standard error; it never reaches Qt.
     virtual void Paint() {}
 
     void paintEvent(QPaintEvent* Event) override;

@@ -1,7 +1,11 @@
 #include "platform/PixelConvert.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -75,4 +79,92 @@ TEST(PixelConvert, ThirtyTwoBitDIBPixels)
     uint8_t Back[8];
     ConvertBGRX32ToRGB32(Out, Back, 2);
     EXPECT_EQ(std::memcmp(Back, Src, 8), 0);
+}
+
+namespace {
+
+// A readable block whose last byte sits right before an inaccessible page: a
+// kernel that reads one byte past the end of its input faults.
+class TGuardedBlock {
+public:
+    explicit TGuardedBlock(size_t Bytes)
+    {
+        const size_t Page = size_t(sysconf(_SC_PAGESIZE));
+        FReadable = (Bytes + Page - 1) / Page * Page;
+        FSize = FReadable + Page;
+        void* P = mmap(nullptr, FSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (P == MAP_FAILED)
+            throw std::bad_alloc();
+        FBase = static_cast<uint8_t*>(P);
+        mprotect(FBase + FReadable, Page, PROT_NONE);
+    }
+    ~TGuardedBlock() { munmap(FBase, FSize); }
+    TGuardedBlock(const TGuardedBlock&) = delete;
+    TGuardedBlock& operator=(const TGuardedBlock&) = delete;
+
+    // The last Bytes readable bytes.
+    uint8_t* Tail(size_t Bytes) { return FBase + FReadable - Bytes; }
+
+private:
+    uint8_t* FBase = nullptr;
+    size_t FReadable = 0;
+    size_t FSize = 0;
+};
+
+}  // namespace
+
+// The non-temporal variants against the plain ones: identical bytes for
+// every width up to several vector rounds and a few large ones, every output
+// alignment within a cache line, no read past the input's last byte (it ends
+// at an inaccessible page) and no write outside the output.
+TEST(PixelConvert, StreamingVariantsMatchThePlainOnesAtEveryWidthAndAlignment)
+{
+    TLevelGuard Guard;
+    std::vector<int64_t> Widths;
+    for (int64_t N = 0; N <= 300; ++N)
+        Widths.push_back(N);
+    for (int64_t N : {511, 512, 513, 1000, 1001, 4095, 4096, 4097, 6000})
+        Widths.push_back(N);
+    std::mt19937 Rng(11);
+    TGuardedBlock In(4 * 6000);
+    for (TSimdLevel Level : {TSimdLevel::Scalar, TSimdLevel::SSSE3, TSimdLevel::AVX2}) {
+        if (Level > SupportedSimdLevel())
+            continue;
+        SetSimdLevel(Level);
+        for (int64_t N : Widths) {
+            // RGB32 -> BGR24, input ending at the guard page.
+            uint8_t* Src4 = In.Tail(size_t(4 * N));
+            for (int64_t i = 0; i < 4 * N; ++i)
+                Src4[i] = uint8_t(Rng());
+            std::vector<uint8_t> Plain(size_t(3 * N));
+            ConvertRGB32ToBGR24(Src4, Plain.data(), N);
+            for (int Offset = 0; Offset < 64; ++Offset) {
+                std::vector<uint8_t> Out(size_t(3 * N) + 64 + 64, 0xAB);
+                uint8_t* Dst = Out.data() + 64 + Offset - (reinterpret_cast<uintptr_t>(Out.data()) & 63);
+                ConvertRGB32ToBGR24Stream(Src4, Dst, N);
+                ASSERT_EQ(std::memcmp(Dst, Plain.data(), size_t(3 * N)), 0) << "N=" << N << " offset " << Offset;
+                for (uint8_t* P = Out.data(); P < Dst; ++P)
+                    ASSERT_EQ(*P, 0xAB);
+                for (uint8_t* P = Dst + 3 * N; P < Out.data() + Out.size(); ++P)
+                    ASSERT_EQ(*P, 0xAB) << "overrun at N=" << N << " offset " << Offset;
+            }
+
+            // BGR24 -> RGB32, input ending at the guard page.
+            uint8_t* Src3 = In.Tail(size_t(3 * N));
+            for (int64_t i = 0; i < 3 * N; ++i)
+                Src3[i] = uint8_t(Rng());
+            std::vector<uint8_t> Plain4(size_t(4 * N));
+            ConvertBGR24ToRGB32(Src3, Plain4.data(), N);
+            for (int Offset = 0; Offset < 64; ++Offset) {
+                std::vector<uint8_t> Out(size_t(4 * N) + 64 + 64, 0xCD);
+                uint8_t* Dst = Out.data() + 64 + Offset - (reinterpret_cast<uintptr_t>(Out.data()) & 63);
+                ConvertBGR24ToRGB32Stream(Src3, Dst, N);
+                ASSERT_EQ(std::memcmp(Dst, Plain4.data(), size_t(4 * N)), 0) << "N=" << N << " offset " << Offset;
+                for (uint8_t* P = Out.data(); P < Dst; ++P)
+                    ASSERT_EQ(*P, 0xCD);
+                for (uint8_t* P = Dst + 4 * N; P < Out.data() + Out.size(); ++P)
+                    ASSERT_EQ(*P, 0xCD) << "overrun at N=" << N << " offset " << Offset;
+            }
+        }
+    }
 }
