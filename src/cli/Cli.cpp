@@ -80,13 +80,12 @@ int RunTransform(const TCliOptions& O, std::ostream& Errors, bool Progress)
     if (!O.Output.isEmpty()) {
         Outputs << O.Output;
     } else {
-        if (!QDir().mkpath(O.Folder)) {
-            Errors << "pictora: " << Text(O.Folder) << ": cannot make the output folder" << std::endl;
-            return ExitFailure;
-        }
         for (const QString& Input : O.Inputs)
             Outputs << FolderOutputPath(Input, O.Folder, O.Format);
     }
+    // The output folder is made just before the first picture goes into it,
+    // so a run in which every file fails leaves no folder behind either.
+    bool FolderReady = O.Folder.isEmpty();
     const TInputGuard Guard(O.Inputs);
     // Absolute output names written so far, and by which input: two inputs of
     // the same name from different folders must not overwrite each other.
@@ -107,6 +106,11 @@ int RunTransform(const TCliOptions& O, std::ostream& Errors, bool Progress)
         auto Control = std::make_unique<TPictora>(nullptr);
         LoadPictureFile(*Control, Input, LoadOptionsOf(O));
         ApplyOperation(*Control, O);
+        if (!FolderReady) {
+            if (!QDir().mkpath(O.Folder))
+                throw EFCreateError(QStringLiteral("Cannot make the output folder \"%1\"").arg(O.Folder));
+            FolderReady = true;
+        }
         SavePictureFile(*Control->Picture()->Bitmap(), Output);
         Written.emplace(Key, Input);
     };
@@ -241,6 +245,15 @@ int PrepareCommandLine(const QStringList& Args, TCliOptions& Options, std::ostre
         return ExitSuccess;
     }
     return -1;
+}
+
+int FinishStandardOutput(int Status, std::ostream& Out, std::ostream& Errors)
+{
+    Out.flush();
+    if (Out.good())
+        return Status;
+    Errors << "pictora: write error on standard output" << std::endl;
+    return Status == ExitSuccess ? ExitFailure : Status;
 }
 
 int RunCommand(const TCliOptions& Options, std::ostream& Out, std::ostream& Errors, bool Progress)

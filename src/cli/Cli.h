@@ -18,4 +18,9 @@ int RunCommand(const TCliOptions& Options, std::ostream& Out, std::ostream& Erro
 // Sets Options from Args.
 int PrepareCommandLine(const QStringList& Args, TCliOptions& Options, std::ostream& Out, std::ostream& Errors);
 
+// Flushes Out and returns Status, or ExitFailure with a message on Errors when
+// anything written to Out was lost (a full disk, a closed pipe): printed
+// results that never arrived must not end in success.
+int FinishStandardOutput(int Status, std::ostream& Out, std::ostream& Errors);
+
 }  // namespace pictora::cli

@@ -1,9 +1,6 @@
 #include "cli/Histogram.h"
 
-#include "pixels/ColorMath.h"
-#include "pixels/Luma.h"
-
-#include <algorithm>
+#include "pixels/RowKernels.h"
 
 namespace pictora::cli {
 
@@ -29,14 +26,12 @@ THistogram CountHistogram(TPictora& Control, int Kind)
     if (Kind != 1 && Kind != 2)
         return Counts;
     TBitsReader Bits(Control);
+    // The row counters DrawGraph itself uses, so the printed bins are the graph's.
     for (int32_t Row = 0; Row < Control.FBitsHeight; ++Row) {
-        const uint8_t* P = Control.FRows[Row];
-        for (int32_t X = 0; X < Control.FBitsWidth; ++X, P += 3) {
-            // Pixels are blue, green, red.
-            const int Bin = Kind == 1 ? FastLuma(P[2], P[1], P[0])
-                                      : RefSaturationBin(std::max({P[0], P[1], P[2]}), std::min({P[0], P[1], P[2]}));
-            ++Counts[size_t(Bin)];
-        }
+        if (Kind == 1)
+            CountLuma(Control.FRows[Row], Control.FBitsWidth, Counts.data());
+        else
+            CountSaturation(Control.FRows[Row], Control.FBitsWidth, Counts.data());
     }
     return Counts;
 }

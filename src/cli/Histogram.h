@@ -12,9 +12,8 @@ namespace pictora::cli {
 using THistogram = std::array<int64_t, 256>;
 
 // Counts every pixel of the control's picture into its bin (Kind 1 the
-// rounded luminance, Kind 2 the rounded saturation, both by the colour
-// routines DrawGraph uses; any other Kind counts nothing). The picture is not
-// changed.
+// rounded luminance, Kind 2 the rounded saturation, both by the row counters
+// DrawGraph uses; any other Kind counts nothing). The picture is not changed.
 THistogram CountHistogram(TPictora& Control, int Kind);
 
 // Count[i] becomes the number of pixels in bins 0 to i.

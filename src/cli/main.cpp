@@ -28,12 +28,13 @@ int main(int argc, char** argv)
     pictora::cli::TCliOptions Options;
     const int Early = pictora::cli::PrepareCommandLine(Args, Options, std::cout, std::cerr);
     if (Early >= 0)
-        return Early;
+        return pictora::cli::FinishStandardOutput(Early, std::cout, std::cerr);
 
-    // The control is never shown: without a display it runs on Qt's offscreen
-    // platform. The user's own choice of platform is kept.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    // The control is never shown, so the tool runs on Qt's offscreen platform
+    // even where there is a display: a display it cannot reach would end the
+    // process, and the results (the graph's background is the palette's button
+    // face) do not depend on where it runs. The user's own choice is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("PICTORA_QT_MESSAGES"))
         qInstallMessageHandler(QuietMessages);
@@ -45,5 +46,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("pictora"));
 
     pictora::cli::RemoveTemporaryFilesOnSignals();
-    return pictora::cli::RunCommand(Options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    const int Status = pictora::cli::RunCommand(Options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    return pictora::cli::FinishStandardOutput(Status, std::cout, std::cerr);
 }

@@ -249,6 +249,109 @@ TEST_F(CliProgram, ABatchGoesOnPastDamagedFiles)
     EXPECT_EQ(Lines[2], "pictora: " + Path("missing.jpg") + ": Can't open " + Path("missing.jpg"));
 }
 
+// A little-endian BMP header (file and info headers) declaring Width x Height
+// 24-bit pixels, followed by only a few bytes of them.
+QByteArray BMPHeader(int32_t Width, int32_t Height)
+{
+    QByteArray H(54, '\0');
+    auto Put = [&](int At, uint32_t V, int Bytes) {
+        for (int i = 0; i < Bytes; ++i)
+            H[At + i] = char(V >> (8 * i));
+    };
+    H[0] = 'B';
+    H[1] = 'M';
+    Put(2, 54 + 64, 4);
+    Put(10, 54, 4);
+    Put(14, 40, 4);
+    Put(18, uint32_t(Width), 4);
+    Put(22, uint32_t(Height), 4);
+    Put(26, 1, 2);
+    Put(28, 24, 2);
+    return H + QByteArray(64, '\x40');
+}
+
+// A real JPEG whose frame header claims Side x Side pixels.
+QByteArray JPEGClaiming(int Side)
+{
+    QByteArray J = MakeJPEG(PatternImage(16, 16), {});
+    const qsizetype Sof = J.indexOf("\xFF\xC0");
+    EXPECT_GT(Sof, 0);
+    for (int At : {5, 7}) {  // height, then width, big-endian
+        J[Sof + At] = char(Side >> 8);
+        J[Sof + At + 1] = char(Side & 0xFF);
+    }
+    return J;
+}
+
+TEST_F(CliProgram, EachBadInputGetsItsOwnClearError)
+{
+    const QString Good = MakeInput("good.jpg", 30, 20);
+    WriteFile(Path("huge.bmp"), BMPHeader(60000, 60000));
+    WriteFile(Path("negative.bmp"), BMPHeader(-5, 2000000000));
+    WriteFile(Path("huge.jpg"), JPEGClaiming(65000));   // decoded by the control itself
+    WriteFile(Path("huge.jpeg"), JPEGClaiming(65000));  // decoded through the picture object
+    WriteFile(Path("photo.xyz"), ReadFile(Good));
+    WriteFile(Path("empty.jpg"), "");
+    WriteFile(Path("empty.bmp"), "");
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.jpg"));
+    const struct {
+        const char* Name;
+        const char* Message;
+    } Cases[] = {
+        {"huge.bmp", "Bitmap image is too large"},
+        {"negative.bmp", "Bitmap image"},
+        {"huge.jpg", "JPEG image too large (65000 x 65000 pixels)"},
+        {"huge.jpeg", "JPEG image too large (65000 x 65000 pixels)"},
+        {"photo.xyz", "Unknown picture file extension (.xyz)"},
+        {"empty.jpg", "Empty input file"},
+        {"empty.bmp", "Bitmap image is not valid"},
+        {"folder.jpg", "Can't open folder.jpg"},
+    };
+    QStringList Args{"adjust", "--brightness", "10"};
+    for (const auto& C : Cases)
+        Args << C.Name;
+    Args << "good.jpg" << "-d" << "out" << "--format" << "bmp";
+    const TRun R = RunPictora(Args, Dir.path());
+    EXPECT_FALSE(R.Crashed);
+    EXPECT_EQ(R.Status, 1);
+    const QStringList Lines = R.Err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(Lines.size(), std::size(Cases)) << R.Err.toStdString();
+    for (size_t i = 0; i < std::size(Cases); ++i) {
+        const QString Head = QStringLiteral("pictora: %1: ").arg(Cases[i].Name);
+        EXPECT_TRUE(Lines[i].startsWith(Head) && Lines[i].contains(Cases[i].Message)) << Lines[i].toStdString();
+    }
+    EXPECT_EQ(FilesIn(Path("out")), QStringList{"good.bmp"});
+    EXPECT_EQ(ReadFile(Path("out/good.bmp")),
+              ControlResult(Good, [](TPictora& P) { P.AdjustColors(0, 0, 10); }, "bmp"));
+}
+
+TEST_F(CliProgram, LostStandardOutputIsAFailure)
+{
+    const QString In = MakeInput("in.bmp");
+    for (const QStringList& Args : {QStringList{"histogram", "brightness", In}, QStringList{"info", In}}) {
+        SCOPED_TRACE(Args.join(' ').toStdString());
+        const TRun R = RunPictora(Args, {}, [](QProcess& P) { P.setStandardOutputFile("/dev/full"); });
+        EXPECT_EQ(R.Status, 1);
+        EXPECT_EQ(R.Err, "pictora: write error on standard output\n");
+    }
+}
+
+TEST_F(CliProgram, RunsWithoutReachingAnyDisplay)
+{
+    // A display that does not answer must not matter: the control is never shown.
+    const QString In = MakeInput("in.bmp");
+    const TRun R = RunPictora({"effect", "invert", In, "-o", Path("out.bmp")}, {}, [](QProcess& P) {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.remove("QT_QPA_PLATFORM");
+        Env.remove("WAYLAND_DISPLAY");
+        Env.insert("DISPLAY", ":97");
+        P.setProcessEnvironment(Env);
+    });
+    EXPECT_FALSE(R.Crashed);
+    ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
+    EXPECT_EQ(ReadFile(Path("out.bmp")), ControlResult(In, [](TPictora& P) { P.Invert(); }, "bmp"));
+}
+
 TEST_F(CliProgram, FormatOptionNamesTheOutputs)
 {
     MakeInput("a.jpg");
@@ -319,7 +422,7 @@ TEST_F(CliProgram, AFailedRunLeavesNoOutputBehind)
         EXPECT_FALSE(R.Err.isEmpty());
         EXPECT_EQ(FilesIn(Dir.path()), (QStringList{"bad.jpg", "old.jpg"}));
         EXPECT_EQ(ReadFile(Path("old.jpg")), "previous content");
-        EXPECT_TRUE(FilesIn(Path("folder")).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(Path("folder")));  // not even an empty one
     }
     // A picture that cannot be written (no such folder) leaves nothing either.
     MakeInput("in.bmp");

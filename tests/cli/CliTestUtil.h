@@ -179,8 +179,10 @@ struct TRun {
 
 inline QString ProgramPath() { return QStringLiteral(PICTORA_CLI_PATH); }
 
-// Runs the program with Args in folder Dir (without a display).
-inline TRun RunPictora(const QStringList& Args, const QString& Dir = QString())
+// Runs the program with Args in folder Dir (without a display). Prepare may
+// change the process before it starts (its environment, its standard output).
+inline TRun RunPictora(const QStringList& Args, const QString& Dir = QString(),
+                       const std::function<void(QProcess&)>& Prepare = {})
 {
     QProcess P;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
@@ -188,6 +190,8 @@ inline TRun RunPictora(const QStringList& Args, const QString& Dir = QString())
     P.setProcessEnvironment(Env);
     if (!Dir.isEmpty())
         P.setWorkingDirectory(Dir);
+    if (Prepare)
+        Prepare(P);
     P.start(ProgramPath(), Args);
     TRun R;
     if (!P.waitForFinished(120000)) {
