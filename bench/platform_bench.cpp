@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,11 +156,18 @@ BENCHMARK_CAPTURE(BM_Streaming, Set, false)->Arg(0)->Arg(1)->Unit(benchmark::kMi
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Times;
+    std::set<std::string> Medians;
     void ReportRuns(const std::vector<Run>& Runs) override
     {
-        for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Iteration && R.iterations > 0)
-                Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+        // With --benchmark_repetitions the median stands for the runs.
+        for (const Run& R : Runs) {
+            if (R.run_type == Run::RT_Iteration && R.iterations > 0 && !Medians.count(R.run_name.str()))
+                Times[R.run_name.str()] = R.GetAdjustedRealTime();
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median") {
+                Medians.insert(R.run_name.str());
+                Times[R.run_name.str()] = R.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(Runs);
     }
 };
