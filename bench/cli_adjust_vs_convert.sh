@@ -55,20 +55,28 @@ adjust_cmd="$program adjust --saturation 30 --contrast 20 --brightness 10 $work/
 if command -v hyperfine >/dev/null; then
   hyperfine --warmup 1 --runs "$runs" -n convert "$convert_cmd" -n adjust "$adjust_cmd"
 else
-  measure() {  # name command: prints each run's wall time and peak memory, then the median
+  # Wall time depends on what else the machine runs; CPU time (user + system,
+  # all threads) is printed too, as the steadier figure on a busy machine.
+  measure() {  # name command: prints each run's wall time, CPU time and peak memory, then the medians
     local name=$1; shift
-    local times=()
+    : >"$work/$name.runs"
     for _ in $(seq "$runs"); do
-      /usr/bin/time -f "%e %M" -o "$work/t" "$@" >/dev/null
-      read -r secs kib <"$work/t"
-      times+=("$secs")
-      echo "  $name: ${secs} s, peak ${kib} KiB"
+      /usr/bin/time -f "%e %U %S %M" -o "$work/t" "$@" >/dev/null
+      read -r secs user sys kib <"$work/t"
+      cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+      echo "$secs $cpu" >>"$work/$name.runs"
+      echo "  $name: ${secs} s wall, ${cpu} s CPU, peak ${kib} KiB"
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk -v n="$name" '{a[NR]=$1} END {m=a[int((NR+1)/2)]; print n " median " m " s"; print m > "/dev/stderr"}' 2>"$work/$name.median"
+    median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+    cut -d' ' -f1 "$work/$name.runs" | median >"$work/$name.wall"
+    cut -d' ' -f2 "$work/$name.runs" | median >"$work/$name.cpu"
+    echo "$name median $(cat "$work/$name.wall") s wall, $(cat "$work/$name.cpu") s CPU"
   }
   "$program" convert "$work/photo.jpg" -o "$work/warm.jpg"  # warm-up
   measure convert $convert_cmd
   measure adjust $adjust_cmd
-  awk -v c="$(cat "$work/convert.median")" -v a="$(cat "$work/adjust.median")" \
-    'BEGIN { printf "adjust - convert = %.2f s (adjust / convert = %.2f)\n", a - c, a / c }'
+  for kind in wall cpu; do
+    awk -v k="$kind" -v c="$(cat "$work/convert.$kind")" -v a="$(cat "$work/adjust.$kind")" \
+      'BEGIN { printf "%s: adjust - convert = %.2f s (adjust / convert = %.2f)\n", k, a - c, a / c }'
+  done
 fi
