@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -516,6 +517,48 @@ TEST_F(DemoForm, ABadFileGivesErrorReadingAndLeavesThePictures)
     LoadThroughMenu(WriteJpeg("fine.jpg", MakePicture(320, 240)));
     EXPECT_TRUE(Messages.isEmpty());
     EXPECT_EQ(Pixels(Form->img).size(), QSize(220, 165));
+}
+
+// The control reports a JPEG file it cannot open itself and returns. temp
+// then still holds the brightness cache, which must not become the picture.
+TEST_F(DemoForm, AJpegThatCannotBeOpenedIsReportedOnceAndChangesNothing)
+{
+    Form->saturation->setValue(40);
+    Form->lightness->setValue(25);  // temp: original with saturation 40
+    const QImage Shown = Pixels(Form->img), Original = Pixels(Form->original);
+    QDir(Dir.path()).mkdir("folder.jpg");
+    for (const QString& Path : {Dir.filePath("gone.jpg"), Dir.filePath("folder.jpg")}) {
+        Messages.clear();
+        LoadThroughMenu(Path);
+        EXPECT_EQ(Messages, QStringList{"Can't open " + Path});
+        EXPECT_EQ(Pixels(Form->img), Shown);
+        EXPECT_EQ(Pixels(Form->original), Original);
+        EXPECT_EQ(Form->PipelineState().LastLightness, 25);
+    }
+    Form->lightness->setValue(30);  // served by the cache built before
+    EXPECT_EQ(Form->PipelineState().CacheBuilds, 1);
+    EXPECT_EQ(Pixels(Form->img), Computed(Original, [](TPictora& P) {
+                  P.AdjustColors(40, 0, 0);
+                  P.AdjustBrightness(30);
+              }));
+}
+
+// An icon has no bitmap: the picture asked for one is empty, and fitting it
+// divides by zero.
+TEST_F(DemoForm, AFileWithNothingToFitGivesErrorReading)
+{
+    const QString Path = Dir.filePath("symbol.ico");
+    ASSERT_TRUE(MakePicture(32, 32).save(Path, "ICO"));
+    Form->contrast->setValue(-30);
+    const QImage Shown = Pixels(Form->img), Original = Pixels(Form->original);
+    LoadThroughMenu(Path);
+    EXPECT_EQ(Messages, QStringList{"Error reading " + Path});
+    EXPECT_EQ(Pixels(Form->img), Shown);
+    EXPECT_EQ(Pixels(Form->original), Original);
+    // The fitting had reset the pipeline: the next move recomputes all three.
+    EXPECT_EQ(Form->PipelineState().Stage, 0);
+    Form->lightness->setValue(10);
+    EXPECT_EQ(Pixels(Form->img), Computed(Original, [](TPictora& P) { P.AdjustColors(0, -30, 10); }));
 }
 
 TEST_F(DemoForm, ADroppedPictureFileLoadsLikeTheMenu)
