@@ -95,6 +95,9 @@ int RunTransform(const TCliOptions& O, std::ostream& Errors, bool Progress)
         const QString& Input = O.Inputs[i];
         const QString& Output = Outputs[i];
         const QString Ext = ExtensionOf(Output);
+        if (Ext.isEmpty())
+            throw Exception(
+                QStringLiteral("output %1 has no extension to choose its format by; give one with --format").arg(Output));
         if (!IsWritableExtension(Ext))
             throw Exception(QStringLiteral("cannot write '.%1' pictures (output %2); choose another with --format")
                                 .arg(Ext, Output));

@@ -77,10 +77,14 @@ TAtomicFile::TAtomicFile(const QString& Target) : FTarget(Target)
 {
     const QFileInfo Info(Target);
     const QString Folder = Info.absolutePath();
+    // The start of the target's name is enough to recognise the temporary; a
+    // target name near the 255-byte limit must not make the temporary longer.
+    // 48 characters are at most 192 bytes of UTF-8.
+    const QString Stem = Info.fileName().left(48);
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
         const QString Candidate =
             QDir(Folder).filePath(QStringLiteral(".%1.%2.part")
-                                      .arg(Info.fileName())
+                                      .arg(Stem)
                                       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         const QByteArray Encoded = QFile::encodeName(Candidate);
         const int Fd = ::open(Encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

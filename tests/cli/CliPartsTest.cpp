@@ -174,6 +174,15 @@ TEST(CliOutputFiles, AtomicFileAppearsOnlyOnCommit)
     EXPECT_EQ(St.st_mode & 0777, 0644u);
 
     EXPECT_THROW(TAtomicFile(Dir.filePath("no/such/folder/x.bmp")), EFCreateError);
+
+    // A name at the file system's limit still gets a temporary beside it.
+    const QString Long = Dir.filePath(QString(251, u'n') + ".bmp");
+    {
+        TAtomicFile F(Long);
+        WriteFile(F.TempName(), "long");
+        F.Commit();
+    }
+    EXPECT_EQ(ReadFile(Long), "long");
 }
 
 TEST(CliBatch, ProgressLineShowsFilesElapsedAndRemaining)

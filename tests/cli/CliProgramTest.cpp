@@ -321,6 +321,12 @@ TEST_F(CliProgram, EachBadInputGetsItsOwnClearError)
         EXPECT_TRUE(Lines[i].startsWith(Head) && Lines[i].contains(Cases[i].Message)) << Lines[i].toStdString();
     }
     EXPECT_EQ(FilesIn(Path("out")), QStringList{"good.bmp"});
+    // Without --format an input without extension gives an output without one.
+    WriteFile(Path("noext"), ReadFile(Good));
+    const TRun N = RunPictora({"convert", "noext", "-d", "out"}, Dir.path());
+    EXPECT_EQ(N.Status, 1);
+    EXPECT_EQ(N.Err, "pictora: noext: output out/noext has no extension to choose its format by; give one with "
+                     "--format\n");
     EXPECT_EQ(ReadFile(Path("out/good.bmp")),
               ControlResult(Good, [](TPictora& P) { P.AdjustColors(0, 0, 10); }, "bmp"));
 }
