@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -202,21 +203,44 @@ void BM_SaveToStream(benchmark::State& State)
     }
 }
 
-BENCHMARK(BM_PlainDecodeFile)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
-BENCHMARK(BM_LoadImageFile)->Arg(100)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
-BENCHMARK(BM_PlainDecodeMemory)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
-BENCHMARK(BM_LoadFromStream)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
-BENCHMARK(BM_PlainEncode)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_SaveToStream)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Each case runs several times and the fastest run counts: on a shared
+// machine the other runs measure the neighbours as much as the code.
+double Fastest(const std::vector<double>& V) { return *std::min_element(V.begin(), V.end()); }
 
-// Keeps each run's real time per iteration for the ratios.
+void Configure(benchmark::internal::Benchmark* B, int Repetitions)
+{
+    B->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(Repetitions)
+        ->ComputeStatistics("min", Fastest)
+        ->DisplayAggregatesOnly(true)
+        ->UseRealTime();
+}
+
+BENCHMARK(BM_PlainDecodeFile)->Arg(1)->Arg(8)->Apply([](auto* B) { Configure(B, 8); });
+BENCHMARK(BM_LoadImageFile)->Arg(100)->Arg(12)->Apply([](auto* B) { Configure(B, 8); });
+BENCHMARK(BM_PlainDecodeMemory)->Apply([](auto* B) { Configure(B, 8); });
+BENCHMARK(BM_LoadFromStream)->Apply([](auto* B) { Configure(B, 8); });
+BENCHMARK(BM_PlainEncode)->Apply([](auto* B) { Configure(B, 5); });
+BENCHMARK(BM_SaveToStream)->Apply([](auto* B) { Configure(B, 5); });
+
+// Keeps the fastest run of every case (real and CPU time, milliseconds),
+// keyed by function name and argument ("BM_LoadImageFile/100").
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> Times;
+    struct TTimes {
+        double Real = 0, Cpu = 0;
+    };
+    std::map<std::string, TTimes> Times;
     void ReportRuns(const std::vector<Run>& Runs) override
     {
         for (const Run& R : Runs)
-            Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "min") {
+                std::string Key = R.run_name.function_name;
+                if (!R.run_name.args.empty())
+                    Key += "/" + R.run_name.args;
+                Times[Key] = {R.GetAdjustedRealTime(), R.GetAdjustedCPUTime()};
+            }
         ConsoleReporter::ReportRuns(Runs);
     }
 };
@@ -270,8 +294,20 @@ int main(int argc, char** argv)
         TJPEGBitmap Bitmap;
         Bitmap.LoadFromStream(Stream);
     });
+    // A viewer loads one photo after another: the control already holds a
+    // full-size picture, which is kept until the new one has been decoded.
+    double Replacing = 0;
+    {
+        const long Base = ProcStatusKiB("VmRSS");
+        TPictora Control(nullptr);
+        Control.LoadImageFile(P.Path);
+        const long Held = ProcStatusKiB("VmRSS");
+        Replacing = PeakBytes([&] { Control.LoadImageFile(P.Path); }) + double(Held - Base) * 1024.0;
+    }
     std::printf("Peak memory, full-size LoadImageFile: %.1f MiB = %.2f x the bitmap (target <= 2.5)\n",
                 Direct / 1048576.0, Direct / BitmapBytes);
+    std::printf("Peak memory, the same into a control holding a full-size picture: %.1f MiB = %.2f x the bitmap\n",
+                Replacing / 1048576.0, Replacing / BitmapBytes);
     std::printf("Peak memory, TJPEGBitmap::LoadFromStream: %.1f MiB = %.2f x the bitmap\n", FromStream / 1048576.0,
                 FromStream / BitmapBytes);
 
@@ -282,15 +318,16 @@ int main(int argc, char** argv)
 
     auto Ratio = [&](const char* Ours, const char* Plain, double Target) {
         const auto A = Reporter.Times.find(Ours), B = Reporter.Times.find(Plain);
-        if (A == Reporter.Times.end() || B == Reporter.Times.end() || B->second <= 0)
+        if (A == Reporter.Times.end() || B == Reporter.Times.end() || B->second.Real <= 0 || B->second.Cpu <= 0)
             return;
-        const double R = A->second / B->second;
-        std::printf("%-34s / %-34s = %.3f (target <= %.2f) %s\n", Ours, Plain, R, Target, R <= Target ? "ok" : "OVER");
+        const double Real = A->second.Real / B->second.Real, Cpu = A->second.Cpu / B->second.Cpu;
+        std::printf("%-22s / %-22s real %.3f  cpu %.3f  (target <= %.2f) %s\n", Ours, Plain, Real, Cpu, Target,
+                    std::max(Real, Cpu) <= Target ? "ok" : "OVER");
     };
-    std::printf("\nRatios (real time per call):\n");
-    Ratio("BM_LoadImageFile/100/iterations:6/real_time", "BM_PlainDecodeFile/1/iterations:6/real_time", 1.25);
-    Ratio("BM_LoadImageFile/12/iterations:6/real_time", "BM_PlainDecodeFile/8/iterations:6/real_time", 1.25);
-    Ratio("BM_LoadFromStream/iterations:6/real_time", "BM_PlainDecodeMemory/iterations:6/real_time", 1.15);
-    Ratio("BM_SaveToStream/iterations:3/real_time", "BM_PlainEncode/iterations:3/real_time", 1.10);
+    std::printf("\nRatios of the fastest runs (ours / plain libjpeg):\n");
+    Ratio("BM_LoadImageFile/100", "BM_PlainDecodeFile/1", 1.25);
+    Ratio("BM_LoadImageFile/12", "BM_PlainDecodeFile/8", 1.25);
+    Ratio("BM_LoadFromStream", "BM_PlainDecodeMemory", 1.15);
+    Ratio("BM_SaveToStream", "BM_PlainEncode", 1.10);
     return 0;
 }
