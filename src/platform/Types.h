@@ -34,6 +34,8 @@ constexpr uint8_t GetGValue(TColor C) { return uint8_t(C >> 8); }
 constexpr uint8_t GetBValue(TColor C) { return uint8_t(C >> 16); }
 
 struct TPoint {
+    constexpr TPoint() = default;
+    constexpr TPoint(int32_t X, int32_t Y) : x(X), y(Y) {}
     int32_t x = 0;
     int32_t y = 0;
     friend bool operator==(const TPoint&, const TPoint&) = default;
@@ -41,6 +43,9 @@ struct TPoint {
 
 // Right and bottom are exclusive.
 struct TRect {
+    constexpr TRect() = default;
+    constexpr TRect(int32_t ALeft, int32_t ATop, int32_t ARight, int32_t ABottom)
+        : Left(ALeft), Top(ATop), Right(ARight), Bottom(ABottom) {}
     int32_t Left = 0;
     int32_t Top = 0;
     int32_t Right = 0;
