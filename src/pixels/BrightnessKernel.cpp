@@ -1,3 +1,14 @@
+// The brightness arithmetic in integers:
+// - Y, U and V are rounded weighted sums N / 1000 of integers N (Luma.h);
+//   the rare exact halves come from the reference.
+// - The shifted luminance depends on Y only: a per-amount table.
+// - Red = clamped Round(Ys + 1.14 V) depends on (Y, V): a per-amount table of
+//   256 x 315 bytes, with the reference's result where 1.14 V is exactly a
+//   half-integer (V = 25 mod 50), because the extended sum then rounds by its
+//   representation error.
+// - Green = Round(Ys - (0.396 U + 0.581 V)) and Blue = Round(Ys + 2.029 U) are
+//   Ys minus or plus a rounded offset of (U, V) or U: process-wide tables, the
+//   offsets' exact halves (green only) marked and taken from the reference.
 #include "pixels/BrightnessKernel.h"
 
 #include "pixels/ColorMath.h"
@@ -9,90 +20,113 @@ namespace pictora {
 
 namespace {
 
-constexpr int kTie = 0x7fff;
-constexpr int kMaxU = 112;  // |U| <= 111
+constexpr int16_t kTie = 0x7fff;
+constexpr int kMaxU = 111;  // |U| <= 111
 constexpr int kMaxV = 157;  // |V| <= 157
+constexpr int kUs = 2 * kMaxU + 1;
+constexpr int kVs = 2 * kMaxV + 1;
+static_assert(kVs == 315);
 
-// Nearest integer of 1.14 V (114 V / 100); kTie where 114 V / 100 is exactly a
-// half-integer.
-constexpr std::array<int16_t, 2 * kMaxV + 1> MakeRedOffsets()
+// Nearest integer of Num / Den for |Num| < 10^6, or kTie at an exact half.
+constexpr int16_t RoundedRatio(int Num, int Den)
 {
-    std::array<int16_t, 2 * kMaxV + 1> T{};
-    for (int V = -kMaxV; V <= kMaxV; ++V) {
-        const int M = 114 * V + 50 + 100000;  // positive, a multiple of 100 added
-        T[V + kMaxV] = int16_t(M % 100 == 0 ? kTie : M / 100 - 1000);
-    }
-    return T;
+    const int M = 2 * Num + Den + 2000000 / Den * 2 * Den;  // positive
+    if (M % (2 * Den) == 0)
+        return kTie;
+    return int16_t(M / (2 * Den) - 2000000 / Den);
 }
 
-// Nearest integer of 2.029 U (2029 U / 1000). 2029 U = 500 (mod 1000) needs
-// U = 500 (mod 1000), so there is no tie for |U| <= 111.
-constexpr std::array<int16_t, 2 * kMaxU + 1> MakeBlueOffsets()
-{
-    std::array<int16_t, 2 * kMaxU + 1> T{};
-    for (int U = -kMaxU; U <= kMaxU; ++U) {
-        const int M = 2029 * U + 500 + 1000000;
-        T[U + kMaxU] = int16_t(M / 1000 - 1000);
+// 1.14 V, 2.029 U (no exact halves for |U| <= 111) and 0.396 U + 0.581 V.
+struct TOffsets {
+    int16_t Red[kVs];
+    int16_t Blue[kUs];
+    int16_t Green[kUs][kVs];
+    TOffsets()
+    {
+        for (int V = -kMaxV; V <= kMaxV; ++V)
+            Red[V + kMaxV] = RoundedRatio(114 * V, 100);
+        for (int U = -kMaxU; U <= kMaxU; ++U) {
+            Blue[U + kMaxU] = RoundedRatio(2029 * U, 1000);
+            for (int V = -kMaxV; V <= kMaxV; ++V)
+                Green[U + kMaxU][V + kMaxV] = RoundedRatio(396 * U + 581 * V, 1000);
+        }
     }
-    return T;
-}
+};
 
-constexpr auto kRedOffsets = MakeRedOffsets();
-constexpr auto kBlueOffsets = MakeBlueOffsets();
+const TOffsets& Offsets()
+{
+    static const std::unique_ptr<TOffsets> Instance = std::make_unique<TOffsets>();
+    return *Instance;
+}
 
 inline int Clamp(int X) { return X < 0 ? 0 : X > 255 ? 255 : X; }
 
+// Y, U and V of a colour; false at an exact half of any of them.
+inline bool FastYUV(int R, int G, int B, int& Y, int& U, int& V)
+{
+    // Offsets that keep the dividends positive, multiples of 1000.
+    constexpr uint32_t Offset = 1000000;
+    const uint32_t My = uint32_t(299 * R + 587 * G + 114 * B + 500);
+    const uint32_t Mu = uint32_t(-147 * R - 289 * G + 436 * B + 500) + Offset;
+    const uint32_t Mv = uint32_t(615 * R - 515 * G - 100 * B + 500) + Offset;
+    const uint32_t Qy = My / 1000, Qu = Mu / 1000, Qv = Mv / 1000;
+    Y = int(Qy);
+    U = int(Qu) - int(Offset / 1000);
+    V = int(Qv) - int(Offset / 1000);
+    return (Qy * 1000 != My) & (Qu * 1000 != Mu) & (Qv * 1000 != Mv);
+}
+
 }  // namespace
 
-TBrightnessKernel::TBrightnessKernel(int Value)
+TBrightnessKernel::TBrightnessKernel(int Value) : FRed(new uint8_t[256][315])
 {
+    const TOffsets& O = Offsets();
     for (int Y = 0; Y < 256; ++Y) {
         FShifted[Y] = int32_t(RefShiftLuma(Y, Value));
-        for (int K = 0; K < 6; ++K)
-            FRedTies[Y][K] = uint8_t(RefRedFromYUV(FShifted[Y], K * 50 - 125));
+        for (int V = -kMaxV; V <= kMaxV; ++V) {
+            const int16_t Off = O.Red[V + kMaxV];
+            FRed[Y][V + kMaxV] = uint8_t(Off == kTie ? RefRedFromYUV(FShifted[Y], V) : Clamp(FShifted[Y] + Off));
+        }
     }
 }
 
+TBrightnessKernel::~TBrightnessKernel() = default;
+TBrightnessKernel::TBrightnessKernel(TBrightnessKernel&&) noexcept = default;
+TBrightnessKernel& TBrightnessKernel::operator=(TBrightnessKernel&&) noexcept = default;
+
 void TBrightnessKernel::ToYUV(int R, int G, int B, int& Y, int& U, int& V)
 {
-    bool Tie;
-    Y = FastLuma(R, G, B);
-    U = RoundDiv1000(-147 * R - 289 * G + 436 * B, Tie);
-    if (Tie) [[unlikely]]
+    if (!FastYUV(R, G, B, Y, U, V)) {
+        Y = RefLuma(R, G, B);
         U = RefChromaU(R, G, B);
-    V = RoundDiv1000(615 * R - 515 * G - 100 * B, Tie);
-    if (Tie) [[unlikely]]
         V = RefChromaV(R, G, B);
+    }
 }
 
-int TBrightnessKernel::Red(int Y, int V) const
-{
-    const int Offset = kRedOffsets[V + kMaxV];
-    if (Offset == kTie) [[unlikely]]
-        return FRedTies[Y][(V + 125) / 50];
-    return Clamp(FShifted[Y] + Offset);
-}
+int TBrightnessKernel::Red(int Y, int V) const { return FRed[Y][V + kMaxV]; }
 
 int TBrightnessKernel::Green(int32_t ShiftedY, int U, int V)
 {
-    bool Tie;
-    const int Offset = RoundDiv1000(396 * U + 581 * V, Tie);
-    if (Tie) [[unlikely]]
+    const int16_t Off = Offsets().Green[U + kMaxU][V + kMaxV];
+    if (Off == kTie) [[unlikely]]
         return RefGreenFromYUV(ShiftedY, U, V);
-    return Clamp(ShiftedY - Offset);
+    return Clamp(ShiftedY - Off);
 }
 
-int TBrightnessKernel::Blue(int32_t ShiftedY, int U) { return Clamp(ShiftedY + kBlueOffsets[U + kMaxU]); }
+int TBrightnessKernel::Blue(int32_t ShiftedY, int U) { return Clamp(ShiftedY + Offsets().Blue[U + kMaxU]); }
 
 void TBrightnessKernel::Row(uint8_t* Row, int Width) const
 {
+    const TOffsets& O = Offsets();
     for (int X = 0; X < Width; ++X, Row += 3) {
         int Y, U, V;
-        ToYUV(Row[2], Row[1], Row[0], Y, U, V);
+        if (!FastYUV(Row[2], Row[1], Row[0], Y, U, V)) [[unlikely]]
+            ToYUV(Row[2], Row[1], Row[0], Y, U, V);
         const int32_t Ys = FShifted[Y];
-        Row[2] = uint8_t(Red(Y, V));
-        Row[1] = uint8_t(Green(Ys, U, V));
-        Row[0] = uint8_t(Blue(Ys, U));
+        const int16_t GreenOff = O.Green[U + kMaxU][V + kMaxV];
+        Row[2] = FRed[Y][V + kMaxV];
+        Row[1] = uint8_t(GreenOff == kTie ? RefGreenFromYUV(Ys, U, V) : Clamp(Ys - GreenOff));
+        Row[0] = uint8_t(Clamp(Ys + O.Blue[U + kMaxU]));
     }
 }
 

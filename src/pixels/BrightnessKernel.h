@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace pictora {
 
@@ -10,6 +11,9 @@ class TBrightnessKernel {
 public:
     // Value: the amount in percent (any 16-bit value; 0 changes nothing).
     explicit TBrightnessKernel(int Value);
+    ~TBrightnessKernel();
+    TBrightnessKernel(TBrightnessKernel&&) noexcept;
+    TBrightnessKernel& operator=(TBrightnessKernel&&) noexcept;
 
     // Adjusts the first Width pixels (blue, green, red) of Row in place.
     void Row(uint8_t* Row, int Width) const;
@@ -28,10 +32,9 @@ public:
 
 private:
     int32_t FShifted[256];
-    // Red where 1.14 V is exactly a half-integer in decimal terms (V = 25 mod
-    // 50): the extended sum Y + 1.14 V rounds either way, so it is taken from
-    // the reference per luminance; index (V + 125) / 50.
-    uint8_t FRedTies[256][6];
+    // Red byte by luminance (before the shift) and V + 157, built per amount
+    // with the reference's rounding where 1.14 V is exactly a half-integer.
+    std::unique_ptr<uint8_t[][315]> FRed;
 };
 
 }  // namespace pictora

@@ -2,6 +2,8 @@
 
 #include "pixels/ColorMath.h"
 
+#include <cstring>
+
 namespace pictora {
 
 TContrastTable::TContrastTable(int Value)
@@ -16,6 +18,23 @@ void TContrastTable::Apply(uint8_t* Row, int64_t Bytes) const
 {
     const uint8_t* T = FTable;
     int64_t I = 0;
+    if (Bytes >= 4096) {
+        // Long rows pay for the pair table (128 KiB, once per amount).
+        std::call_once(FPairsOnce, [this] {
+            FPairs.reset(new uint16_t[65536]);
+            for (int Hi = 0; Hi < 256; ++Hi)
+                for (int Lo = 0; Lo < 256; ++Lo)
+                    FPairs[Hi << 8 | Lo] = uint16_t(FTable[Hi] << 8 | FTable[Lo]);
+        });
+        const uint16_t* P = FPairs.get();
+        for (; I + 8 <= Bytes; I += 8) {
+            uint64_t W;
+            std::memcpy(&W, Row + I, 8);
+            W = uint64_t(P[W & 0xFFFF]) | uint64_t(P[(W >> 16) & 0xFFFF]) << 16 |
+                uint64_t(P[(W >> 32) & 0xFFFF]) << 32 | uint64_t(P[W >> 48]) << 48;
+            std::memcpy(Row + I, &W, 8);
+        }
+    }
     for (; I + 4 <= Bytes; I += 4) {
         const uint8_t A = T[Row[I]], B = T[Row[I + 1]], C = T[Row[I + 2]], D = T[Row[I + 3]];
         Row[I] = A;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace pictora {
 
@@ -20,6 +22,10 @@ public:
 private:
     uint8_t FTable[256];
     bool FIdentity;
+    // The table applied to two bytes at once (little-endian pairs), built
+    // on the first Apply: half the lookups of a byte-wise pass.
+    mutable std::unique_ptr<uint16_t[]> FPairs;
+    mutable std::once_flag FPairsOnce;
 };
 
 }  // namespace pictora

@@ -63,7 +63,7 @@ void TPictora::FlipVertical()
             const int64_t H = FBitsHeight;
             ForRowRanges(H / 2, 2 * int64_t(FRowBytes), [&](int64_t First, int64_t Last) {
                 for (int64_t I = First; I < Last; ++I)
-                    std::swap_ranges(FRows[I], FRows[I] + FRowBytes, FRows[H - 1 - I]);
+                    SwapBytes(FRows[I], FRows[H - 1 - I], FRowBytes);
             });
         }
         Cycle.Finish(PictureBitmapHandle(*this));

@@ -21,6 +21,21 @@ void InvertBytes(uint8_t* Row, int64_t Bytes)
         Row[I] = uint8_t(~Row[I]);
 }
 
+void SwapBytes(uint8_t* A, uint8_t* B, int64_t Bytes)
+{
+    // Word-wise through registers: the compiler turns this into vector moves.
+    int64_t I = 0;
+    for (; I + 8 <= Bytes; I += 8) {
+        uint64_t X, Y;
+        std::memcpy(&X, A + I, 8);
+        std::memcpy(&Y, B + I, 8);
+        std::memcpy(A + I, &Y, 8);
+        std::memcpy(B + I, &X, 8);
+    }
+    for (; I < Bytes; ++I)
+        std::swap(A[I], B[I]);
+}
+
 void GrayRow(uint8_t* Row, int Width)
 {
     for (int X = 0; X < Width; ++X, Row += 3) {

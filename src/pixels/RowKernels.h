@@ -13,6 +13,8 @@ namespace pictora {
 void InvertBytes(uint8_t* Row, int64_t Bytes);
 // Every pixel becomes gray with its luminance (RefLuma).
 void GrayRow(uint8_t* Row, int Width);
+// Exchanges the first Bytes bytes of A and B (which do not overlap).
+void SwapBytes(uint8_t* A, uint8_t* B, int64_t Bytes);
 // Reverses the order of the first Width pixels, in place.
 void MirrorRow(uint8_t* Row, int Width);
 // Adds each pixel's luminance bin (Counts[RefLuma]) or saturation bin

@@ -1,20 +1,25 @@
 // The per-pixel arithmetic of the reference, rearranged:
-// - s = (mx - mn) / mx, the hue fractions (mx - c) / d and v = mx / 255 are
-//   single-precision values of small integer ratios: process-wide tables,
-//   built once with the reference's own arithmetic.
-// - s * m and the hue sums (5 + b, 1 - g, ...) are exact extended results
+// - s = (mx - mn) / mx and the hue fractions (mx - c) / d are single-precision
+//   values of small integer ratios: process-wide tables, built once with the
+//   reference's own arithmetic. v = mx / 255 gives back mx through
+//   Trunc(v x 255) for every mx, so the largest byte stays.
+// - s x m and the hue sums (5 + b, 1 - g, ...) are exact extended results
 //   rounded once to single precision, which is what float arithmetic does.
-// - p, q and t are single-precision roundings of products of floats. They are
-//   computed in double (relative error below 2^-51) and accepted only when the
-//   interval x (1 +- 2^-48), which holds both the exact value and the
-//   reference's extended one, rounds to one float; otherwise (values within
-//   2^-48 of a rounding boundary, which are rare) the pixel is taken from the
-//   reference. Truncating a float times 255 is exact in double.
+// - p = (1 - s) v and s depend on mx and mn only: a per-call table of 32640
+//   pairs holds s and Trunc(p x 255), computed by the reference's arithmetic.
+// - Of q and t each pixel uses one (q for odd sectors, t for even ones). It is
+//   computed in double (error below a few units in the last place, far below
+//   2^-48 relative) and accepted when the double is not within 64 units of a
+//   single-precision rounding midpoint: then the exact value, the double and
+//   the reference's extended value all round to the same float. Otherwise
+//   (rare) the pixel is taken from the reference. Truncating a float times 255
+//   is exact in double.
 #include "pixels/SaturationKernel.h"
 
 #include "pixels/ColorMath.h"
 
-#include <memory>
+#include <bit>
+#include <cmath>
 
 namespace pictora {
 
@@ -23,7 +28,7 @@ namespace {
 struct TSaturationTables {
     float S[256][256];  // [mx][mn]: (mx - mn) / mx, 0 for mx = 0
     float W[256][256];  // [d][e]: e / d, for 0 <= e <= d, d > 0
-    float V[256];       // mx / 255
+    double V[256];      // mx / 255, held in single precision
 
     TSaturationTables()
     {
@@ -44,72 +49,93 @@ const TSaturationTables& Tables()
     return *Instance;
 }
 
-// The float nearest to the value that X approximates, when X's error margin
-// does not straddle a rounding boundary.
-inline bool CertainFloat(double X, float& Out)
+// Trunc(float(X) x 255) for X > 0 that approximates a value within a few
+// units in the last place; false when X lies so near a single-precision
+// rounding midpoint that the float is uncertain.
+inline bool CertainByte(double X, int& Out)
 {
-    const float Lo = float(X * (1 - 0x1p-48));
-    const float Hi = float(X * (1 + 0x1p-48));
-    Out = Lo;
-    return Lo == Hi;
+    const uint64_t Low = std::bit_cast<uint64_t>(X) & 0x1FFFFFFFu;  // below float precision
+    Out = int(double(float(X)) * 255.0);
+    return Low - (0x10000000u - 64) > 128;  // unsigned: outside midpoint +- 64
 }
+
+// Bytes (red, green, blue) by sector: which of v, the sector's q or t, and p
+// each takes. 0: v, 1: q or t, 2: p.
+constexpr uint8_t kPlaces[6][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
 
 }  // namespace
 
-TSaturationKernel::TSaturationKernel(int Value) : FM(SaturationMultiplier(Value)) { Tables(); }
+struct TSaturationKernel::TPairs {
+    float S[256][256];
+    uint8_t P8[256][256];
+};
+
+TSaturationKernel::TSaturationKernel(int Value) : FM(SaturationMultiplier(Value)), FPairs(new TPairs)
+{
+    const TSaturationTables& T = Tables();
+    for (int Mx = 1; Mx < 256; ++Mx) {
+        const long double V = T.V[Mx];
+        for (int Mn = 0; Mn < Mx; ++Mn) {
+            float S = float(static_cast<long double>(T.S[Mx][Mn]) * FM);
+            S = S < 0 ? 0.0f : S > 1 ? 1.0f : S;
+            FPairs->S[Mx][Mn] = S;
+            const float P = float((1 - static_cast<long double>(S)) * V);
+            FPairs->P8[Mx][Mn] = uint8_t(std::truncl(static_cast<long double>(P) * 255));
+        }
+    }
+}
+
+TSaturationKernel::~TSaturationKernel() = default;
+TSaturationKernel::TSaturationKernel(TSaturationKernel&&) noexcept = default;
+TSaturationKernel& TSaturationKernel::operator=(TSaturationKernel&&) noexcept = default;
 
 void TSaturationKernel::Row(uint8_t* Row, int Width) const
 {
     const TSaturationTables& T = Tables();
-    const float M = FM;
+    const TPairs& Pairs = *FPairs;
     for (int X = 0; X < Width; ++X, Row += 3) {
         const int B = Row[0], G = Row[1], R = Row[2];
         int Mx = R > G ? R : G;
         Mx = B > Mx ? B : Mx;
         int Mn = R < G ? R : G;
         Mn = B < Mn ? B : Mn;
-        // A gray pixel (s = 0) keeps its value: p = q = t = v, and
-        // Trunc(float(mx / 255) * 255) = mx for every mx.
+        // A gray pixel (s = 0) keeps its value: p = q = t = v.
         if (Mx == Mn)
             continue;
         const int D = Mx - Mn;
-        float H;
-        if (R == Mx)
-            H = G == Mn ? 5.0f + T.W[D][Mx - B] : 1.0f - T.W[D][Mx - G];
-        else if (G == Mx)
-            H = B == Mn ? 1.0f + T.W[D][Mx - R] : 3.0f - T.W[D][Mx - B];
-        else
-            H = R == Mn ? 3.0f + T.W[D][Mx - G] : 5.0f - T.W[D][Mx - R];
+        // The hue as base + or - a fraction (mx - c) / d.
+        float Base;
+        int E;
+        bool Minus;
+        if (R == Mx) {
+            const bool Up = G == Mn;
+            Base = Up ? 5.0f : 1.0f, E = Mx - (Up ? B : G), Minus = !Up;
+        } else if (G == Mx) {
+            const bool Up = B == Mn;
+            Base = Up ? 1.0f : 3.0f, E = Mx - (Up ? R : B), Minus = !Up;
+        } else {
+            const bool Up = R == Mn;
+            Base = Up ? 3.0f : 5.0f, E = Mx - (Up ? G : R), Minus = !Up;
+        }
+        const float Fraction = T.W[D][E];
+        const float H = Minus ? Base - Fraction : Base + Fraction;
         int I = int(H);
         const float F = H - float(I);
         if (I == 6)
             I = 0;
-        float S = T.S[Mx][Mn] * M;
-        S = S < 0 ? 0.0f : S > 1 ? 1.0f : S;
-        const double Sd = S, Fd = F, Vd = T.V[Mx];
-        float P, Q, Tt;
-        const bool Certain = CertainFloat((1.0 - Sd) * Vd, P) & CertainFloat((1.0 - Sd * Fd) * Vd, Q) &
-                             CertainFloat((1.0 - (1.0 - Fd) * Sd) * Vd, Tt);
-        if (!Certain) [[unlikely]] {
-            RefSaturationPixel(Row, M);
+        const double S = Pairs.S[Mx][Mn], V = T.V[Mx];
+        // q = (1 - s f) v for odd sectors, t = (1 - (1 - f) s) v for even ones.
+        const double Fd = F;
+        const double Z = (I & 1) ? (1.0 - S * Fd) * V : (1.0 - (1.0 - Fd) * S) * V;
+        int Z8;
+        if (!CertainByte(Z, Z8)) [[unlikely]] {
+            RefSaturationPixel(Row, FM);
             continue;
         }
-        const int V8 = Mx;
-        const int P8 = int(double(P) * 255.0);
-        const int Q8 = int(double(Q) * 255.0);
-        const int T8 = int(double(Tt) * 255.0);
-        int Rn, Gn, Bn;
-        switch (I) {
-        case 0: Rn = V8, Gn = T8, Bn = P8; break;
-        case 1: Rn = Q8, Gn = V8, Bn = P8; break;
-        case 2: Rn = P8, Gn = V8, Bn = T8; break;
-        case 3: Rn = P8, Gn = Q8, Bn = V8; break;
-        case 4: Rn = T8, Gn = P8, Bn = V8; break;
-        default: Rn = V8, Gn = P8, Bn = Q8; break;
-        }
-        Row[0] = uint8_t(Bn);
-        Row[1] = uint8_t(Gn);
-        Row[2] = uint8_t(Rn);
+        const int Values[3] = {Mx, Z8, Pairs.P8[Mx][Mn]};
+        Row[2] = uint8_t(Values[kPlaces[I][0]]);
+        Row[1] = uint8_t(Values[kPlaces[I][1]]);
+        Row[0] = uint8_t(Values[kPlaces[I][2]]);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace pictora {
 
@@ -10,6 +11,9 @@ class TSaturationKernel {
 public:
     // Value: the amount in percent (any 16-bit value; 0 changes nothing).
     explicit TSaturationKernel(int Value);
+    ~TSaturationKernel();
+    TSaturationKernel(TSaturationKernel&&) noexcept;
+    TSaturationKernel& operator=(TSaturationKernel&&) noexcept;
 
     // Adjusts the first Width pixels (blue, green, red) of Row in place.
     void Row(uint8_t* Row, int Width) const;
@@ -19,6 +23,10 @@ public:
 
 private:
     float FM;
+    // [mx][mn], mn < mx: the scaled, clamped saturation s and the byte
+    // Trunc(p x 255) of p = (1 - s) v, which depend on mx and mn only.
+    struct TPairs;
+    std::unique_ptr<TPairs> FPairs;
 };
 
 }  // namespace pictora

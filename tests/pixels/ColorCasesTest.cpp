@@ -174,11 +174,13 @@ TEST(SaturationCases, DocumentedValues)
         EXPECT_EQ(Through(TSaturationKernel(C.Value), C.In), C.Out) << C.Value << " " << C.In;
     }
     // Gray pixels, black and white stay as they are for any amount.
-    for (int Value : {-32768, -100, -1, 1, 50, 100, 32767})
+    for (int Value : {-32768, -100, -1, 1, 50, 100, 32767}) {
+        const TSaturationKernel Kernel(Value);
         for (int V = 0; V < 256; ++V) {
             ASSERT_EQ(RefSaturation({V, V, V}, Value), (TRgb{V, V, V})) << Value;
-            ASSERT_EQ(Through(TSaturationKernel(Value), {V, V, V}), (TRgb{V, V, V})) << Value;
+            ASSERT_EQ(Through(Kernel, {V, V, V}), (TRgb{V, V, V})) << Value;
         }
+    }
 }
 
 TEST(GrayCases, PrimariesAndGrays)

@@ -226,6 +226,27 @@ TEST(Exhaustive, SaturationOfRandomColoursForEverySliderAmount)
     EXPECT_EQ(Bad, 0);
 }
 
+TEST(Exhaustive, ContrastOfEveryBytePairForEveryAmountInRange)
+{
+    // Long rows go through the two-byte table: a row holding every pair of
+    // bytes (at even offsets, then the odd offsets' pairs straddle them),
+    // plus a tail of 7 bytes for the byte-wise end.
+    constexpr int64_t Bytes = 2 * 65536 + 7;
+    std::vector<uint8_t> Row(Bytes), In(Bytes);
+    for (int64_t I = 0; I < Bytes; ++I)
+        In[I] = I < 2 * 65536 ? uint8_t(I % 2 ? (I / 2) >> 8 : I / 2) : uint8_t(I * 37);
+    uint8_t Ref[256];
+    int64_t Bad = 0;
+    for (int Value = -105; Value <= 105; ++Value) {
+        Row = In;
+        TContrastTable(Value).Apply(Row.data(), Bytes);
+        RefContrastTable(Value, Ref);
+        for (int64_t I = 0; I < Bytes; ++I)
+            Bad += Row[I] != Ref[In[I]];
+    }
+    EXPECT_EQ(Bad, 0);
+}
+
 TEST(Exhaustive, ContrastTablesOfEveryAmount)
 {
     // Every 16-bit amount: the table applied to a row equals the reference

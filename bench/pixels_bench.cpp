@@ -1,0 +1,191 @@
+// The public pixel operations of TPictora on a 6000 x 4000 picture, each the
+// whole method (load into the working pixel buffer, change, write back, free,
+// repaint), against one memcpy of the picture's 72 MB 24-bit buffer. The
+// summary at the end prints each operation as a multiple of that copy, with
+// its target.
+//
+// Every iteration starts from the same photo-like picture: the pixels are
+// restored outside the timed part, so amounts that would drift the picture
+// to white or gray over many iterations measure the same work each time.
+//
+// Run: pixels_bench [--benchmark_filter=...]; "/threads:1" rows run the
+// kernels and transfers on the calling thread only.
+#include "control/Pictora.h"
+#include "platform/Parallel.h"
+#include "platform/PixelConvert.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 6000, H = 4000;
+constexpr int64_t RowBytes = (3 * W + 3) & ~3;
+constexpr int64_t DIBBytes = RowBytes * H;  // 72,000,000
+
+struct TFixture {
+    QWidget Parent;
+    TPictora* Control;
+    std::vector<uint8_t> Pixels;  // the picture's 32-bit pixels, to restore
+    TBitmap GraphBox;             // the demonstration's 177 x 61 paint box
+
+    TFixture()
+    {
+        Parent.resize(340, 260);
+        Control = new TPictora(&Parent);
+        Control->SetBounds(10, 10, 320, 240);
+        Parent.show();
+
+        // Smooth gradients with texture and noise, like a camera picture: a
+        // realistic mix of saturations, hues and near-gray pixels.
+        TBitmap Photo;
+        Photo.SetSize(W, H);
+        uint8_t* P = Photo.PixelsForWriting();
+        uint32_t State = 12345;
+        for (int Y = 0; Y < H; ++Y)
+            for (int X = 0; X < W; ++X, P += 4) {
+                State = State * 1664525u + 1013904223u;
+                const int Noise = int(State >> 27) - 16;
+                const int Wave = ((X / 40 + Y / 30) % 2) * 30;
+                P[0] = uint8_t(std::clamp(X * 200 / W + Wave + Noise, 0, 255));
+                P[1] = uint8_t(std::clamp(Y * 180 / H + 40 + Noise / 2, 0, 255));
+                P[2] = uint8_t(std::clamp(255 - (X + Y) * 200 / (W + H) - Wave + Noise, 0, 255));
+                P[3] = 255;
+            }
+        Control->Picture()->SetBitmap(&Photo);
+        const uint8_t* Own = Bitmap()->PixelsForWriting();
+        Pixels.assign(Own, Own + int64_t(W) * H * 4);
+        GraphBox.SetSize(177, 61);
+        QApplication::processEvents();
+    }
+
+    TBitmap* Bitmap() { return dynamic_cast<TBitmap*>(Control->Picture()->Graphic()); }
+
+    void Restore() { std::memcpy(Bitmap()->PixelsForWriting(), Pixels.data(), Pixels.size()); }
+};
+
+TFixture* Fixture = nullptr;
+
+void BM_Memcpy(benchmark::State& State)
+{
+    std::vector<uint8_t> From(size_t(DIBBytes), 1), To(size_t(DIBBytes), 2);
+    for (auto _ : State) {
+        std::memcpy(To.data(), From.data(), From.size());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * DIBBytes);
+}
+
+// One public operation; Arg(0) uses the worker pool as the control does,
+// Arg(1) limits everything to the calling thread.
+void BM_Operation(benchmark::State& State, const std::function<void(TPictora&)>& Operation)
+{
+    TFixture& F = *Fixture;
+    pictora::SetParallelThreadCount(State.range(0) == 1 ? 1 : 64);
+    // One untimed call first: the pixel memory the control keeps between
+    // calls is taken and touched here, as after any earlier operation.
+    F.Restore();
+    Operation(*F.Control);
+    for (auto _ : State) {
+        State.PauseTiming();
+        F.Restore();
+        State.ResumeTiming();
+        Operation(*F.Control);
+        benchmark::ClobberMemory();
+    }
+    pictora::SetParallelThreadCount(64);
+    F.Restore();
+}
+
+struct TOperation {
+    const char* Name;
+    double Target;  // multiple of the copy
+    std::function<void(TPictora&)> Run;
+};
+
+const std::vector<TOperation>& Operations()
+{
+    static const std::vector<TOperation> List = {
+        {"Invert", 3, [](TPictora& C) { C.Invert(); }},
+        {"FlipHorizontal", 3, [](TPictora& C) { C.FlipHorizontal(); }},
+        {"FlipVertical", 3, [](TPictora& C) { C.FlipVertical(); }},
+        {"Contrast AdjustColors(0,50,0)", 3, [](TPictora& C) { C.AdjustColors(0, 50, 0); }},
+        {"ToGray", 6, [](TPictora& C) { C.ToGray(); }},
+        {"DrawGraph brightness", 6,
+         [](TPictora& C) { C.DrawGraph(1, true, Fixture->GraphBox.Canvas(), 0, 0, 177, 61); }},
+        {"DrawGraph saturation", 6,
+         [](TPictora& C) { C.DrawGraph(2, true, Fixture->GraphBox.Canvas(), 0, 0, 177, 61); }},
+        {"AdjustBrightness(30)", 12, [](TPictora& C) { C.AdjustBrightness(30); }},
+        {"AdjustSaturation(40)", 12, [](TPictora& C) { C.AdjustSaturation(40); }},
+        {"AdjustColors(40,50,30)", 20, [](TPictora& C) { C.AdjustColors(40, 50, 30); }},
+    };
+    return List;
+}
+
+// Collects each benchmark's real time per iteration for the summary.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Times;
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        for (const Run& R : Runs)
+            if (R.run_type == Run::RT_Iteration && R.iterations > 0)
+                Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(Runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Fixture = new TFixture;
+
+    benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const TOperation& Op : Operations())
+        benchmark::RegisterBenchmark(Op.Name, BM_Operation, Op.Run)
+            ->ArgName("threads")
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+
+    TRatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+
+    const auto Base = Reporter.Times.find("BM_Memcpy/real_time");
+    if (Base != Reporter.Times.end() && Base->second > 0) {
+        std::printf("\n6000 x 4000 pixels, %.1f MB 24-bit buffer; memcpy %.2f ms; worker pool of %d threads; "
+                    "SIMD level %d\n",
+                    DIBBytes / 1e6, Base->second, pictora::ParallelThreadCount(), int(pictora::SimdLevel()));
+        std::printf("%-32s %8s %10s %10s %10s %8s\n", "operation", "ms", "x memcpy", "1 thread", "target", "");
+        for (const TOperation& Op : Operations()) {
+            const auto Pool = Reporter.Times.find(std::string(Op.Name) + "/threads:0/real_time");
+            const auto One = Reporter.Times.find(std::string(Op.Name) + "/threads:1/real_time");
+            if (Pool == Reporter.Times.end() && One == Reporter.Times.end())
+                continue;
+            const double Ratio = Pool != Reporter.Times.end() ? Pool->second / Base->second : -1;
+            const double OneRatio = One != Reporter.Times.end() ? One->second / Base->second : -1;
+            std::printf("%-32s %8.1f %10.2f %10.2f %10.0f %8s\n", Op.Name,
+                        Pool != Reporter.Times.end() ? Pool->second : -1.0, Ratio, OneRatio, Op.Target,
+                        Ratio < 0 ? "" : Ratio <= Op.Target ? "ok" : "MISSED");
+        }
+        std::printf("(x memcpy: the whole method with the worker pool; 1 thread: the same on the calling "
+                    "thread only)\n");
+    }
+    delete Fixture;
+    benchmark::Shutdown();
+    return 0;
+}
