@@ -34,6 +34,12 @@ protected:
     }
 };
 
+// Files the process has open.
+int OpenFiles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
 class DirectLoader : public testing::Test {
 protected:
     void SetUp() override { RegisterJPEGFileFormats(); }
@@ -226,15 +232,18 @@ TEST_F(DirectLoader, BadFilesRaiseAndKeepThePictureOnBothPaths)
             TPictora Control(nullptr);
             Control.Picture()->Bitmap()->SetSize(5, 4);
             Control.Picture()->Bitmap()->Canvas()->SetPixel(2, 1, clBlue);
+            const QString Path = Write(QString::fromLatin1(Name), Case.Data);
+            const int Files = OpenFiles();
             std::vector<TCursor> Cursors;
             auto Old = Screen()->SetCursorHook([&](TCursor C) { Cursors.push_back(C); });
             try {
-                Control.LoadImageFile(Write(QString::fromLatin1(Name), Case.Data));
+                Control.LoadImageFile(Path);
                 ADD_FAILURE() << "no error";
             } catch (const EJPEGError& E) {
                 EXPECT_TRUE(E.Message().startsWith(QLatin1String(Case.MessageStart))) << E.Message().toStdString();
             }
             Screen()->SetCursorHook(Old);
+            EXPECT_EQ(OpenFiles(), Files);
             // The picture's loader runs TJPEGBitmap::LoadFromStream, which sets
             // the hourglass again and puts back the one it found.
             const bool Direct = QByteArray(Name).endsWith(".jpg");
@@ -250,6 +259,34 @@ TEST_F(DirectLoader, BadFilesRaiseAndKeepThePictureOnBothPaths)
         }
 }
 
+// The library's comment processor is installed on the direct path too.
+TEST_F(DirectLoader, CommentsOfAnyLengthDecodeAsWithout)
+{
+    const QByteArray Plain = MakeJPEG(PhotoPattern(33, 21, 3));
+    const TPixels Expected = Load(Plain);
+    for (int Length : {2, 65535})
+        EXPECT_EQ(FirstDifference(Load(WithSegmentAfterSOI(Plain, JPEG_COM, QByteArray(Length - 2, 'c'))), Expected), -1)
+            << Length;
+}
+
+// A small reduced size does not make a huge declared size acceptable when
+// the library would first have to hold the whole picture's coefficients
+// (progressive data): that memory is limited like the bitmap's.
+TEST_F(DirectLoader, HugeProgressiveHeaderIsRefusedAtEveryScale)
+{
+    QByteArray Huge = MakeJPEG(PhotoPattern(64, 64, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true});
+    const qsizetype Sof = FindMarker(Huge, 0xC2);
+    Huge[Sof + 5] = char(0xFF), Huge[Sof + 6] = char(0xDC), Huge[Sof + 7] = char(0xFF), Huge[Sof + 8] = char(0xDC);
+    const QString Path = Write(QStringLiteral("huge.jpg"), Huge);
+    for (int Ratio : {100, 12}) {
+        TPictora Control(nullptr);
+        Control.SetScaleRatio(Interval100(Ratio));
+        Control.Picture()->Bitmap()->SetSize(3, 3);
+        EXPECT_THROW(Control.LoadImageFile(Path), EJPEGError) << Ratio;
+        EXPECT_EQ(Control.Picture()->Width(), 3);
+    }
+}
+
 // A failure after the bitmap has taken the new size (here the platform
 // raising from a change notification) puts the old picture back.
 TEST_F(DirectLoader, FailureAfterResizingRestoresTheOldPicture)
@@ -263,7 +300,9 @@ TEST_F(DirectLoader, FailureAfterResizingRestoresTheOldPicture)
         if (++Changes == 4)
             throw EOutOfMemory(QStringLiteral("no memory"));
     });
+    const int Files = OpenFiles();
     EXPECT_THROW(Control.LoadImageFile(Path), EOutOfMemory);
+    EXPECT_EQ(OpenFiles(), Files);
     EXPECT_EQ(Control.Picture()->Width(), 6);
     EXPECT_EQ(Control.Picture()->Height(), 2);
     EXPECT_EQ(Control.Picture()->Bitmap()->Canvas()->Pixels(5, 1), clLime);
