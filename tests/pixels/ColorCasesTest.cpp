@@ -8,10 +8,12 @@
 #include "pixels/RowKernels.h"
 #include "pixels/SaturationKernel.h"
 #include "pixels/WorkingBuffer.h"
+#include "platform/Graphics.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 
 using namespace pictora;
 
@@ -57,6 +59,39 @@ TEST(DIBHeaderCases, RowBytes)
     const std::array<std::pair<int, int>, 6> Cases{{{1, 4}, {32, 4}, {33, 8}, {0, 0}, {24 * 5, 16}, {24 * 4, 12}}};
     for (auto [Bits, Bytes] : Cases)
         EXPECT_EQ(DIBRowBytes(Bits), Bytes) << Bits;
+}
+
+TEST(DIBHeaderCases, HeaderOfADisplayBitmap)
+{
+    // The platform's bitmaps hold 32 bits per pixel, which the header gives
+    // as 24: a 40-byte block without a colour table.
+    struct TCase {
+        int W, H;
+        uint32_t SizeImage;
+    };
+    for (const TCase& C : {TCase{5, 7, 16 * 7}, TCase{4, 3, 12 * 3}, TCase{640, 480, 1920 * 480}, TCase{1, 1, 4}}) {
+        TBitmap Bitmap;
+        Bitmap.SetSize(C.W, C.H);
+        BITMAPINFOHEADER H;
+        std::memset(&H, 0xAB, sizeof(H));
+        FillDIBHeader(Bitmap.Handle(), H);
+        EXPECT_EQ(H.biSize, 40u);
+        EXPECT_EQ(H.biWidth, C.W);
+        EXPECT_EQ(H.biHeight, C.H);
+        EXPECT_EQ(H.biPlanes, 1);
+        EXPECT_EQ(H.biBitCount, 24);
+        EXPECT_EQ(H.biCompression, BI_RGB);
+        EXPECT_EQ(H.biSizeImage, C.SizeImage) << C.W << "x" << C.H;
+        EXPECT_EQ(H.biXPelsPerMeter, 0);
+        EXPECT_EQ(H.biYPelsPerMeter, 0);
+        EXPECT_EQ(H.biClrUsed, 0u);
+        EXPECT_EQ(H.biClrImportant, 0u);
+        uint16_t HeaderSize = 0;
+        int32_t ImageSize = 0;
+        MeasureDIB(Bitmap.Handle(), HeaderSize, ImageSize);
+        EXPECT_EQ(HeaderSize, 40);
+        EXPECT_EQ(ImageSize, int32_t(C.SizeImage));
+    }
 }
 
 TEST(PieceLayoutCases, DocumentedLayouts)

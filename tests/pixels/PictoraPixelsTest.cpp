@@ -5,6 +5,7 @@
 #include "pixels/ContrastTable.h"
 #include "pixels/Graphs.h"
 #include "pixels/PixelPool.h"
+#include "pixels/RowKernels.h"
 #include "pixels/WorkingBuffer.h"
 #include "platform/SysUtils.h"
 
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -177,6 +179,29 @@ TEST_F(PictoraPixels, EffectsMatchIndependentResultsAndRepaint)
     }
 }
 
+TEST(FlipKernels, WholePixelsMoveAndTheBytesAfterThemStay)
+{
+    // Width 3: a row of 12 bytes, 3 of them after the pixels. Mirroring
+    // reverses the pixels and leaves those 3; exchanging rows moves all 12.
+    uint8_t Row[12], Before[12];
+    for (int I = 0; I < 12; ++I)
+        Before[I] = Row[I] = uint8_t(10 * I + 1);
+    MirrorRow(Row, 3);
+    const uint8_t Mirrored[12] = {61, 71, 81, 31, 41, 51, 1, 11, 21, 91, 101, 111};
+    EXPECT_EQ(0, std::memcmp(Row, Mirrored, 12));
+    MirrorRow(Row, 1);  // one pixel: unchanged
+    EXPECT_EQ(0, std::memcmp(Row, Mirrored, 12));
+    for (int Bytes : {12, 19, 64 * 1024 + 5}) {
+        std::vector<uint8_t> A(static_cast<size_t>(Bytes)), B(static_cast<size_t>(Bytes));
+        for (int I = 0; I < Bytes; ++I)
+            A[size_t(I)] = uint8_t(I), B[size_t(I)] = uint8_t(I * 7 + 3);
+        const std::vector<uint8_t> A0 = A, B0 = B;
+        SwapBytes(A.data(), B.data(), Bytes);
+        EXPECT_EQ(A, B0) << Bytes;
+        EXPECT_EQ(B, A0) << Bytes;
+    }
+}
+
 TEST_F(PictoraPixels, AdjustmentsMatchTheReference)
 {
     const QImage In = RandomImage(61, 47, 3);
@@ -216,7 +241,9 @@ TEST_F(PictoraPixels, OneCallEqualsSplitCalls)
 {
     std::mt19937 Random(5);
     for (int Trial = 0; Trial < 12; ++Trial) {
-        const QImage In = RandomImage(40, 30, Random());
+        // The last picture is large enough for the rows to be shared out
+        // among the worker threads.
+        const QImage In = Trial < 11 ? RandomImage(40, 30, Random()) : RandomImage(700, 300, Random());
         const int S = int(Random() % 201) - 100, C = int(Random() % 201) - 100, B = int(Random() % 201) - 100;
         SetImage(In);
         Control->AdjustColors(int16_t(S), int16_t(C), int16_t(B));
