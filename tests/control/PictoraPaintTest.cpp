@@ -299,3 +299,48 @@ TEST(PictoraPaint, PaintIgnoresThePropertiesItDoesNotRead)
             else
                 ASSERT_NE(Opaque.pixel(X, Y), Background) << X << ", " << Y;
 }
+
+// The plain path copies whole source pixels: a picture of one-pixel stripes
+// reduced into the preview shows only the stripes' two colours, both of them.
+TEST(PictoraPaint, ScaledPictureIsDrawnWithoutBlending)
+{
+    const QRgb Blue = qRgb(20, 40, 220);
+    TStage<> Stage;
+    Apply(*Stage.Control, {ssScale, false, true, true});
+    Stage.Control->Picture()->Assign(MakeBitmap(640, 480, [&](int X, int Y) { return (X + Y) % 2 ? Blue : PictureRed; }).get());
+    const QImage Image = Stage.Render();
+    const TRect Dest = Rect(1, 1, 218, 164);
+    int Reds = 0, Blues = 0;
+    for (int Y = Dest.Top; Y < Dest.Bottom; ++Y)
+        for (int X = Dest.Left; X < Dest.Right; ++X) {
+            const QRgb P = Image.pixel(X, Y);
+            ASSERT_TRUE(P == PictureRed || P == Blue) << X << ", " << Y << ": " << std::hex << P;
+            (P == Blue ? Blues : Reds)++;
+        }
+    EXPECT_GT(Reds, 1000);
+    EXPECT_GT(Blues, 1000);
+}
+
+// A control too small for its border leaves no area (or a negative one) for
+// the picture: in every style only the frame shows, and nothing fails.
+TEST(PictoraPaint, ControlsTooSmallForTheBorderShowOnlyTheFrame)
+{
+    for (int Size : {1, 2}) {
+        for (auto Style : {ssNormal, ssScale, ssStretchXY, ssStretchX, ssStretchY}) {
+            for (bool Transparent : {false, true}) {
+                SCOPED_TRACE(testing::Message() << Size << " px, style " << int(Style) << " transparent " << Transparent);
+                TStage<> Stage(10, 10, Size, Size);
+                Apply(*Stage.Control, {Style, true, true, true});
+                Stage.Control->SetTransparent(Transparent);
+                Stage.Control->Picture()->Assign(SolidBitmap(5, 3, PictureRed).get());
+                ExpectSolidScene(Stage.Render(), true, Rect(0, 0, 0, 0));
+            }
+        }
+    }
+    // Three pixels leave one inside the frame: natural size shows the
+    // picture's top-left pixel there.
+    TStage<> Stage(10, 10, 3, 3);
+    Apply(*Stage.Control, {ssNormal, false, false, true});
+    Stage.Control->Picture()->Assign(MakeBitmap(5, 3, PositionColour).get());
+    ExpectScene(Stage.Render(), true, Rect(1, 1, 2, 2), [](int, int) { return PositionColour(0, 0); });
+}

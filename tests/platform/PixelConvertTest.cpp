@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <random>
@@ -142,7 +143,7 @@ TEST(PixelConvert, StreamingVariantsMatchThePlainOnesAtEveryWidthAndAlignment)
                 std::vector<uint8_t> Out(size_t(3 * N) + 64 + 64, 0xAB);
                 uint8_t* Dst = Out.data() + 64 + Offset - (reinterpret_cast<uintptr_t>(Out.data()) & 63);
                 ConvertRGB32ToBGR24Stream(Src4, Dst, N);
-                ASSERT_EQ(std::memcmp(Dst, Plain.data(), size_t(3 * N)), 0) << "N=" << N << " offset " << Offset;
+                ASSERT_TRUE(std::equal(Plain.begin(), Plain.end(), Dst)) << "N=" << N << " offset " << Offset;
                 for (uint8_t* P = Out.data(); P < Dst; ++P)
                     ASSERT_EQ(*P, 0xAB);
                 for (uint8_t* P = Dst + 3 * N; P < Out.data() + Out.size(); ++P)
@@ -159,7 +160,7 @@ TEST(PixelConvert, StreamingVariantsMatchThePlainOnesAtEveryWidthAndAlignment)
                 std::vector<uint8_t> Out(size_t(4 * N) + 64 + 64, 0xCD);
                 uint8_t* Dst = Out.data() + 64 + Offset - (reinterpret_cast<uintptr_t>(Out.data()) & 63);
                 ConvertBGR24ToRGB32Stream(Src3, Dst, N);
-                ASSERT_EQ(std::memcmp(Dst, Plain4.data(), size_t(4 * N)), 0) << "N=" << N << " offset " << Offset;
+                ASSERT_TRUE(std::equal(Plain4.begin(), Plain4.end(), Dst)) << "N=" << N << " offset " << Offset;
                 for (uint8_t* P = Out.data(); P < Dst; ++P)
                     ASSERT_EQ(*P, 0xCD);
                 for (uint8_t* P = Dst + 4 * N; P < Out.data() + Out.size(); ++P)
