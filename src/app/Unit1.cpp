@@ -10,12 +10,15 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLayout>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +58,7 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     // A single fixed border: the window takes exactly the size of its client
     // area (fixed in the form description) and its menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    FitLabelsToFont();
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     QPalette BlackText = Label4->palette();
     BlackText.setColor(QPalette::WindowText, Qt::black);
@@ -84,6 +88,32 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
 }
 
 TForm1::~TForm1() = default;
+
+// The form was laid out for a narrower font than the desktop offers here.
+// Captions size themselves to their text from their left and top, as labels
+// do unless told otherwise. The value labels keep a box of fixed size, right-
+// aligned before their "%"; when the widest value ("-100") does not fit, the
+// box widens into the gaps beside it: left to the slider's end, right to the
+// "%".
+void TForm1::FitLabelsToFont()
+{
+    for (QLabel* Caption : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9})
+        Caption->adjustSize();
+    const struct {
+        QLabel* Value;
+        QWidget* Slider;
+        QLabel* Percent;
+    } Values[] = {{SatLab, saturation, Label7}, {LigLab, lightness, Label8}, {ConLab, contrast, Label9}};
+    for (const auto& V : Values) {
+        const int Needed = V.Value->fontMetrics().horizontalAdvance(QStringLiteral("-100"));
+        QRect Box = V.Value->geometry();
+        if (Box.width() >= Needed)
+            continue;
+        Box.setLeft(std::max(V.Slider->geometry().right() + 1, Box.right() + 1 - Needed));
+        Box.setRight(std::min(V.Percent->geometry().left() - 1, Box.left() + Needed - 1));
+        V.Value->setGeometry(Box);
+    }
+}
 
 void TForm1::LoadStartupPicture()
 {

@@ -12,8 +12,10 @@ int main(int argc, char** argv)
 {
     QApplication Application(argc, argv);
     RegisterJPEGFileFormats();
-    QApplication::setApplicationName(QStringLiteral("pictora-demo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TPictora DEMO"));
+    // The application's title. Not the display name, which Qt would append to
+    // the window's caption; as the application name it is the class the
+    // window manager groups and lists the program by (WM_CLASS).
+    QApplication::setApplicationName(QStringLiteral("TPictora DEMO"));
     // The desktop's font at 8 points, menus and dialogs included.
     QFont Font = QApplication::font();
     Font.setPointSize(8);

@@ -126,6 +126,22 @@ TEST_F(DemoForm, StartsWithTheStoredPictureFittedAndTheSlidersAtZero)
 
     EXPECT_EQ(Form->temp->Picture()->Width(), 240);
     EXPECT_EQ(Form->temp->Picture()->Height(), 180);
+    // The stored picture: a BMP of 8 bits per pixel with 256 colours.
+    QFile Stored(":/pictora/startup.bmp");
+    ASSERT_TRUE(Stored.open(QIODevice::ReadOnly));
+    const QByteArray Bmp = Stored.readAll();
+    ASSERT_GE(Bmp.size(), 54 + 256 * 4);
+    auto Le = [&](int At, int Bytes) {
+        uint32_t V = 0;
+        for (int I = Bytes - 1; I >= 0; --I)
+            V = (V << 8) | uint8_t(Bmp[At + I]);
+        return V;
+    };
+    EXPECT_EQ(Bmp.left(2), "BM");
+    EXPECT_EQ(Le(18, 4), 240u);
+    EXPECT_EQ(Le(22, 4), 180u);
+    EXPECT_EQ(Le(28, 2), 8u);
+    EXPECT_TRUE(Le(46, 4) == 0 || Le(46, 4) == 256) << "colours used: " << Le(46, 4);
     EXPECT_FALSE(Form->temp->isVisible());
     for (TPictora* Shown : {Form->img, Form->original}) {
         EXPECT_TRUE(Shown->isVisible());
@@ -170,20 +186,54 @@ TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
         QRect Bounds;
     } Cases[] = {
         {Form->img, {4, 4, 220, 165}},          {Form->original, {4, 172, 220, 165}},
-        {Form->temp, {232, 252, 53, 38}},       {Form->Label1, {232, 16, 48, 13}},
-        {Form->Label2, {232, 52, 49, 13}},      {Form->Label3, {232, 88, 39, 13}},
+        {Form->temp, {232, 252, 53, 38}},
         {Form->saturation, {292, 16, 153, 14}}, {Form->lightness, {292, 52, 153, 14}},
-        {Form->contrast, {292, 88, 153, 14}},   {Form->SatLab, {448, 16, 21, 13}},
-        {Form->LigLab, {448, 52, 21, 13}},      {Form->ConLab, {448, 88, 21, 13}},
-        {Form->Label7, {472, 16, 8, 13}},       {Form->Label8, {472, 52, 8, 13}},
-        {Form->Label9, {472, 88, 8, 13}},       {Form->Label4, {232, 140, 49, 13}},
-        {Form->Panel1, {296, 132, 185, 69}},    {Form->PaintBox1, {4, 4, 177, 61}},
-        {Form->Label5, {232, 216, 48, 13}},     {Form->Panel2, {296, 208, 185, 69}},
+        {Form->contrast, {292, 88, 153, 14}},   {Form->Panel1, {296, 132, 185, 69}},
+        {Form->PaintBox1, {4, 4, 177, 61}},     {Form->Panel2, {296, 208, 185, 69}},
         {Form->PaintBox2, {4, 4, 177, 61}},     {Form->BitBtn1, {400, 292, 75, 25}},
-        {Form->Label6, {304, 324, 178, 13}},
     };
     for (const auto& C : Cases)
         EXPECT_EQ(C.Control->geometry(), C.Bounds) << C.Control->objectName().toStdString();
+
+    // Captions start where the form puts them and show their whole text
+    // without running into the control to their right.
+    const int ClientWidth = 488;
+    const struct {
+        QLabel* Caption;
+        QPoint At;
+        int RightLimit;
+    } Captions[] = {
+        {Form->Label1, {232, 16}, 292},  {Form->Label2, {232, 52}, 292},  {Form->Label3, {232, 88}, 292},
+        {Form->Label4, {232, 140}, 296}, {Form->Label5, {232, 216}, 296}, {Form->Label7, {472, 16}, ClientWidth},
+        {Form->Label8, {472, 52}, ClientWidth}, {Form->Label9, {472, 88}, ClientWidth},
+        {Form->Label6, {304, 324}, ClientWidth},
+    };
+    for (const auto& C : Captions) {
+        const std::string Name = C.Caption->objectName().toStdString();
+        EXPECT_EQ(C.Caption->pos(), C.At) << Name;
+        EXPECT_GE(C.Caption->width(), C.Caption->fontMetrics().horizontalAdvance(C.Caption->text())) << Name;
+        EXPECT_LE(C.Caption->geometry().right(), C.RightLimit - 1) << Name;
+    }
+    // The value labels: a fixed box at least 21 wide, right-aligned between
+    // the slider's end and the "%", wide enough for "-100".
+    const struct {
+        QLabel* Value;
+        QScrollBar* Slider;
+        QLabel* Percent;
+    } Values[] = {{Form->SatLab, Form->saturation, Form->Label7},
+                  {Form->LigLab, Form->lightness, Form->Label8},
+                  {Form->ConLab, Form->contrast, Form->Label9}};
+    for (const auto& V : Values) {
+        const std::string Name = V.Value->objectName().toStdString();
+        const QRect Box = V.Value->geometry();
+        EXPECT_EQ(Box.top(), V.Slider->y()) << Name;
+        EXPECT_EQ(Box.height(), 13) << Name;
+        EXPECT_GE(Box.width(), 21) << Name;
+        EXPECT_GE(Box.width(), V.Value->fontMetrics().horizontalAdvance("-100")) << Name;
+        EXPECT_GT(Box.left(), V.Slider->geometry().right()) << Name;
+        EXPECT_LT(Box.right(), V.Percent->x()) << Name;
+        EXPECT_GE(Box.right(), 468) << Name;
+    }
 
     const struct {
         QString Text, Expected;

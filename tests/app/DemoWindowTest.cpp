@@ -20,13 +20,15 @@ constexpr int ScreenHeight = 768;
 
 struct TWindowRun {
     QString Description;  // what xwininfo says about the window
+    QString Class;        // what xprop says of its WM_CLASS
     QImage Screenshot;
     QString Status;  // "exit N" or "killed"
+    std::string Log;  // what the program printed
 };
 
 QString Missing()
 {
-    for (const char* Tool : {"xvfb-run", "xauth", "xwininfo", "import"})
+    for (const char* Tool : {"xvfb-run", "xauth", "xwininfo", "xprop", "import"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(Tool)).isEmpty())
             return QString::fromLatin1(Tool);
     return {};
@@ -39,7 +41,7 @@ TWindowRun RunInXvfb(const QString& Name, const QStringList& Arguments = {})
     const QString OutputDir = QStringLiteral(PICTORA_APP_TEST_OUTPUT);
     QDir().mkpath(OutputDir);
     const QString Prefix = OutputDir + QLatin1Char('/') + Name;
-    for (const char* Suffix : {".png", ".xwininfo", ".status", ".log"})
+    for (const char* Suffix : {".png", ".xwininfo", ".xprop", ".status", ".log"})
         QFile::remove(Prefix + QLatin1String(Suffix));
 
     QProcess Run;
@@ -61,7 +63,13 @@ TWindowRun RunInXvfb(const QString& Name, const QStringList& Arguments = {})
     QFile Info(Prefix + ".xwininfo");
     if (Info.open(QIODevice::ReadOnly))
         Result.Description = QString::fromUtf8(Info.readAll());
+    QFile Class(Prefix + ".xprop");
+    if (Class.open(QIODevice::ReadOnly))
+        Result.Class = QString::fromUtf8(Class.readAll());
     Result.Screenshot.load(Prefix + ".png");
+    QFile Log(Prefix + ".log");
+    if (Log.open(QIODevice::ReadOnly))
+        Result.Log = Log.readAll().toStdString();
     QFile Status(Prefix + ".status");
     if (Status.open(QIODevice::ReadOnly))
         Result.Status = QString::fromUtf8(Status.readAll()).trimmed();
@@ -84,8 +92,10 @@ TEST(DemoWindow, OpensCentredWithItsTitleAndSizeAndClosesWithStatusZero)
 
     const TWindowRun Run = RunInXvfb(QStringLiteral("demo-window"));
     ASSERT_FALSE(Run.Description.isEmpty()) << "no window description";
-    EXPECT_TRUE(Run.Description.contains(QStringLiteral("\"TPictora component DEMO")))
+    // The caption alone; the application's title is the window's class.
+    EXPECT_TRUE(Run.Description.contains(QStringLiteral("\"TPictora component DEMO\"")))
         << Run.Description.toStdString();
+    EXPECT_TRUE(Run.Class.contains(QStringLiteral("\"TPictora DEMO\""))) << Run.Class.toStdString();
     const int Width = Field(Run.Description, "Width"), Height = Field(Run.Description, "Height");
     EXPECT_EQ(Width, 488);
     EXPECT_GT(Height, 340) << "a menu bar above the 340-pixel client area";
@@ -104,7 +114,7 @@ TEST(DemoWindow, OpensCentredWithItsTitleAndSizeAndClosesWithStatusZero)
     EXPECT_GT(Colours.size(), 200);
 
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        std::printf("xdotool is not installed: the Close button was not pressed, the exit status not checked\n");
+        std::printf("xdotool (Debian package xdotool) is not installed: the Close button was not pressed, the exit status not checked\n");
     else
         EXPECT_EQ(Run.Status, "exit 0");
 }
@@ -127,8 +137,8 @@ TEST(DemoWindow, LoadsThePictureGivenOnTheCommandLine)
     ASSERT_FALSE(Run.Screenshot.isNull()) << "no screenshot";
     const int MenuBar = Run.Screenshot.height() - 340;
     // Both pictures, at the centres of img and original, are the blue file.
-    EXPECT_EQ(Run.Screenshot.pixel(114, MenuBar + 86) & 0xFFFFFF, 0x0000C8u);
-    EXPECT_EQ(Run.Screenshot.pixel(114, MenuBar + 254) & 0xFFFFFF, 0x0000C8u);
+    EXPECT_EQ(Run.Screenshot.pixel(114, MenuBar + 86) & 0xFFFFFF, 0x0000C8u) << Run.Log;
+    EXPECT_EQ(Run.Screenshot.pixel(114, MenuBar + 254) & 0xFFFFFF, 0x0000C8u) << Run.Log;
 }
 
 }  // namespace

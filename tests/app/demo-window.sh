@@ -4,7 +4,8 @@
 # presses the Close button and records the program's exit status.
 #
 # Usage: demo-window.sh PROGRAM OUTPUT-PREFIX [PICTURE]
-# Writes OUTPUT-PREFIX.xwininfo, OUTPUT-PREFIX.png and OUTPUT-PREFIX.status
+# Writes OUTPUT-PREFIX.xwininfo, OUTPUT-PREFIX.xprop (the window's class),
+# OUTPUT-PREFIX.png and OUTPUT-PREFIX.status
 # ("exit N", or "killed" when the Close button could not be pressed).
 set -u
 program=$1
@@ -33,9 +34,19 @@ if [ -z "$id" ]; then
     exit 3
 fi
 
-# Let the window finish painting (and load a picture given to it).
-sleep 1.5
+# Let the window finish painting (and load a picture given to it): wait until
+# two captures half a second apart are the same, for at most 20 seconds.
+previous=""
+i=0
+while [ $i -lt 40 ]; do
+    sleep 0.5
+    current=$(import -window "$id" rgb:- 2>/dev/null | cksum)
+    [ $i -ge 2 ] && [ "$current" = "$previous" ] && break
+    previous=$current
+    i=$((i + 1))
+done
 xwininfo -id "$id" >"$prefix.xwininfo"
+xprop -id "$id" WM_CLASS >"$prefix.xprop"
 import -window "$id" "$prefix.png"
 
 if command -v xdotool >/dev/null 2>&1; then
