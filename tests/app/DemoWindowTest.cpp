@@ -3,6 +3,7 @@
 // its Close button is pressed.
 #include "platform/Graphics.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -49,8 +50,13 @@ TWindowRun RunInXvfb(const QString& Name, const QStringList& Arguments = {})
     Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     Run.setProcessEnvironment(Env);
     Run.setProcessChannelMode(QProcess::MergedChannels);
+    // Test programs run side by side: two xvfb-run that look for a free
+    // display from the same number can both take it. Each run starts its
+    // search at a number of its own.
+    static int Runs = 0;
+    const int FirstDisplay = 100 + int((QCoreApplication::applicationPid() * 8 + Runs++) % 800);
     Run.start(QStringLiteral("xvfb-run"),
-              QStringList{"-a", "-s", QStringLiteral("-screen 0 %1x%2x24").arg(ScreenWidth).arg(ScreenHeight), "sh",
+              QStringList{"-a", "-n", QString::number(FirstDisplay), "-s", QStringLiteral("-screen 0 %1x%2x24").arg(ScreenWidth).arg(ScreenHeight), "sh",
                           QStringLiteral(PICTORA_DEMO_WINDOW_SCRIPT), QStringLiteral(PICTORA_DEMO_PROGRAM), Prefix} +
                   Arguments);
     const bool Finished = Run.waitForFinished(90000);
