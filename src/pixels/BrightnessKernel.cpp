@@ -13,6 +13,7 @@
 
 #include "pixels/ColorMath.h"
 #include "pixels/Luma.h"
+#include "pixels/RowsAVX2.h"
 
 #include <array>
 
@@ -39,8 +40,8 @@ constexpr int16_t RoundedRatio(int Num, int Den)
 // 1.14 V, 2.029 U (no exact halves for |U| <= 111) and 0.396 U + 0.581 V.
 struct TOffsets {
     int16_t Red[kVs];
-    int16_t Blue[kUs];
-    int16_t Green[kUs][kVs];
+    int16_t Blue[kUs + 1];  // + 1: room for a 4-byte read at the last entry
+    int16_t Green[kUs * kVs + 1];
     TOffsets()
     {
         for (int V = -kMaxV; V <= kMaxV; ++V)
@@ -48,8 +49,10 @@ struct TOffsets {
         for (int U = -kMaxU; U <= kMaxU; ++U) {
             Blue[U + kMaxU] = RoundedRatio(2029 * U, 1000);
             for (int V = -kMaxV; V <= kMaxV; ++V)
-                Green[U + kMaxU][V + kMaxV] = RoundedRatio(396 * U + 581 * V, 1000);
+                Green[(U + kMaxU) * kVs + V + kMaxV] = RoundedRatio(396 * U + 581 * V, 1000);
         }
+        Blue[kUs] = 0;
+        Green[kUs * kVs] = 0;
     }
 };
 
@@ -78,14 +81,14 @@ inline bool FastYUV(int R, int G, int B, int& Y, int& U, int& V)
 
 }  // namespace
 
-TBrightnessKernel::TBrightnessKernel(int Value) : FRed(new uint8_t[256][315])
+TBrightnessKernel::TBrightnessKernel(int Value) : FRed(new uint8_t[256 * kVs + 3]())
 {
     const TOffsets& O = Offsets();
     for (int Y = 0; Y < 256; ++Y) {
         FShifted[Y] = int32_t(RefShiftLuma(Y, Value));
         for (int V = -kMaxV; V <= kMaxV; ++V) {
             const int16_t Off = O.Red[V + kMaxV];
-            FRed[Y][V + kMaxV] = uint8_t(Off == kTie ? RefRedFromYUV(FShifted[Y], V) : Clamp(FShifted[Y] + Off));
+            FRed[Y * kVs + V + kMaxV] = uint8_t(Off == kTie ? RefRedFromYUV(FShifted[Y], V) : Clamp(FShifted[Y] + Off));
         }
     }
 }
@@ -103,11 +106,11 @@ void TBrightnessKernel::ToYUV(int R, int G, int B, int& Y, int& U, int& V)
     }
 }
 
-int TBrightnessKernel::Red(int Y, int V) const { return FRed[Y][V + kMaxV]; }
+int TBrightnessKernel::Red(int Y, int V) const { return FRed[Y * kVs + V + kMaxV]; }
 
 int TBrightnessKernel::Green(int32_t ShiftedY, int U, int V)
 {
-    const int16_t Off = Offsets().Green[U + kMaxU][V + kMaxV];
+    const int16_t Off = Offsets().Green[(U + kMaxU) * kVs + V + kMaxV];
     if (Off == kTie) [[unlikely]]
         return RefGreenFromYUV(ShiftedY, U, V);
     return Clamp(ShiftedY - Off);
@@ -118,15 +121,24 @@ int TBrightnessKernel::Blue(int32_t ShiftedY, int U) { return Clamp(ShiftedY + O
 void TBrightnessKernel::Row(uint8_t* Row, int Width) const
 {
     const TOffsets& O = Offsets();
-    for (int X = 0; X < Width; ++X, Row += 3) {
-        int Y, U, V;
-        if (!FastYUV(Row[2], Row[1], Row[0], Y, U, V)) [[unlikely]]
-            ToYUV(Row[2], Row[1], Row[0], Y, U, V);
-        const int32_t Ys = FShifted[Y];
-        const int16_t GreenOff = O.Green[U + kMaxU][V + kMaxV];
-        Row[2] = FRed[Y][V + kMaxV];
-        Row[1] = uint8_t(GreenOff == kTie ? RefGreenFromYUV(Ys, U, V) : Clamp(Ys - GreenOff));
-        Row[0] = uint8_t(Clamp(Ys + O.Blue[U + kMaxU]));
+    const bool Simd = UseAVX2Rows();
+    const TBrightnessTables Tables{FShifted, FRed.get(), O.Green, O.Blue, kTie};
+    int X = 0;
+    while (X < Width) {
+        if (Simd)
+            X += BrightnessBlocksAVX2(Row + 3 * int64_t(X), Width - X, Tables);
+        // The block the vector form stopped at, or the end of the row.
+        const int End = X + 8 < Width ? X + 8 : Width;
+        for (uint8_t* P = Row + 3 * int64_t(X); X < End; ++X, P += 3) {
+            int Y, U, V;
+            if (!FastYUV(P[2], P[1], P[0], Y, U, V)) [[unlikely]]
+                ToYUV(P[2], P[1], P[0], Y, U, V);
+            const int32_t Ys = FShifted[Y];
+            const int16_t GreenOff = O.Green[(U + kMaxU) * kVs + V + kMaxV];
+            P[2] = FRed[Y * kVs + V + kMaxV];
+            P[1] = uint8_t(GreenOff == kTie ? RefGreenFromYUV(Ys, U, V) : Clamp(Ys - GreenOff));
+            P[0] = uint8_t(Clamp(Ys + O.Blue[U + kMaxU]));
+        }
     }
 }
 

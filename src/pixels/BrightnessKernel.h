@@ -32,9 +32,10 @@ public:
 
 private:
     int32_t FShifted[256];
-    // Red byte by luminance (before the shift) and V + 157, built per amount
-    // with the reference's rounding where 1.14 V is exactly a half-integer.
-    std::unique_ptr<uint8_t[][315]> FRed;
+    // Red byte by luminance (before the shift) and V + 157, [Y x 315 + V +
+    // 157], built per amount with the reference's rounding where 1.14 V is
+    // exactly a half-integer; 3 bytes more for 4-byte vector reads.
+    std::unique_ptr<uint8_t[]> FRed;
 };
 
 }  // namespace pictora

@@ -2,6 +2,7 @@
 
 #include "pixels/ColorMath.h"
 #include "pixels/Luma.h"
+#include "pixels/RowsAVX2.h"
 
 #include <cstring>
 #include <utility>
@@ -38,11 +39,19 @@ void SwapBytes(uint8_t* A, uint8_t* B, int64_t Bytes)
 
 void GrayRow(uint8_t* Row, int Width)
 {
-    for (int X = 0; X < Width; ++X, Row += 3) {
-        const uint8_t L = uint8_t(FastLuma(Row[2], Row[1], Row[0]));
-        Row[0] = L;
-        Row[1] = L;
-        Row[2] = L;
+    const bool Simd = UseAVX2Rows();
+    int X = 0;
+    while (X < Width) {
+        if (Simd)
+            X += GrayBlocksAVX2(Row + 3 * int64_t(X), Width - X);
+        // The block the vector form stopped at, or the end of the row.
+        const int End = X + 8 < Width ? X + 8 : Width;
+        for (uint8_t* P = Row + 3 * int64_t(X); X < End; ++X, P += 3) {
+            const uint8_t L = uint8_t(FastLuma(P[2], P[1], P[0]));
+            P[0] = L;
+            P[1] = L;
+            P[2] = L;
+        }
     }
 }
 

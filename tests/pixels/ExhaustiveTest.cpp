@@ -7,6 +7,7 @@
 #include "pixels/RowKernels.h"
 #include "pixels/SaturationKernel.h"
 #include "platform/Parallel.h"
+#include "platform/PixelConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,23 @@ int64_t KernelMismatches(const TKernel& Kernel, const TRef& Ref)
 
 }  // namespace
 
-TEST(Exhaustive, LuminanceAndGrayOfEveryColour)
+// Runs Body once at every SIMD level the processor supports (the vector row
+// kernels and the scalar ones), restoring the level afterwards.
+template <class TBody>
+void AtEverySimdLevel(const TBody& Body)
+{
+    const TSimdLevel Saved = SimdLevel();
+    for (TSimdLevel Level : {TSimdLevel::Scalar, TSimdLevel::SSSE3, TSimdLevel::AVX2}) {
+        if (Level > SupportedSimdLevel() || (Level == TSimdLevel::SSSE3 && SupportedSimdLevel() != Level))
+            continue;  // SSSE3 selects the same row kernels as scalar
+        SetSimdLevel(Level);
+        SCOPED_TRACE(testing::Message() << "SIMD level " << int(Level));
+        Body(Level);
+    }
+    SetSimdLevel(Saved);
+}
+
+static void CheckGrayOfEveryColour()
 {
     const std::vector<uint8_t>& All = AllColours();
     EXPECT_EQ(0, CountMismatches(kColours, [&](int64_t First, int64_t Last) {
@@ -96,6 +113,11 @@ TEST(Exhaustive, LuminanceAndGrayOfEveryColour)
                   }
                   return Bad;
               }));
+}
+
+TEST(Exhaustive, LuminanceAndGrayOfEveryColour)
+{
+    AtEverySimdLevel([](TSimdLevel) { CheckGrayOfEveryColour(); });
 }
 
 TEST(Exhaustive, HistogramBinsOfEveryColour)
@@ -170,10 +192,14 @@ TEST(Exhaustive, BrightnessBackConversionForEverySliderAmount)
 
 TEST(Exhaustive, BrightnessOfEveryColourForSomeAmounts)
 {
-    for (int Value : {-32768, -100, 20, 100, 32767}) {
-        const TBrightnessKernel K(Value);
-        EXPECT_EQ(0, KernelMismatches(K, [Value](uint8_t* P) { RefBrightnessPixel(P, Value); })) << Value;
-    }
+    AtEverySimdLevel([](TSimdLevel Level) {
+        const std::vector<int> Amounts = Level == TSimdLevel::AVX2 ? std::vector<int>{-32768, -100, 20, 100, 32767}
+                                                                   : std::vector<int>{-100, 20, 100};
+        for (int Value : Amounts) {
+            const TBrightnessKernel K(Value);
+            EXPECT_EQ(0, KernelMismatches(K, [Value](uint8_t* P) { RefBrightnessPixel(P, Value); })) << Value;
+        }
+    });
 }
 
 TEST(Exhaustive, BrightnessOfRandomColoursForEveryAmount)

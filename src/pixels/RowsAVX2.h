@@ -1,0 +1,35 @@
+// AVX2 forms of the luminance-based row kernels, eight pixels at a time. Each
+// handles whole blocks of 8 pixels from the start of the row and stops before
+// the first block that holds an exact half in its Y, U or V sums (or in the
+// green offset), and before the last 8 pixels of the row (the block load
+// reads one byte past its pixels); the caller finishes those pixels with the
+// scalar kernel and may call again after them. The bytes are the scalar
+// kernels' bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace pictora {
+
+// True when the processor has AVX2 and the selected SIMD level allows it.
+bool UseAVX2Rows();
+
+// GrayRow for whole blocks; returns the pixels done (a multiple of 8).
+int GrayBlocksAVX2(uint8_t* Row, int Width);
+
+// The brightness kernel's tables (see BrightnessKernel.cpp). Red and Green
+// are indexed [Y x 315 + V + 157] and [(U + 111) x 315 + V + 157], Blue
+// [U + 111]; each table has room for a 4-byte read at its last entry. Green
+// entries equal to Tie are exact halves.
+struct TBrightnessTables {
+    const int32_t* Shifted;
+    const uint8_t* Red;
+    const int16_t* Green;
+    const int16_t* Blue;
+    int16_t Tie;
+};
+
+// TBrightnessKernel::Row for whole blocks; returns the pixels done.
+int BrightnessBlocksAVX2(uint8_t* Row, int Width, const TBrightnessTables& T);
+
+}  // namespace pictora
