@@ -23,24 +23,28 @@ constexpr int64_t RowBytes = (3 * W + 3) & ~3;
 constexpr int64_t DIBBytes = RowBytes * H;
 
 struct TFixture {
+    int Width, Height;
+    int64_t Bytes;  // of the 24-bit DIB
     TBitmap Bitmap;
     std::vector<uint8_t> Buffer, Copy;
     BITMAPINFO Info{};
 
-    TFixture() : Buffer(size_t(DIBBytes), 1), Copy(size_t(DIBBytes), 2)
+    TFixture(int AWidth, int AHeight)
+        : Width(AWidth), Height(AHeight), Bytes(((3 * int64_t(AWidth) + 3) & ~3) * AHeight),
+          Buffer(size_t(Bytes), 1), Copy(size_t(Bytes), 2)
     {
-        Bitmap.SetWidth(W);
-        Bitmap.SetHeight(H);
+        Bitmap.SetWidth(Width);
+        Bitmap.SetHeight(Height);
         uint8_t* P = Bitmap.Handle()->PixelsForWriting();
-        for (int64_t i = 0; i < int64_t(W) * H * 4; ++i)
+        for (int64_t i = 0; i < int64_t(Width) * Height * 4; ++i)
             P[i] = uint8_t(i * 7 + (i >> 12));
-        Info.bmiHeader = {40, W, H, 1, 24, BI_RGB, uint32_t(DIBBytes), 0, 0, 0, 0};
+        Info.bmiHeader = {40, Width, Height, 1, 24, BI_RGB, uint32_t(Bytes), 0, 0, 0, 0};
     }
 };
 
 TFixture& Fixture()
 {
-    static TFixture F;
+    static TFixture F(W, H);
     return F;
 }
 
@@ -113,32 +117,16 @@ void BM_SetDIBitsOneThread(benchmark::State& State)
 void BM_InvertRoundTrip(benchmark::State& State)
 {
     TFixture& F = Fixture();
-    pictora::SetDIBStreamingThreshold(State.range(0) ? 0 : INT64_MAX);
     for (auto _ : State) {
-        GetDIBits(F.Bitmap.Handle(), 0, H, F.Buffer.data(), &F.Info, DIB_RGB_COLORS);
+        GetDIBits(F.Bitmap.Handle(), 0, F.Height, F.Buffer.data(), &F.Info, DIB_RGB_COLORS);
         pictora::ParallelFor(int64_t(F.Buffer.size()) / 64, 4096, [&](int64_t B, int64_t E) {
             uint64_t* P = reinterpret_cast<uint64_t*>(F.Buffer.data());
             for (int64_t i = B * 8; i < E * 8; ++i)
                 P[i] = ~P[i];
         });
-        SetDIBits(F.Bitmap.Handle(), 0, H, F.Buffer.data(), &F.Info, DIB_RGB_COLORS);
+        SetDIBits(F.Bitmap.Handle(), 0, F.Height, F.Buffer.data(), &F.Info, DIB_RGB_COLORS);
         benchmark::ClobberMemory();
     }
-    pictora::SetDIBStreamingThreshold(int64_t(16) << 20);
-}
-
-void BM_Streaming(benchmark::State& State, bool Get)
-{
-    TFixture& F = Fixture();
-    pictora::SetDIBStreamingThreshold(State.range(0) ? 0 : INT64_MAX);
-    for (auto _ : State) {
-        if (Get)
-            GetDIBits(F.Bitmap.Handle(), 0, H, F.Buffer.data(), &F.Info, DIB_RGB_COLORS);
-        else
-            SetDIBits(F.Bitmap.Handle(), 0, H, F.Buffer.data(), &F.Info, DIB_RGB_COLORS);
-        benchmark::ClobberMemory();
-    }
-    pictora::SetDIBStreamingThreshold(int64_t(16) << 20);
 }
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -148,9 +136,7 @@ BENCHMARK(BM_Pieces<true>)->Name("BM_GetDIBitsPieces")->Unit(benchmark::kMillise
 BENCHMARK(BM_Pieces<false>)->Name("BM_SetDIBitsPieces")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetDIBitsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SetDIBitsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InvertRoundTrip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Streaming, Get, true)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Streaming, Set, false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InvertRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Collects each benchmark's time per iteration for the summary.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -188,15 +174,6 @@ int main(int argc, char** argv)
     std::printf("%-34s %10s %14s\n", "transfer", "ms", "x memcpy");
     for (const auto& [Name, Time] : Reporter.Times)
         std::printf("%-34s %10.2f %14.2f\n", Name.c_str(), Time, Time / Base->second);
-    // The non-temporal stores against the plain ones on the same transfer:
-    // below 1.00 they pay off.
-    std::printf("\n%-34s %10s\n", "non-temporal / plain", "ratio");
-    for (const char* Pair : {"BM_Streaming/Get", "BM_Streaming/Set", "BM_InvertRoundTrip"}) {
-        const auto Plain = Reporter.Times.find(std::string(Pair) + "/0/real_time");
-        const auto Stream = Reporter.Times.find(std::string(Pair) + "/1/real_time");
-        if (Plain != Reporter.Times.end() && Stream != Reporter.Times.end() && Plain->second > 0)
-            std::printf("%-34s %10.2f\n", Pair, Stream->second / Plain->second);
-    }
     benchmark::Shutdown();
     return 0;
 }

@@ -11,10 +11,6 @@ namespace {
 
 // Transfers of at least this many bytes are split across the worker pool.
 constexpr int64_t ParallelBytes = 1 << 20;
-// Bitmaps of at least this many bytes are written with non-temporal stores:
-// far larger than the caches, their rows would only be read for ownership
-// and evicted again.
-int64_t gStreamBytes = int64_t(16) << 20;
 // Rows per share of a split transfer: about 256 KiB of DIB rows.
 constexpr int64_t ShareBytes = 256 << 10;
 
@@ -39,10 +35,6 @@ void ForRows(int64_t Rows, int64_t RowLength, const TRows& Body)
 }
 
 }  // namespace
-
-namespace pictora {
-void SetDIBStreamingThreshold(int64_t Bytes) { gStreamBytes = Bytes; }
-}  // namespace pictora
 
 int GetObject(HBITMAP Bitmap, int Size, void* Object)
 {
@@ -80,7 +72,7 @@ int GetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, void* Bits
         if (H.biBitCount != 24 && H.biBitCount != 32)
             return 0;
         if (H.biSizeImage == 0 && H.biCompression == BI_RGB)
-            H.biSizeImage = uint32_t((int64_t(H.biWidth) * H.biBitCount + 31) / 32 * 4 * std::abs(H.biHeight));
+            H.biSizeImage = uint32_t((int64_t(H.biWidth) * H.biBitCount + 31) / 32 * 4 * std::abs(int64_t(H.biHeight)));
         return 1;
     }
     const QImage& Image = Bitmap->Image();
@@ -95,15 +87,12 @@ int GetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, void* Bits
     uint8_t* Out = static_cast<uint8_t*>(Bits);
     const int64_t Pixels = Width;
     const bool Is24 = H.biBitCount == 24;
-    const bool Stream = Stride * Height >= gStreamBytes;
     const int64_t Padding = RowLength - Pixels * (Is24 ? 3 : 4);
     ForRows(Rows, RowLength, [&](int64_t Begin, int64_t End) {
         for (int64_t r = Begin; r < End; ++r) {
             const uint8_t* Src = Base + (int64_t(Height) - 1 - (StartScan + r)) * Stride;
             uint8_t* Dst = Out + r * RowLength;
-            if (Is24 && Stream)
-                pictora::ConvertRGB32ToBGR24Stream(Src, Dst, Pixels);
-            else if (Is24)
+            if (Is24)
                 pictora::ConvertRGB32ToBGR24(Src, Dst, Pixels);
             else
                 pictora::ConvertRGB32ToBGRX32(Src, Dst, Pixels);
@@ -133,14 +122,11 @@ int SetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, const void
     const uint8_t* In = static_cast<const uint8_t*>(Bits);
     const int64_t Pixels = Width;
     const bool Is24 = H.biBitCount == 24;
-    const bool Stream = Stride * Height >= gStreamBytes;
     ForRows(Rows, RowLength, [&](int64_t Begin, int64_t End) {
         for (int64_t r = Begin; r < End; ++r) {
             uint8_t* Dst = Base + (int64_t(Height) - 1 - (StartScan + r)) * Stride;
             const uint8_t* Src = In + r * RowLength;
-            if (Is24 && Stream)
-                pictora::ConvertBGR24ToRGB32Stream(Src, Dst, Pixels);
-            else if (Is24)
+            if (Is24)
                 pictora::ConvertBGR24ToRGB32(Src, Dst, Pixels);
             else
                 pictora::ConvertBGRX32ToRGB32(Src, Dst, Pixels);

@@ -63,9 +63,3 @@ int GetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, void* Bits
 // notification. Returns the rows copied.
 int SetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, const void* Bits, const BITMAPINFO* Info,
               unsigned Usage);
-
-namespace pictora {
-// Bitmaps of at least this many bytes (default 16 MiB) move their rows with
-// non-temporal stores; for benchmarks and tests.
-void SetDIBStreamingThreshold(int64_t Bytes);
-}  // namespace pictora

@@ -126,58 +126,6 @@ __attribute__((target("avx2"))) void ToRGB32AVX2(const uint8_t* Src, uint8_t* Ds
     ToRGB32SSSE3(Src + 3 * i, Dst + 4 * i, Pixels - i);
 }
 
-// Non-temporal variants for transfers much larger than the caches: the
-// output goes straight to memory without first being read for ownership.
-
-__attribute__((target("avx2"))) void ToBGR24Stream(const uint8_t* Src, uint8_t* Dst, int64_t Pixels)
-{
-    // Scalar head until the output is 16-byte aligned (3 and 16 are coprime,
-    // so at most 15 pixels).
-    int64_t i = 0;
-    while (i < Pixels && (reinterpret_cast<uintptr_t>(Dst + 3 * i) & 15) != 0)
-        ++i;
-    ToBGR24Scalar(Src, Dst, i);
-    const __m128i Shuffle = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    // 16 pixels -> 48 bytes: four 12-byte groups joined into three vectors.
-    for (; i + 16 <= Pixels; i += 16) {
-        const __m128i* S = reinterpret_cast<const __m128i*>(Src + 4 * i);
-        const __m128i A = _mm_shuffle_epi8(_mm_loadu_si128(S + 0), Shuffle);
-        const __m128i B = _mm_shuffle_epi8(_mm_loadu_si128(S + 1), Shuffle);
-        const __m128i C = _mm_shuffle_epi8(_mm_loadu_si128(S + 2), Shuffle);
-        const __m128i D = _mm_shuffle_epi8(_mm_loadu_si128(S + 3), Shuffle);
-        __m128i* O = reinterpret_cast<__m128i*>(Dst + 3 * i);
-        _mm_stream_si128(O + 0, _mm_or_si128(A, _mm_slli_si128(B, 12)));
-        _mm_stream_si128(O + 1, _mm_or_si128(_mm_srli_si128(B, 4), _mm_slli_si128(C, 8)));
-        _mm_stream_si128(O + 2, _mm_or_si128(_mm_srli_si128(C, 8), _mm_slli_si128(D, 4)));
-    }
-    _mm_sfence();
-    ToBGR24Scalar(Src + 4 * i, Dst + 3 * i, Pixels - i);
-}
-
-__attribute__((target("avx2"))) void ToRGB32Stream(const uint8_t* Src, uint8_t* Dst, int64_t Pixels)
-{
-    // Scalar head until the output is 32-byte aligned (it is 4-byte aligned).
-    int64_t i = 0;
-    while (i < Pixels && (reinterpret_cast<uintptr_t>(Dst + 4 * i) & 31) != 0)
-        ++i;
-    if ((reinterpret_cast<uintptr_t>(Dst + 4 * i) & 31) != 0) {
-        ToRGB32AVX2(Src, Dst, Pixels);
-        return;
-    }
-    ToRGB32Scalar(Src, Dst, i);
-    const __m256i Spread = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
-    const __m256i Shuffle = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
-                                             0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m256i Alpha = _mm256_set1_epi32(int(0xFF000000));
-    for (; i + 11 <= Pixels; i += 8) {
-        const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 3 * i));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(Dst + 4 * i),
-                            _mm256_or_si256(_mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(V, Spread), Shuffle), Alpha));
-    }
-    _mm_sfence();
-    ToRGB32Scalar(Src + 3 * i, Dst + 4 * i, Pixels - i);
-}
-
 #endif  // PICTORA_X86
 
 using TConvert = void (*)(const uint8_t*, uint8_t*, int64_t);
@@ -219,24 +167,6 @@ void ConvertBGR24ToRGB32(const uint8_t* Src, uint8_t* Dst, int64_t Pixels)
 #endif
     default: ToRGB32Scalar(Src, Dst, Pixels); return;
     }
-}
-
-void ConvertRGB32ToBGR24Stream(const uint8_t* Src, uint8_t* Dst, int64_t Pixels)
-{
-#ifdef PICTORA_X86
-    if (gLevel.load(std::memory_order_relaxed) == TSimdLevel::AVX2)
-        return ToBGR24Stream(Src, Dst, Pixels);
-#endif
-    ConvertRGB32ToBGR24(Src, Dst, Pixels);
-}
-
-void ConvertBGR24ToRGB32Stream(const uint8_t* Src, uint8_t* Dst, int64_t Pixels)
-{
-#ifdef PICTORA_X86
-    if (gLevel.load(std::memory_order_relaxed) == TSimdLevel::AVX2)
-        return ToRGB32Stream(Src, Dst, Pixels);
-#endif
-    ConvertBGR24ToRGB32(Src, Dst, Pixels);
 }
 
 // Plain loops over 32-bit words: the compiler vectorises them at every level.

@@ -11,10 +11,6 @@ namespace pictora {
 void ConvertRGB32ToBGR24(const uint8_t* Src, uint8_t* Dst, int64_t Pixels);
 // Adds a 0xFF fourth byte to each pixel: Pixels * 3 bytes in, Pixels * 4 out.
 void ConvertBGR24ToRGB32(const uint8_t* Src, uint8_t* Dst, int64_t Pixels);
-// The same with non-temporal stores (the output bypasses the caches), for
-// transfers far larger than the caches; identical bytes.
-void ConvertRGB32ToBGR24Stream(const uint8_t* Src, uint8_t* Dst, int64_t Pixels);
-void ConvertBGR24ToRGB32Stream(const uint8_t* Src, uint8_t* Dst, int64_t Pixels);
 // 32-bit DIB pixels: clears (ToDIB) or sets (FromDIB) the fourth byte.
 void ConvertRGB32ToBGRX32(const uint8_t* Src, uint8_t* Dst, int64_t Pixels);
 void ConvertBGRX32ToRGB32(const uint8_t* Src, uint8_t* Dst, int64_t Pixels);

@@ -132,8 +132,7 @@ TEST(DIB, LargeTransfersMatchRowByRow)
     BITMAPINFO I = Header24(W, H);
     const int64_t Row = RowLength(W, 24);
     std::vector<uint8_t> Whole(size_t(Row * H)), ByRow(size_t(Row * H));
-    for (int64_t Threshold : {int64_t(0), INT64_MAX}) {
-        pictora::SetDIBStreamingThreshold(Threshold);
+    {
         EXPECT_EQ(GetDIBits(B.Handle(), 0, H, Whole.data(), &I, DIB_RGB_COLORS), H);
         for (int r = 0; r < H; ++r)
             GetDIBits(B.Handle(), r, 1, ByRow.data() + r * Row, &I, DIB_RGB_COLORS);
@@ -149,7 +148,6 @@ TEST(DIB, LargeTransfersMatchRowByRow)
         for (int r = 0; r < H; ++r)  // padding is not pixel data
             ASSERT_EQ(std::memcmp(Back.data() + r * Row, Whole.data() + r * Row, size_t(W) * 3), 0);
     }
-    pictora::SetDIBStreamingThreshold(int64_t(16) << 20);
 }
 
 // Pieces transferred from worker threads after Handle(), as a pixel kernel

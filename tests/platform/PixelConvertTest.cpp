@@ -21,9 +21,9 @@ struct TLevelGuard {
 
 }  // namespace
 
-// Every level and the streaming variants give the bytes of the obvious
-// per-pixel definition, for every length up to a few vector widths and every
-// start alignment, without touching bytes outside the output.
+// Every level gives the bytes of the obvious per-pixel definition, for every
+// length up to a few vector widths and every start alignment, without
+// touching bytes outside the output.
 TEST(PixelConvert, AllLevelsMatchTheDefinitionExactly)
 {
     TLevelGuard Guard;
@@ -36,14 +36,14 @@ TEST(PixelConvert, AllLevelsMatchTheDefinitionExactly)
         if (Level > SupportedSimdLevel())
             continue;
         SetSimdLevel(Level);
-        for (int Stream = 0; Stream < 2; ++Stream) {
+        {
             for (int64_t N = 0; N <= 170; ++N) {
                 for (int Offset = 0; Offset < 5; ++Offset) {
                     // RGB32 -> BGR24
                     std::vector<uint8_t> Out(3 * N + 40, 0xAB);
                     uint8_t* Dst = Out.data() + 16 + Offset;
                     const uint8_t* In = Src.data() + Offset * 4;
-                    (Stream ? ConvertRGB32ToBGR24Stream : ConvertRGB32ToBGR24)(In, Dst, N);
+                    ConvertRGB32ToBGR24(In, Dst, N);
                     for (int64_t i = 0; i < N; ++i)
                         for (int c = 0; c < 3; ++c)
                             ASSERT_EQ(Dst[3 * i + c], In[4 * i + c]) << int(Level) << " N=" << N << " i=" << i;
@@ -56,7 +56,7 @@ TEST(PixelConvert, AllLevelsMatchTheDefinitionExactly)
                     std::vector<uint8_t> Out4(4 * N + 64, 0xCD);
                     uint8_t* Dst4 = Out4.data() + 16 + 4 * Offset;
                     const uint8_t* In3 = Src.data() + Offset;
-                    (Stream ? ConvertBGR24ToRGB32Stream : ConvertBGR24ToRGB32)(In3, Dst4, N);
+                    ConvertBGR24ToRGB32(In3, Dst4, N);
                     for (int64_t i = 0; i < N; ++i) {
                         for (int c = 0; c < 3; ++c)
                             ASSERT_EQ(Dst4[4 * i + c], In3[3 * i + c]);
@@ -114,11 +114,11 @@ private:
 
 }  // namespace
 
-// The non-temporal variants against the plain ones: identical bytes for
-// every width up to several vector rounds and a few large ones, every output
-// alignment within a cache line, no read past the input's last byte (it ends
-// at an inaccessible page) and no write outside the output.
-TEST(PixelConvert, StreamingVariantsMatchThePlainOnesAtEveryWidthAndAlignment)
+// Each vector level against the scalar one: identical bytes for every width
+// up to several vector rounds and a few large ones, every output alignment
+// within a cache line, no read past the input's last byte (it ends at an
+// inaccessible page) and no write outside the output.
+TEST(PixelConvert, VectorLevelsMatchScalarAtEveryWidthAndAlignmentWithoutOverreading)
 {
     TLevelGuard Guard;
     std::vector<int64_t> Widths;
@@ -127,44 +127,48 @@ TEST(PixelConvert, StreamingVariantsMatchThePlainOnesAtEveryWidthAndAlignment)
     for (int64_t N : {511, 512, 513, 1000, 1001, 4095, 4096, 4097, 6000})
         Widths.push_back(N);
     std::mt19937 Rng(11);
-    TGuardedBlock In(4 * 6000);
-    for (TSimdLevel Level : {TSimdLevel::Scalar, TSimdLevel::SSSE3, TSimdLevel::AVX2}) {
-        if (Level > SupportedSimdLevel())
-            continue;
-        SetSimdLevel(Level);
-        for (int64_t N : Widths) {
-            // RGB32 -> BGR24, input ending at the guard page.
-            uint8_t* Src4 = In.Tail(size_t(4 * N));
-            for (int64_t i = 0; i < 4 * N; ++i)
-                Src4[i] = uint8_t(Rng());
-            std::vector<uint8_t> Plain(size_t(3 * N));
-            ConvertRGB32ToBGR24(Src4, Plain.data(), N);
-            for (int Offset = 0; Offset < 64; ++Offset) {
-                std::vector<uint8_t> Out(size_t(3 * N) + 64 + 64, 0xAB);
-                uint8_t* Dst = Out.data() + 64 + Offset - (reinterpret_cast<uintptr_t>(Out.data()) & 63);
-                ConvertRGB32ToBGR24Stream(Src4, Dst, N);
-                ASSERT_TRUE(std::equal(Plain.begin(), Plain.end(), Dst)) << "N=" << N << " offset " << Offset;
-                for (uint8_t* P = Out.data(); P < Dst; ++P)
-                    ASSERT_EQ(*P, 0xAB);
-                for (uint8_t* P = Dst + 3 * N; P < Out.data() + Out.size(); ++P)
-                    ASSERT_EQ(*P, 0xAB) << "overrun at N=" << N << " offset " << Offset;
-            }
+    TGuardedBlock In4(4 * 6000), In3(3 * 6000);
+    for (int64_t N : Widths) {
+        // Both inputs end at their guard page.
+        uint8_t* Src4 = In4.Tail(size_t(4 * N));
+        for (int64_t i = 0; i < 4 * N; ++i)
+            Src4[i] = uint8_t(Rng());
+        uint8_t* Src3 = In3.Tail(size_t(3 * N));
+        for (int64_t i = 0; i < 3 * N; ++i)
+            Src3[i] = uint8_t(Rng());
+        SetSimdLevel(TSimdLevel::Scalar);
+        std::vector<uint8_t> Want3(size_t(3 * N)), Want4(size_t(4 * N));
+        ConvertRGB32ToBGR24(Src4, Want3.data(), N);
+        ConvertBGR24ToRGB32(Src3, Want4.data(), N);
 
-            // BGR24 -> RGB32, input ending at the guard page.
-            uint8_t* Src3 = In.Tail(size_t(3 * N));
-            for (int64_t i = 0; i < 3 * N; ++i)
-                Src3[i] = uint8_t(Rng());
-            std::vector<uint8_t> Plain4(size_t(4 * N));
-            ConvertBGR24ToRGB32(Src3, Plain4.data(), N);
+        for (TSimdLevel Level : {TSimdLevel::SSSE3, TSimdLevel::AVX2}) {
+            if (Level > SupportedSimdLevel())
+                continue;
+            SetSimdLevel(Level);
             for (int Offset = 0; Offset < 64; ++Offset) {
-                std::vector<uint8_t> Out(size_t(4 * N) + 64 + 64, 0xCD);
+                std::vector<uint8_t> Out(size_t(4 * N) + 128, 0xCD);
                 uint8_t* Dst = Out.data() + 64 + Offset - (reinterpret_cast<uintptr_t>(Out.data()) & 63);
-                ConvertBGR24ToRGB32Stream(Src3, Dst, N);
-                ASSERT_TRUE(std::equal(Plain4.begin(), Plain4.end(), Dst)) << "N=" << N << " offset " << Offset;
+                ConvertBGR24ToRGB32(Src3, Dst, N);
+                ASSERT_TRUE(std::equal(Want4.begin(), Want4.end(), Dst)) << "N=" << N << " offset " << Offset;
                 for (uint8_t* P = Out.data(); P < Dst; ++P)
                     ASSERT_EQ(*P, 0xCD);
                 for (uint8_t* P = Dst + 4 * N; P < Out.data() + Out.size(); ++P)
                     ASSERT_EQ(*P, 0xCD) << "overrun at N=" << N << " offset " << Offset;
+            }
+        }
+        for (TSimdLevel Level : {TSimdLevel::SSSE3, TSimdLevel::AVX2}) {
+            if (Level > SupportedSimdLevel())
+                continue;
+            SetSimdLevel(Level);
+            for (int Offset = 0; Offset < 64; ++Offset) {
+                std::vector<uint8_t> Out(size_t(3 * N) + 128, 0xAB);
+                uint8_t* Dst = Out.data() + 64 + Offset - (reinterpret_cast<uintptr_t>(Out.data()) & 63);
+                ConvertRGB32ToBGR24(Src4, Dst, N);
+                ASSERT_TRUE(std::equal(Want3.begin(), Want3.end(), Dst)) << "N=" << N << " offset " << Offset;
+                for (uint8_t* P = Out.data(); P < Dst; ++P)
+                    ASSERT_EQ(*P, 0xAB);
+                for (uint8_t* P = Dst + 3 * N; P < Out.data() + Out.size(); ++P)
+                    ASSERT_EQ(*P, 0xAB) << "overrun at N=" << N << " offset " << Offset;
             }
         }
     }
