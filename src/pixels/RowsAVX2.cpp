@@ -124,4 +124,99 @@ __attribute__((target("avx2"))) int BrightnessBlocksAVX2(uint8_t* Row, int Width
     return X;
 }
 
+namespace {
+
+// q = (1 - s f) v for odd sectors, t = (1 - (1 - f) s) v for even ones, in
+// double for four lanes; Uncertain gets the lanes within 64 units of a
+// single-precision rounding midpoint (see SaturationKernel.cpp). Returns
+// Trunc(float(z) x 255).
+__attribute__((target("avx2"))) inline __m128i ZByte(__m128 S4, __m128 F4, __m128 V4, __m128i Odd4, __m256i& Uncertain)
+{
+    const __m256d S = _mm256_cvtps_pd(S4), F = _mm256_cvtps_pd(F4), V = _mm256_cvtps_pd(V4);
+    const __m256d One = _mm256_set1_pd(1.0);
+    const __m256d Q = _mm256_mul_pd(_mm256_sub_pd(One, _mm256_mul_pd(S, F)), V);
+    const __m256d T = _mm256_mul_pd(_mm256_sub_pd(One, _mm256_mul_pd(_mm256_sub_pd(One, F), S)), V);
+    const __m256d Z = _mm256_blendv_pd(T, Q, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(Odd4)));
+    const __m256i Low = _mm256_and_si256(_mm256_castpd_si256(Z), _mm256_set1_epi64x(0x1FFFFFFF));
+    const __m256i Distance = _mm256_sub_epi64(Low, _mm256_set1_epi64x(0x10000000 - 64));
+    // Unsigned Distance <= 128: compare as signed after flipping the sign bit.
+    const __m256i Flip = _mm256_set1_epi64x(int64_t(0x8000000000000000ull));
+    Uncertain = _mm256_or_si256(
+        Uncertain, _mm256_cmpgt_epi64(_mm256_set1_epi64x(int64_t(0x8000000000000000ull) + 129),
+                                      _mm256_xor_si256(Distance, Flip)));
+    const __m256d Rounded = _mm256_cvtps_pd(_mm256_cvtpd_ps(Z));
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(Rounded, _mm256_set1_pd(255.0)));
+}
+
+// Lanes of A where Mask, else B.
+__attribute__((target("avx2"))) inline __m256i Select(__m256i Mask, __m256i A, __m256i B)
+{
+    return _mm256_blendv_epi8(B, A, Mask);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) int SaturationBlocksAVX2(uint8_t* Row, int Width, const TSaturationTables& T)
+{
+    const __m256i Byte = _mm256_set1_epi32(0xFF);
+    const __m256i One = _mm256_set1_epi32(1);
+    int X = 0;
+    for (; X + 9 <= Width; X += 8) {
+        uint8_t* P = Row + 3 * X;
+        const __m256i Px = LoadPixels(P);
+        const __m256i B = _mm256_and_si256(Px, Byte);
+        const __m256i G = _mm256_and_si256(_mm256_srli_epi32(Px, 8), Byte);
+        const __m256i R = _mm256_and_si256(_mm256_srli_epi32(Px, 16), Byte);
+        const __m256i Mx = _mm256_max_epi32(R, _mm256_max_epi32(G, B));
+        const __m256i Mn = _mm256_min_epi32(R, _mm256_min_epi32(G, B));
+        const __m256i D = _mm256_sub_epi32(Mx, Mn);
+        const __m256i Gray = _mm256_cmpeq_epi32(D, _mm256_setzero_si256());
+        // The sector formula: base, the byte c of the fraction (mx - c) / d,
+        // and its sign, chosen as the scalar kernel's branches do.
+        const __m256i IsR = _mm256_cmpeq_epi32(R, Mx);
+        const __m256i IsG = _mm256_andnot_si256(IsR, _mm256_cmpeq_epi32(G, Mx));
+        const __m256i UpR = _mm256_cmpeq_epi32(G, Mn), UpG = _mm256_cmpeq_epi32(B, Mn),
+                      UpB = _mm256_cmpeq_epi32(R, Mn);
+        const __m256i Up = Select(IsR, UpR, Select(IsG, UpG, UpB));
+        const __m256i BaseUp = Select(IsR, _mm256_set1_epi32(5), Select(IsG, One, _mm256_set1_epi32(3)));
+        const __m256i BaseDown = Select(IsR, One, Select(IsG, _mm256_set1_epi32(3), _mm256_set1_epi32(5)));
+        const __m256i CUp = Select(IsR, B, Select(IsG, R, G));
+        const __m256i CDown = Select(IsR, G, Select(IsG, B, R));
+        const __m256 Base = _mm256_cvtepi32_ps(Select(Up, BaseUp, BaseDown));
+        const __m256i E = _mm256_sub_epi32(Mx, Select(Up, CUp, CDown));
+        const __m256 Fraction =
+            _mm256_i32gather_ps(T.W, _mm256_add_epi32(_mm256_slli_epi32(D, 8), E), 4);
+        const __m256 H = _mm256_blendv_ps(_mm256_sub_ps(Base, Fraction), _mm256_add_ps(Base, Fraction),
+                                          _mm256_castsi256_ps(Up));
+        __m256i I = _mm256_cvttps_epi32(H);
+        const __m256 F = _mm256_sub_ps(H, _mm256_cvtepi32_ps(I));
+        I = _mm256_andnot_si256(_mm256_cmpeq_epi32(I, _mm256_set1_epi32(6)), I);  // 6 is 0
+        const __m256i Pair = _mm256_add_epi32(_mm256_slli_epi32(Mx, 8), Mn);
+        const __m256 S = _mm256_i32gather_ps(T.S, Pair, 4);
+        const __m256 V = _mm256_i32gather_ps(T.V, Mx, 4);
+        const __m256i Odd = _mm256_cmpeq_epi32(_mm256_and_si256(I, One), One);
+        __m256i Uncertain = _mm256_setzero_si256();
+        const __m128i ZLo = ZByte(_mm256_castps256_ps128(S), _mm256_castps256_ps128(F), _mm256_castps256_ps128(V),
+                                  _mm256_castsi256_si128(Odd), Uncertain);
+        const __m128i ZHi = ZByte(_mm256_extractf128_ps(S, 1), _mm256_extractf128_ps(F, 1),
+                                  _mm256_extractf128_ps(V, 1), _mm256_extracti128_si256(Odd, 1), Uncertain);
+        // Gray lanes need no care: s is 0 there, so z = v, a float.
+        if (!_mm256_testz_si256(Uncertain, Uncertain))
+            break;
+        const __m256i Z = _mm256_set_m128i(ZHi, ZLo);
+        const __m256i P8 = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(T.P8), Pair, 1), Byte);
+        // Places by sector: red v in 0, 5; z in 1, 4; p in 2, 3. Green v in
+        // 1, 2; z in 0, 3; p in 4, 5. Blue v in 3, 4; z in 2, 5; p in 0, 1.
+        const __m256i I0 = _mm256_cmpeq_epi32(I, _mm256_setzero_si256()), I1 = _mm256_cmpeq_epi32(I, One),
+                      I2 = _mm256_cmpeq_epi32(I, _mm256_set1_epi32(2)), I3 = _mm256_cmpeq_epi32(I, _mm256_set1_epi32(3)),
+                      I4 = _mm256_cmpeq_epi32(I, _mm256_set1_epi32(4)), I5 = _mm256_cmpeq_epi32(I, _mm256_set1_epi32(5));
+        const __m256i Rn = Select(_mm256_or_si256(I0, I5), Mx, Select(_mm256_or_si256(I1, I4), Z, P8));
+        const __m256i Gn = Select(_mm256_or_si256(I1, I2), Mx, Select(_mm256_or_si256(I0, I3), Z, P8));
+        const __m256i Bn = Select(_mm256_or_si256(I3, I4), Mx, Select(_mm256_or_si256(I2, I5), Z, P8));
+        const __m256i Out = _mm256_or_si256(Bn, _mm256_or_si256(_mm256_slli_epi32(Gn, 8), _mm256_slli_epi32(Rn, 16)));
+        StorePixels(P, Select(Gray, Px, Out));
+    }
+    return X;
+}
+
 }  // namespace pictora

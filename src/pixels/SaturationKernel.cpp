@@ -17,6 +17,7 @@
 #include "pixels/SaturationKernel.h"
 
 #include "pixels/ColorMath.h"
+#include "pixels/RowsAVX2.h"
 
 #include <bit>
 #include <cmath>
@@ -25,12 +26,12 @@ namespace pictora {
 
 namespace {
 
-struct TSaturationTables {
+struct TRatioTables {
     float S[256][256];  // [mx][mn]: (mx - mn) / mx, 0 for mx = 0
     float W[256][256];  // [d][e]: e / d, for 0 <= e <= d, d > 0
-    double V[256];      // mx / 255, held in single precision
+    float V[256];       // mx / 255
 
-    TSaturationTables()
+    TRatioTables()
     {
         for (int Mx = 0; Mx < 256; ++Mx) {
             V[Mx] = float(static_cast<long double>(Mx) / 255);
@@ -43,9 +44,9 @@ struct TSaturationTables {
     }
 };
 
-const TSaturationTables& Tables()
+const TRatioTables& Tables()
 {
-    static const std::unique_ptr<TSaturationTables> Instance = std::make_unique<TSaturationTables>();
+    static const std::unique_ptr<TRatioTables> Instance = std::make_unique<TRatioTables>();
     return *Instance;
 }
 
@@ -63,16 +64,65 @@ inline bool CertainByte(double X, int& Out)
 // each takes. 0: v, 1: q or t, 2: p.
 constexpr uint8_t kPlaces[6][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
 
+// One pixel, exactly as the reference.
+void SaturatePixel(uint8_t* Px, float M, const TRatioTables& T, const float (&PairS)[256][256],
+                   const uint8_t (&PairP8)[256][256])
+{
+    const int B = Px[0], G = Px[1], R = Px[2];
+    int Mx = R > G ? R : G;
+    Mx = B > Mx ? B : Mx;
+    int Mn = R < G ? R : G;
+    Mn = B < Mn ? B : Mn;
+    // A gray pixel (s = 0) keeps its value: p = q = t = v.
+    if (Mx == Mn)
+        return;
+    const int D = Mx - Mn;
+    // The hue as base + or - a fraction (mx - c) / d.
+    float Base;
+    int E;
+    bool Minus;
+    if (R == Mx) {
+        const bool Up = G == Mn;
+        Base = Up ? 5.0f : 1.0f, E = Mx - (Up ? B : G), Minus = !Up;
+    } else if (G == Mx) {
+        const bool Up = B == Mn;
+        Base = Up ? 1.0f : 3.0f, E = Mx - (Up ? R : B), Minus = !Up;
+    } else {
+        const bool Up = R == Mn;
+        Base = Up ? 3.0f : 5.0f, E = Mx - (Up ? G : R), Minus = !Up;
+    }
+    const float Fraction = T.W[D][E];
+    const float H = Minus ? Base - Fraction : Base + Fraction;
+    int I = int(H);
+    const float F = H - float(I);
+    if (I == 6)
+        I = 0;
+    const double S = PairS[Mx][Mn], V = T.V[Mx];
+    // q = (1 - s f) v for odd sectors, t = (1 - (1 - f) s) v for even ones.
+    const double Fd = F;
+    const double Z = (I & 1) ? (1.0 - S * Fd) * V : (1.0 - (1.0 - Fd) * S) * V;
+    int Z8;
+    if (!CertainByte(Z, Z8)) [[unlikely]] {
+        RefSaturationPixel(Px, M);
+        return;
+    }
+    const int Values[3] = {Mx, Z8, PairP8[Mx][Mn]};
+    Px[2] = uint8_t(Values[kPlaces[I][0]]);
+    Px[1] = uint8_t(Values[kPlaces[I][1]]);
+    Px[0] = uint8_t(Values[kPlaces[I][2]]);
+}
+
 }  // namespace
 
 struct TSaturationKernel::TPairs {
-    float S[256][256];
+    float S[256][256];  // 0 where mn >= mx
     uint8_t P8[256][256];
+    uint8_t Pad[3];  // room for a 4-byte read at the last entry
 };
 
-TSaturationKernel::TSaturationKernel(int Value) : FM(SaturationMultiplier(Value)), FPairs(new TPairs)
+TSaturationKernel::TSaturationKernel(int Value) : FM(SaturationMultiplier(Value)), FPairs(new TPairs())
 {
-    const TSaturationTables& T = Tables();
+    const TRatioTables& T = Tables();
     for (int Mx = 1; Mx < 256; ++Mx) {
         const long double V = T.V[Mx];
         for (int Mn = 0; Mn < Mx; ++Mn) {
@@ -91,51 +141,18 @@ TSaturationKernel& TSaturationKernel::operator=(TSaturationKernel&&) noexcept = 
 
 void TSaturationKernel::Row(uint8_t* Row, int Width) const
 {
-    const TSaturationTables& T = Tables();
+    const TRatioTables& T = Tables();
     const TPairs& Pairs = *FPairs;
-    for (int X = 0; X < Width; ++X, Row += 3) {
-        const int B = Row[0], G = Row[1], R = Row[2];
-        int Mx = R > G ? R : G;
-        Mx = B > Mx ? B : Mx;
-        int Mn = R < G ? R : G;
-        Mn = B < Mn ? B : Mn;
-        // A gray pixel (s = 0) keeps its value: p = q = t = v.
-        if (Mx == Mn)
-            continue;
-        const int D = Mx - Mn;
-        // The hue as base + or - a fraction (mx - c) / d.
-        float Base;
-        int E;
-        bool Minus;
-        if (R == Mx) {
-            const bool Up = G == Mn;
-            Base = Up ? 5.0f : 1.0f, E = Mx - (Up ? B : G), Minus = !Up;
-        } else if (G == Mx) {
-            const bool Up = B == Mn;
-            Base = Up ? 1.0f : 3.0f, E = Mx - (Up ? R : B), Minus = !Up;
-        } else {
-            const bool Up = R == Mn;
-            Base = Up ? 3.0f : 5.0f, E = Mx - (Up ? G : R), Minus = !Up;
-        }
-        const float Fraction = T.W[D][E];
-        const float H = Minus ? Base - Fraction : Base + Fraction;
-        int I = int(H);
-        const float F = H - float(I);
-        if (I == 6)
-            I = 0;
-        const double S = Pairs.S[Mx][Mn], V = T.V[Mx];
-        // q = (1 - s f) v for odd sectors, t = (1 - (1 - f) s) v for even ones.
-        const double Fd = F;
-        const double Z = (I & 1) ? (1.0 - S * Fd) * V : (1.0 - (1.0 - Fd) * S) * V;
-        int Z8;
-        if (!CertainByte(Z, Z8)) [[unlikely]] {
-            RefSaturationPixel(Row, FM);
-            continue;
-        }
-        const int Values[3] = {Mx, Z8, Pairs.P8[Mx][Mn]};
-        Row[2] = uint8_t(Values[kPlaces[I][0]]);
-        Row[1] = uint8_t(Values[kPlaces[I][1]]);
-        Row[0] = uint8_t(Values[kPlaces[I][2]]);
+    const bool Simd = UseAVX2Rows();
+    const TSaturationTables Vector{&T.W[0][0], &Pairs.S[0][0], &Pairs.P8[0][0], T.V};
+    int X = 0;
+    while (X < Width) {
+        if (Simd)
+            X += SaturationBlocksAVX2(Row + 3 * int64_t(X), Width - X, Vector);
+        // The block the vector form stopped at, or the end of the row.
+        const int End = X + 8 < Width ? X + 8 : Width;
+        for (; X < End; ++X)
+            SaturatePixel(Row + 3 * int64_t(X), FM, T, Pairs.S, Pairs.P8);
     }
 }
 

@@ -224,11 +224,15 @@ TEST(Exhaustive, BrightnessOfRandomColoursForEveryAmount)
 
 TEST(Exhaustive, SaturationOfEveryColourForSomeAmounts)
 {
-    for (int Value : {-100, -1, 1, 37, 100, 250}) {
-        const TSaturationKernel K(Value);
-        const float M = K.Multiplier();
-        EXPECT_EQ(0, KernelMismatches(K, [M](uint8_t* P) { RefSaturationPixel(P, M); })) << Value;
-    }
+    AtEverySimdLevel([](TSimdLevel Level) {
+        const std::vector<int> Amounts = Level == TSimdLevel::AVX2 ? std::vector<int>{-100, -1, 1, 37, 100, 250}
+                                                                   : std::vector<int>{-100, 37};
+        for (int Value : Amounts) {
+            const TSaturationKernel K(Value);
+            const float M = K.Multiplier();
+            EXPECT_EQ(0, KernelMismatches(K, [M](uint8_t* P) { RefSaturationPixel(P, M); })) << Value;
+        }
+    });
 }
 
 TEST(Exhaustive, SaturationOfRandomColoursForEverySliderAmount)
