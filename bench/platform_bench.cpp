@@ -113,6 +113,20 @@ void BM_SetDIBitsOneThread(benchmark::State& State)
     pictora::SetParallelThreadCount(64);
 }
 
+// The same transfers with the scalar row conversion, against which the
+// vector levels are measured.
+template <bool Get>
+void BM_Scalar(benchmark::State& State)
+{
+    const pictora::TSimdLevel Saved = pictora::SimdLevel();
+    pictora::SetSimdLevel(pictora::TSimdLevel::Scalar);
+    if (Get)
+        BM_GetDIBits(State);
+    else
+        BM_SetDIBits(State);
+    pictora::SetSimdLevel(Saved);
+}
+
 // Load, invert every byte, store: the shape of a whole pixel operation.
 void BM_InvertRoundTrip(benchmark::State& State)
 {
@@ -137,6 +151,8 @@ BENCHMARK(BM_Pieces<false>)->Name("BM_SetDIBitsPieces")->Unit(benchmark::kMillis
 BENCHMARK(BM_GetDIBitsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SetDIBitsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InvertRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Scalar<true>)->Name("BM_GetDIBitsScalar")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Scalar<false>)->Name("BM_SetDIBitsScalar")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Collects each benchmark's time per iteration for the summary.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -162,6 +178,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
     TRatioReporter Reporter;
@@ -174,6 +192,15 @@ int main(int argc, char** argv)
     std::printf("%-34s %10s %14s\n", "transfer", "ms", "x memcpy");
     for (const auto& [Name, Time] : Reporter.Times)
         std::printf("%-34s %10.2f %14.2f\n", Name.c_str(), Time, Time / Base->second);
+    // The vector row conversion against the scalar one on the same transfer:
+    // below 1.00 it pays off.
+    std::printf("\n%-34s %10s\n", "vector / scalar", "ratio");
+    for (const char* Op : {"BM_GetDIBits", "BM_SetDIBits"}) {
+        const auto Vector = Reporter.Times.find(std::string(Op) + "/real_time");
+        const auto Scalar = Reporter.Times.find(std::string(Op) + "Scalar/real_time");
+        if (Vector != Reporter.Times.end() && Scalar != Reporter.Times.end() && Scalar->second > 0)
+            std::printf("%-34s %10.2f\n", Op, Vector->second / Scalar->second);
+    }
     benchmark::Shutdown();
     return 0;
 }
