@@ -57,6 +57,11 @@ void GrayRow(uint8_t* Row, int Width)
 
 void MirrorRow(uint8_t* Row, int Width)
 {
+    if (UseSSSE3Rows()) {
+        const int Done = MirrorEndsSSSE3(Row, Width);
+        Row += 3 * int64_t(Done);
+        Width -= 2 * Done;
+    }
     uint8_t* A = Row;
     uint8_t* B = Row + 3 * int64_t(Width - 1);
     for (; A < B; A += 3, B -= 3) {

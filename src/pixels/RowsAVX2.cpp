@@ -13,6 +13,32 @@
 namespace pictora {
 
 bool UseAVX2Rows() { return SimdLevel() == TSimdLevel::AVX2; }
+bool UseSSSE3Rows() { return SimdLevel() >= TSimdLevel::SSSE3; }
+
+__attribute__((target("ssse3"))) int MirrorEndsSSSE3(uint8_t* Row, int Width)
+{
+    // Left chunk: pixels x .. x + 4 in bytes 0..14, byte 15 belongs to pixel
+    // x + 5. Right chunk: byte 0 belongs to the pixel before, pixels
+    // W - 5 - x .. W - 1 - x in bytes 1..15. Each side takes the other's five
+    // pixels in reverse order and keeps its own outside byte.
+    const __m128i ToLeft = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -1);
+    const __m128i ToRight = _mm_setr_epi8(-1, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2);
+    const __m128i KeepLeft = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+    const __m128i KeepRight = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    int X = 0;
+    // The chunks, 16 bytes from 3x and from 3(W - 5 - x) - 1, must not meet.
+    for (; 3 * (X + 5) + 1 <= 3 * (Width - 5 - X) - 1; X += 5) {
+        uint8_t* L = Row + 3 * int64_t(X);
+        uint8_t* R = Row + 3 * int64_t(Width - 5 - X) - 1;
+        const __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(L));
+        const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(R));
+        const __m128i NewL = _mm_or_si128(_mm_shuffle_epi8(B, ToLeft), _mm_and_si128(A, KeepLeft));
+        const __m128i NewR = _mm_or_si128(_mm_shuffle_epi8(A, ToRight), _mm_and_si128(B, KeepRight));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(L), NewL);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(R), NewR);
+    }
+    return X;
+}
 
 namespace {
 

@@ -13,6 +13,14 @@ namespace pictora {
 
 // True when the processor has AVX2 and the selected SIMD level allows it.
 bool UseAVX2Rows();
+// True when SSSE3 byte shuffles are available and allowed.
+bool UseSSSE3Rows();
+
+// Mirrors a row of Width pixels in place with 16-byte shuffles, five pixels
+// from each end at a time, and returns the pixels done at each end; the
+// caller mirrors the middle Width - 2 x result pixels (which stay where they
+// are as a block).
+int MirrorEndsSSSE3(uint8_t* Row, int Width);
 
 // GrayRow for whole blocks; returns the pixels done (a multiple of 8).
 int GrayBlocksAVX2(uint8_t* Row, int Width);

@@ -191,6 +191,19 @@ TEST(FlipKernels, WholePixelsMoveAndTheBytesAfterThemStay)
     EXPECT_EQ(0, std::memcmp(Row, Mirrored, 12));
     MirrorRow(Row, 1);  // one pixel: unchanged
     EXPECT_EQ(0, std::memcmp(Row, Mirrored, 12));
+    // Every width up to 80 (vector chunks from both ends meeting in every
+    // way), with 3 marked bytes after the pixels.
+    for (int Width = 1; Width <= 80; ++Width) {
+        std::vector<uint8_t> Row(static_cast<size_t>(3 * Width + 3)), Expected;
+        for (size_t I = 0; I < Row.size(); ++I)
+            Row[I] = uint8_t(I * 13 + 7);
+        Expected = Row;
+        for (int X = 0; X < Width; ++X)
+            for (int C = 0; C < 3; ++C)
+                Expected[size_t(3 * X + C)] = Row[size_t(3 * (Width - 1 - X) + C)];
+        MirrorRow(Row.data(), Width);
+        ASSERT_EQ(Row, Expected) << Width;
+    }
     for (int Bytes : {12, 19, 64 * 1024 + 5}) {
         std::vector<uint8_t> A(static_cast<size_t>(Bytes)), B(static_cast<size_t>(Bytes));
         for (int I = 0; I < Bytes; ++I)
