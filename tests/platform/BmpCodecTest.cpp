@@ -77,6 +77,8 @@ TEST(BmpCodec, ReadsEveryFormatToTheRightColours)
     TSpec V4Masks32{2, 1, 32, 3, 108};
     V4Masks32.Masks[0] = 0x000000FF, V4Masks32.Masks[1] = 0x0000FF00, V4Masks32.Masks[2] = 0x00FF0000;
     TSpec V5Bits24{3, 2, 24, 0, 124};
+    TSpec OS2v2{3, 2, 8, 0, 64};
+    OS2v2.Palette = Pal4;
     TSpec Rle8{4, 2, 8, 1};
     Rle8.Palette = Pal4;
     TSpec Rle4{4, 2, 4, 2};
@@ -89,6 +91,7 @@ TEST(BmpCodec, ReadsEveryFormatToTheRightColours)
         // An index past a short table is black.
         {"8 bits, 3 colours used", Bits8Used, Rows({Bytes({1, 2, 3}), Bytes({0, 0, 0})}, false),
          {{R, G, K}, {K, K, K}}, true},
+        {"OS/2 2.x header", OS2v2, Rows({Bytes({0, 1, 2}), Bytes({3, 3, 0})}, false), {{K, R, G}, {Bl, Bl, K}}, true},
         {"OS/2 core header", Core8, Rows({Bytes({3, 2, 1}), Bytes({0, 1, 2})}, false), {{Bl, G, R}, {K, R, G}}, true},
         // 5-bit 31 widens to 255, 5-bit 16 to 132 (bits repeated, not shifted).
         {"16 bits 5-5-5", Bits16, Rows({Bytes({0xFF, 0x7F, 0x10, 0x42})}, false),
@@ -167,8 +170,18 @@ TEST(BmpCodec, RefusesDamagedFilesAndKeepsTheBitmap)
         const char* Name;
         QByteArray Data;
     };
+    TSpec Paletted{2, 2, 8};
+    Paletted.Palette = QList<QRgb>(256, R);
+    const QByteArray PalettedFile = Make(Paletted, QByteArray(8, '\0'));
+    TSpec OS2Huffman{2, 2, 8, 3, 64};
+    OS2Huffman.Palette = {K, R};
+    QByteArray RleShort = Make(Rle, Bytes({4, 1, 0, 1}));
+    RleShort[34] = char(100);  // biSizeImage: 100 bytes of RLE data declared, 4 present
     const Case Cases[] = {
         {"empty", QByteArray()},
+        {"colour table cut", PalettedFile.left(54 + 500)},
+        {"RLE data shorter than declared", RleShort},
+        {"OS/2 2.x Huffman compression", Make(OS2Huffman, QByteArray(8, '\0'))},
         {"not a BMP", QByteArray("GIF89a......................................................")},
         {"header cut", Good.left(30)},
         {"pixel data cut (declared 3 x 2, one row given)", Good.left(Good.size() - 8)},
