@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <jerror.h>
+
 namespace pictora {
 
 int ScaleDenominator(int ScaleRatio)
@@ -52,11 +54,20 @@ void TJPEGRowReader::Start()
     D.Guard([this] { jpeg_calc_output_dimensions(D.Info()); });
     if (!BitmapSizeAllowed(D->output_width, D->output_height))
         throw EJPEGError(QStringLiteral("JPEG image too large (%1 x %2 pixels)").arg(D->output_width).arg(D->output_height));
-    D.Guard([this] {
-        jpeg_start_decompress(D.Info());
-        if (FCMYK)
-            FSamples = (*D->mem->alloc_sarray)(D.Common(), JPOOL_IMAGE, D->output_width * 4, MaxScanlinesPerRead);
-    });
+    try {
+        D.Guard([this] {
+            jpeg_start_decompress(D.Info());
+            if (FCMYK)
+                FSamples = (*D->mem->alloc_sarray)(D.Common(), JPOOL_IMAGE, D->output_width * 4, MaxScanlinesPerRead);
+        });
+    } catch (const EJPEGError&) {
+        // Data in several scans (progressive) is held whole as coefficients,
+        // at full size whatever the output scale; the memory limit refuses
+        // that before allocating, with the library's "no backing store".
+        if (D->err->msg_code == JERR_NO_BACKING_STORE)
+            throw EJPEGError(QStringLiteral("JPEG image too large (%1 x %2 pixels)").arg(D->image_width).arg(D->image_height));
+        throw;
+    }
 }
 
 int TJPEGRowReader::Read(uint8_t* const* Rows, int Count)

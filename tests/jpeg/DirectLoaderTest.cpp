@@ -282,7 +282,12 @@ TEST_F(DirectLoader, HugeProgressiveHeaderIsRefusedAtEveryScale)
         TPictora Control(nullptr);
         Control.SetScaleRatio(Interval100(Ratio));
         Control.Picture()->Bitmap()->SetSize(3, 3);
-        EXPECT_THROW(Control.LoadImageFile(Path), EJPEGError) << Ratio;
+        try {
+            Control.LoadImageFile(Path);
+            ADD_FAILURE() << "no error at " << Ratio;
+        } catch (const EJPEGError& E) {
+            EXPECT_EQ(E.Message(), QStringLiteral("JPEG image too large (65500 x 65500 pixels)")) << Ratio;
+        }
         EXPECT_EQ(Control.Picture()->Width(), 3);
     }
 }
