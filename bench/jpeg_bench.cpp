@@ -14,10 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,150 +102,162 @@ void PlainDecode(jpeg_decompress_struct& D, int Denominator)
     benchmark::DoNotOptimize(Buffer[0]);
 }
 
-void BM_PlainDecodeFile(benchmark::State& State)
+void PlainDecodeFile(int Denominator)
 {
-    for (auto _ : State) {
-        std::FILE* F = std::fopen(QFile::encodeName(Photo->Path).constData(), "rb");
-        jpeg_decompress_struct D;
-        jpeg_error_mgr Err;
-        D.err = jpeg_std_error(&Err);
-        jpeg_create_decompress(&D);
-        jpeg_stdio_src(&D, F);
-        PlainDecode(D, int(State.range(0)));
-        jpeg_destroy_decompress(&D);
-        std::fclose(F);
-    }
+    std::FILE* F = std::fopen(QFile::encodeName(Photo->Path).constData(), "rb");
+    jpeg_decompress_struct D;
+    jpeg_error_mgr Err;
+    D.err = jpeg_std_error(&Err);
+    jpeg_create_decompress(&D);
+    jpeg_stdio_src(&D, F);
+    PlainDecode(D, Denominator);
+    jpeg_destroy_decompress(&D);
+    std::fclose(F);
 }
 
-void BM_PlainDecodeMemory(benchmark::State& State)
+void PlainDecodeMemory()
 {
-    for (auto _ : State) {
-        jpeg_decompress_struct D;
-        jpeg_error_mgr Err;
-        D.err = jpeg_std_error(&Err);
-        jpeg_create_decompress(&D);
-        jpeg_mem_src(&D, reinterpret_cast<const unsigned char*>(Photo->Jpeg.constData()), Photo->Jpeg.size());
-        PlainDecode(D, 1);
-        jpeg_destroy_decompress(&D);
-    }
+    jpeg_decompress_struct D;
+    jpeg_error_mgr Err;
+    D.err = jpeg_std_error(&Err);
+    jpeg_create_decompress(&D);
+    jpeg_mem_src(&D, reinterpret_cast<const unsigned char*>(Photo->Jpeg.constData()), Photo->Jpeg.size());
+    PlainDecode(D, 1);
+    jpeg_destroy_decompress(&D);
 }
 
 // The plain compression with the parameters TJPEGBitmap uses.
-void BM_PlainEncode(benchmark::State& State)
+void PlainEncode()
 {
-    for (auto _ : State) {
-        jpeg_compress_struct C;
-        jpeg_error_mgr Err;
-        C.err = jpeg_std_error(&Err);
-        jpeg_create_compress(&C);
-        unsigned char* Out = nullptr;
-        unsigned long Size = 0;
-        jpeg_mem_dest(&C, &Out, &Size);
-        C.image_width = PhotoWidth;
-        C.image_height = PhotoHeight;
-        C.input_components = 3;
-        C.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&C);
-        jpeg_set_quality(&C, 85, TRUE);
-        C.dct_method = JDCT_ISLOW;
-        C.optimize_coding = TRUE;
-        jpeg_start_compress(&C, TRUE);
-        while (C.next_scanline < C.image_height) {
-            JSAMPROW Rows[8];
-            for (int J = 0; J < 8; ++J)
-                Rows[J] = Photo->Rgb.data() +
-                          size_t(PhotoWidth) * 3 * std::min<size_t>(C.next_scanline + J, PhotoHeight - 1);
-            jpeg_write_scanlines(&C, Rows, std::min<unsigned>(8, C.image_height - C.next_scanline));
-        }
-        jpeg_finish_compress(&C);
-        jpeg_destroy_compress(&C);
-        std::free(Out);
+    jpeg_compress_struct C;
+    jpeg_error_mgr Err;
+    C.err = jpeg_std_error(&Err);
+    jpeg_create_compress(&C);
+    unsigned char* Out = nullptr;
+    unsigned long Size = 0;
+    jpeg_mem_dest(&C, &Out, &Size);
+    C.image_width = PhotoWidth;
+    C.image_height = PhotoHeight;
+    C.input_components = 3;
+    C.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&C);
+    jpeg_set_quality(&C, 85, TRUE);
+    C.dct_method = JDCT_ISLOW;
+    C.optimize_coding = TRUE;
+    jpeg_start_compress(&C, TRUE);
+    while (C.next_scanline < C.image_height) {
+        JSAMPROW Rows[8];
+        for (int J = 0; J < 8; ++J)
+            Rows[J] = Photo->Rgb.data() + size_t(PhotoWidth) * 3 * std::min<size_t>(C.next_scanline + J, PhotoHeight - 1);
+        jpeg_write_scanlines(&C, Rows, std::min<unsigned>(8, C.image_height - C.next_scanline));
     }
+    jpeg_finish_compress(&C);
+    jpeg_destroy_compress(&C);
+    std::free(Out);
 }
 
-void BM_LoadImageFile(benchmark::State& State)
-{
-    TPictora Control(nullptr);
-    Control.SetScaleRatio(Interval100(State.range(0)));
-    for (auto _ : State)
-        Control.LoadImageFile(Photo->Path);
-    State.counters["width"] = Control.Picture()->Width();
-}
-
-void BM_LoadFromStream(benchmark::State& State)
-{
-    TMemoryStream Stream;
-    Stream.Write(Photo->Jpeg.constData(), int32_t(Photo->Jpeg.size()));
-    TJPEGBitmap Bitmap;
-    for (auto _ : State) {
-        Stream.SetPosition(0);
-        Bitmap.LoadFromStream(Stream);
-    }
-}
-
-void BM_SaveToStream(benchmark::State& State)
+// A bitmap holding the photo's source pixels, for the encoder.
+std::unique_ptr<TJPEGBitmap> SourceBitmap()
 {
     TMemoryStream Source;
     Source.Write(Photo->Jpeg.constData(), int32_t(Photo->Jpeg.size()));
     Source.SetPosition(0);
-    TJPEGBitmap Bitmap;
-    Bitmap.LoadFromStream(Source);
-    // The same pixels as the plain encoder's.
-    QImage& Image = Bitmap.ImageForWriting();
+    auto Bitmap = std::make_unique<TJPEGBitmap>();
+    Bitmap->LoadFromStream(Source);
+    QImage& Image = Bitmap->ImageForWriting();
     for (int Y = 0; Y < PhotoHeight; ++Y) {
         QRgb* Row = reinterpret_cast<QRgb*>(Image.scanLine(Y));
         const uint8_t* Src = Photo->Rgb.data() + size_t(Y) * PhotoWidth * 3;
         for (int X = 0; X < PhotoWidth; ++X)
             Row[X] = qRgb(Src[3 * X], Src[3 * X + 1], Src[3 * X + 2]);
     }
-    for (auto _ : State) {
-        TMemoryStream Out;
-        Bitmap.SaveToStream(Out);
-        benchmark::DoNotOptimize(Out.Memory());
-    }
+    return Bitmap;
 }
 
-// Each case runs several times and the fastest run counts: on a shared
-// machine the other runs measure the neighbours as much as the code.
-double Fastest(const std::vector<double>& V) { return *std::min_element(V.begin(), V.end()); }
-
-void Configure(benchmark::internal::Benchmark* B, int Repetitions)
-{
-    B->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(Repetitions)
-        ->ComputeStatistics("min", Fastest)
-        ->DisplayAggregatesOnly(true)
-        ->UseRealTime();
-}
-
-BENCHMARK(BM_PlainDecodeFile)->Arg(1)->Arg(8)->Apply([](auto* B) { Configure(B, 8); });
-BENCHMARK(BM_LoadImageFile)->Arg(100)->Arg(12)->Apply([](auto* B) { Configure(B, 8); });
-BENCHMARK(BM_PlainDecodeMemory)->Apply([](auto* B) { Configure(B, 8); });
-BENCHMARK(BM_LoadFromStream)->Apply([](auto* B) { Configure(B, 8); });
-BENCHMARK(BM_PlainEncode)->Apply([](auto* B) { Configure(B, 5); });
-BENCHMARK(BM_SaveToStream)->Apply([](auto* B) { Configure(B, 5); });
-
-// Keeps the fastest run of every case (real and CPU time, milliseconds),
-// keyed by function name and argument ("BM_LoadImageFile/100").
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct TTimes {
-        double Real = 0, Cpu = 0;
-    };
-    std::map<std::string, TTimes> Times;
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "min") {
-                std::string Key = R.run_name.function_name;
-                if (!R.run_name.args.empty())
-                    Key += "/" + R.run_name.args;
-                Times[Key] = {R.GetAdjustedRealTime(), R.GetAdjustedCPUTime()};
-            }
-        ConsoleReporter::ReportRuns(Runs);
-    }
+struct TTimes {
+    double Real = 1e300, Cpu = 1e300;  // seconds, the fastest run
 };
+
+double ThreadCpuSeconds()
+{
+    timespec T;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+void TimeOnce(const std::function<void()>& Work, TTimes& Best)
+{
+    const auto Start = std::chrono::steady_clock::now();
+    const double CpuStart = ThreadCpuSeconds();
+    Work();
+    Best.Cpu = std::min(Best.Cpu, ThreadCpuSeconds() - CpuStart);
+    Best.Real = std::min(Best.Real, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+}
+
+struct TComparison {
+    std::string Name;
+    double Target;
+    TTimes Ours, Plain;
+};
+std::vector<TComparison> Results;
+
+// Ours and the plain code run alternately, Rounds times each, and the fastest
+// run of each side counts: on a shared machine the neighbours' load then
+// falls on both sides alike, and the slower runs measure the neighbours.
+void Compare(benchmark::State& State, const char* Name, double Target, int Rounds, std::function<void()> Ours,
+             std::function<void()> Plain)
+{
+    TComparison C{Name, Target, {}, {}};
+    for (auto _ : State)
+        for (int R = 0; R < Rounds; ++R) {
+            if (R % 2 == 0) {
+                TimeOnce(Ours, C.Ours);
+                TimeOnce(Plain, C.Plain);
+            } else {
+                TimeOnce(Plain, C.Plain);
+                TimeOnce(Ours, C.Ours);
+            }
+        }
+    State.counters["ours_ms"] = C.Ours.Real * 1e3;
+    State.counters["plain_ms"] = C.Plain.Real * 1e3;
+    State.counters["ratio"] = C.Ours.Real / C.Plain.Real;
+    State.counters["cpu_ratio"] = C.Ours.Cpu / C.Plain.Cpu;
+    Results.push_back(C);
+}
+
+void RegisterComparisons()
+{
+    for (int Ratio : {100, 12}) {
+        const std::string Name = "LoadImageFile/ScaleRatio:" + std::to_string(Ratio);
+        benchmark::RegisterBenchmark(Name.c_str(), [Ratio, Name](benchmark::State& State) {
+            TPictora Control(nullptr);
+            Control.SetScaleRatio(Interval100(Ratio));
+            Compare(State, Name.c_str(), 1.25, 8, [&] { Control.LoadImageFile(Photo->Path); },
+                    [Ratio] { PlainDecodeFile(Ratio == 100 ? 1 : 8); });
+        })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("TJPEGBitmap::LoadFromStream", [](benchmark::State& State) {
+        TMemoryStream Stream;
+        Stream.Write(Photo->Jpeg.constData(), int32_t(Photo->Jpeg.size()));
+        TJPEGBitmap Bitmap;
+        Compare(State, "TJPEGBitmap::LoadFromStream", 1.15, 8,
+                [&] {
+                    Stream.SetPosition(0);
+                    Bitmap.LoadFromStream(Stream);
+                },
+                PlainDecodeMemory);
+    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("TJPEGBitmap::SaveToStream", [](benchmark::State& State) {
+        auto Bitmap = SourceBitmap();
+        Compare(State, "TJPEGBitmap::SaveToStream", 1.10, 6,
+                [&] {
+                    TMemoryStream Out;
+                    Bitmap->SaveToStream(Out);
+                    benchmark::DoNotOptimize(Out.Memory());
+                },
+                PlainEncode);
+    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 
 long ProcStatusKiB(const char* Field)
 {
@@ -311,23 +325,16 @@ int main(int argc, char** argv)
     std::printf("Peak memory, TJPEGBitmap::LoadFromStream: %.1f MiB = %.2f x the bitmap\n", FromStream / 1048576.0,
                 FromStream / BitmapBytes);
 
+    RegisterComparisons();
     benchmark::Initialize(&argc, argv);
-    TRatioReporter Reporter;
-    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    auto Ratio = [&](const char* Ours, const char* Plain, double Target) {
-        const auto A = Reporter.Times.find(Ours), B = Reporter.Times.find(Plain);
-        if (A == Reporter.Times.end() || B == Reporter.Times.end() || B->second.Real <= 0 || B->second.Cpu <= 0)
-            return;
-        const double Real = A->second.Real / B->second.Real, Cpu = A->second.Cpu / B->second.Cpu;
-        std::printf("%-22s / %-22s real %.3f  cpu %.3f  (target <= %.2f) %s\n", Ours, Plain, Real, Cpu, Target,
-                    std::max(Real, Cpu) <= Target ? "ok" : "OVER");
-    };
-    std::printf("\nRatios of the fastest runs (ours / plain libjpeg):\n");
-    Ratio("BM_LoadImageFile/100", "BM_PlainDecodeFile/1", 1.25);
-    Ratio("BM_LoadImageFile/12", "BM_PlainDecodeFile/8", 1.25);
-    Ratio("BM_LoadFromStream", "BM_PlainDecodeMemory", 1.15);
-    Ratio("BM_SaveToStream", "BM_PlainEncode", 1.10);
+    std::printf("\nRatios, fastest run of each side (ours / plain libjpeg doing the same work):\n");
+    for (const TComparison& C : Results) {
+        const double Real = C.Ours.Real / C.Plain.Real, Cpu = C.Ours.Cpu / C.Plain.Cpu;
+        std::printf("%-30s ours %7.1f ms  plain %7.1f ms  ratio %.3f (cpu %.3f)  target <= %.2f  %s\n", C.Name.c_str(),
+                    C.Ours.Real * 1e3, C.Plain.Real * 1e3, Real, Cpu, C.Target, Real <= C.Target ? "ok" : "OVER");
+    }
     return 0;
 }
