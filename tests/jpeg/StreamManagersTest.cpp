@@ -219,6 +219,36 @@ TEST(StreamDest, ShortWriteIsTheLibraryWriteError)
     }
 }
 
+// The same through TJPEGBitmap::SaveToStream, for a full block and for the
+// last partial one.
+TEST(StreamDest, ShortWriteFromTheBitmapEncoderIsTheLibraryWriteError)
+{
+    TJPEGBitmap Bitmap;
+    Bitmap.SetSize(400, 300);
+    QImage& Image = Bitmap.ImageForWriting();
+    const TPixels P = PhotoPattern(400, 300, 3);
+    for (int Y = 0; Y < 300; ++Y)
+        for (int X = 0; X < 400; ++X)
+            Image.setPixel(X, Y, qRgb(P.At(X, Y)[0], P.At(X, Y)[1], P.At(X, Y)[2]));
+    TRecordingStream Probe;
+    Bitmap.SaveToStream(Probe);
+    ASSERT_GE(Probe.Writes.size(), 2u);
+    for (int At : {0, int(Probe.Writes.size()) - 1}) {
+        TRecordingStream Stream;
+        Stream.ShortWriteAt = At;
+        try {
+            Bitmap.SaveToStream(Stream);
+            ADD_FAILURE() << "no error";
+        } catch (const EJPEGError& E) {
+            EXPECT_EQ(E.Message(), QStringLiteral("Output file write error --- out of disk space?"));
+        }
+        Stream.ThrowWriteAt = At;
+        Stream.ShortWriteAt = -1;
+        Stream.Writes.clear();
+        EXPECT_THROW(Bitmap.SaveToStream(Stream), EWriteError);
+    }
+}
+
 TEST(StreamDest, ExceptionFromTheStreamPassesThroughUnchanged)
 {
     TRecordingStream Stream;
