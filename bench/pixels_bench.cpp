@@ -8,8 +8,9 @@
 // restored outside the timed part, so amounts that would drift the picture
 // to white or gray over many iterations measure the same work each time.
 //
-// Run: pixels_bench [--benchmark_filter=...]; "/threads:1" rows run the
-// kernels and transfers on the calling thread only.
+// Run: pixels_bench [--benchmark_repetitions=5] [--benchmark_filter=...];
+// "/threads:1" rows run the kernels and transfers on the calling thread only.
+// The summary takes each benchmark's fastest repetition.
 #include "control/Pictora.h"
 #include "platform/Parallel.h"
 #include "platform/PixelConvert.h"
@@ -132,15 +133,20 @@ const std::vector<TOperation>& Operations()
     return List;
 }
 
-// Collects each benchmark's real time per iteration for the summary.
+// Collects each benchmark's real time per iteration for the summary: the
+// fastest of its repetitions (--benchmark_repetitions=N), the figure least
+// disturbed by other work on the machine.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Times;
     void ReportRuns(const std::vector<Run>& Runs) override
     {
         for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Iteration && R.iterations > 0)
-                Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+            if (R.run_type == Run::RT_Iteration && R.iterations > 0) {
+                const auto [It, New] = Times.emplace(R.benchmark_name(), R.GetAdjustedRealTime());
+                if (!New)
+                    It->second = std::min(It->second, R.GetAdjustedRealTime());
+            }
         ConsoleReporter::ReportRuns(Runs);
     }
 };
@@ -183,7 +189,7 @@ int main(int argc, char** argv)
                         Ratio < 0 ? "" : Ratio <= Op.Target ? "ok" : "MISSED");
         }
         std::printf("(x memcpy: the whole method with the worker pool; 1 thread: the same on the calling "
-                    "thread only)\n");
+                    "thread only; fastest repetition of each)\n");
     }
     delete Fixture;
     benchmark::Shutdown();

@@ -5,53 +5,46 @@
 #include "pixels/WorkingBuffer.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace pictora;
 
-void TPictora::Invert()
+namespace {
+
+// One whole cycle of a change that works row by row: each piece is read,
+// changed and written back while it is in the cache; then the repaint.
+void RowCycle(TPictora& C, const std::function<void(uint8_t* Row)>& Change)
 {
     {
-        TBitsCycle Cycle(*this);
-        if (Cycle.HasPixels()) {
-            const int64_t Bytes = 3 * int64_t(FBitsWidth);
-            ForRowRanges(FBitsHeight, Bytes, [&](int64_t First, int64_t Last) {
+        TBitsCycle Cycle(C, true);
+        Cycle.ChangePieces(
+            [&](int64_t First, int64_t Last) {
                 for (int64_t R = First; R < Last; ++R)
-                    InvertBytes(FRows[R], Bytes);
-            });
-        }
-        Cycle.Finish(PictureBitmapHandle(*this));
+                    Change(C.FRows[R]);
+            },
+            true);
+        Cycle.Finish(nullptr);
     }
-    Repaint();
+    C.Repaint();
+}
+
+}  // namespace
+
+void TPictora::Invert()
+{
+    RowCycle(*this, [this](uint8_t* Row) { InvertBytes(Row, 3 * int64_t(FBitsWidth)); });
 }
 
 void TPictora::ToGray()
 {
-    {
-        TBitsCycle Cycle(*this);
-        if (Cycle.HasPixels())
-            ForRowRanges(FBitsHeight, 3 * int64_t(FBitsWidth), [&](int64_t First, int64_t Last) {
-                for (int64_t R = First; R < Last; ++R)
-                    GrayRow(FRows[R], FBitsWidth);
-            });
-        Cycle.Finish(PictureBitmapHandle(*this));
-    }
-    Repaint();
+    RowCycle(*this, [this](uint8_t* Row) { GrayRow(Row, FBitsWidth); });
 }
 
 void TPictora::FlipHorizontal()
 {
     // Pixels change places within their row in place: no row buffer is
     // needed, and the bytes after the last pixel stay where they are.
-    {
-        TBitsCycle Cycle(*this);
-        if (Cycle.HasPixels())
-            ForRowRanges(FBitsHeight, 3 * int64_t(FBitsWidth), [&](int64_t First, int64_t Last) {
-                for (int64_t R = First; R < Last; ++R)
-                    MirrorRow(FRows[R], FBitsWidth);
-            });
-        Cycle.Finish(PictureBitmapHandle(*this));
-    }
-    Repaint();
+    RowCycle(*this, [this](uint8_t* Row) { MirrorRow(Row, FBitsWidth); });
 }
 
 void TPictora::FlipVertical()

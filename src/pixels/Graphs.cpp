@@ -28,23 +28,27 @@ void TPictora::DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t
 {
     const int W = Width - 1;
     const int H = Height - 1;
-    TBitsCycle Cycle(*this);
+    // The pixels are read piece by piece and counted while each piece is in
+    // the cache; nothing is written back.
+    TBitsCycle Cycle(*this, true);
 
     int64_t Count[256] = {};
     if (Cycle.HasPixels() && (Kind == 1 || Kind == 2)) {
         std::mutex Lock;
-        ForRowRanges(FBitsHeight, 3 * int64_t(FBitsWidth), [&](int64_t First, int64_t Last) {
-            int64_t Local[256] = {};
-            for (int64_t R = First; R < Last; ++R) {
-                if (Kind == 1)
-                    CountLuma(FRows[R], FBitsWidth, Local);
-                else
-                    CountSaturation(FRows[R], FBitsWidth, Local);
-            }
-            std::lock_guard<std::mutex> Guard(Lock);
-            for (int I = 0; I < 256; ++I)
-                Count[I] += Local[I];
-        });
+        Cycle.ChangePieces(
+            [&](int64_t First, int64_t Last) {
+                int64_t Local[256] = {};
+                for (int64_t R = First; R < Last; ++R) {
+                    if (Kind == 1)
+                        CountLuma(FRows[R], FBitsWidth, Local);
+                    else
+                        CountSaturation(FRows[R], FBitsWidth, Local);
+                }
+                std::lock_guard<std::mutex> Guard(Lock);
+                for (int I = 0; I < 256; ++I)
+                    Count[I] += Local[I];
+            },
+            false);
     }
 
     Canvas->Brush()->SetColor(clBtnFace);

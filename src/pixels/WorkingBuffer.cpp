@@ -21,8 +21,13 @@ constexpr int64_t kParallelBytes = int64_t(1) << 20;
 // them: a valid address that no operation reads.
 uint8_t EmptyRow[4];
 
-template <class TPieceBody>
-void ForEachPiece(const TPictora& C, const TPieceBody& Body)
+// Set while a piecewise cycle builds its buffer: LoadBits then transfers no
+// pixels (the cycle moves them piece by piece).
+thread_local bool DeferPixels = false;
+
+}  // namespace
+
+void ForEachPieceIndex(const TPictora& C, const std::function<void(int32_t Piece)>& Body)
 {
     const int64_t Count = C.FPieceCount;
     auto Run = [&](int64_t Begin, int64_t End) {
@@ -35,7 +40,31 @@ void ForEachPiece(const TPictora& C, const TPieceBody& Body)
         Run(0, Count);
 }
 
-}  // namespace
+TBitsCycle::TBitsCycle(TPictora& Control, bool Piecewise) : FControl(Control)
+{
+    struct TDefer {
+        explicit TDefer(bool On) { DeferPixels = On; }
+        ~TDefer() { DeferPixels = false; }
+    } Defer(Piecewise);
+    Control.LoadBits();
+}
+
+void TBitsCycle::ChangePieces(const std::function<void(int64_t First, int64_t Last)>& Rows, bool Store)
+{
+    TPictora& C = FControl;
+    const HBITMAP Handle = PictureBitmapHandle(C);
+    if (!Handle || !HasPixels())
+        return;
+    const int32_t PerPiece = C.FPieceSize / C.FRowBytes;
+    const uint32_t N = uint32_t(std::min(C.FBitsHeight, PerPiece));
+    ForEachPieceIndex(C, [&](int32_t I) {
+        const int64_t First = int64_t(I) * PerPiece;
+        GetDIBits(Handle, uint32_t(First), N, C.FPieces[I], C.FBitsInfo, DIB_RGB_COLORS);
+        Rows(First, std::min<int64_t>(First + PerPiece, C.FBitsHeight));
+        if (Store)
+            SetDIBits(Handle, uint32_t(First), N, C.FPieces[I], C.FBitsInfo, DIB_RGB_COLORS);
+    });
+}
 
 TPieceLayout ComputePieceLayout(int32_t Width, int32_t Height)
 {
@@ -120,9 +149,9 @@ void TPictora::LoadBits()
     FPieceCount = L.PieceCount;
     FBits = std::move(Bits);
 
-    if (Handle) {
+    if (Handle && !DeferPixels) {
         const uint32_t N = uint32_t(std::min(FBitsHeight, L.RowsPerPiece));
-        ForEachPiece(*this, [&](int32_t I) {
+        ForEachPieceIndex(*this, [&](int32_t I) {
             GetDIBits(Handle, uint32_t(I) * uint32_t(L.RowsPerPiece), N, FPieces[I], FBitsInfo, DIB_RGB_COLORS);
         });
     }
@@ -134,7 +163,7 @@ void TPictora::StoreBits(HBITMAP Bitmap)
         return;
     const int32_t RowsPerPiece = FPieceSize / FRowBytes;
     const uint32_t N = uint32_t(std::min(FBitsHeight, RowsPerPiece));
-    ForEachPiece(*this, [&](int32_t I) {
+    ForEachPieceIndex(*this, [&](int32_t I) {
         SetDIBits(Bitmap, uint32_t(I) * uint32_t(RowsPerPiece), N, FPieces[I], FBitsInfo, DIB_RGB_COLORS);
     });
 }

@@ -7,6 +7,7 @@
 #include "pixels/PixelPool.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace pictora {
@@ -31,12 +32,22 @@ TBitmap* PictureBitmap(const TPictora& Control);
 // holds no bitmap or one without pixels.
 HBITMAP PictureBitmapHandle(const TPictora& Control);
 
+// Runs Body(Piece) for every piece index, on the worker pool when the pieces
+// hold enough bytes to pay for it.
+void ForEachPieceIndex(const TPictora& Control, const std::function<void(int32_t Piece)>& Body);
+
 // One load / change / write-back cycle. The constructor loads the buffer; the
 // destructor frees it without writing when Finish was not reached (an
 // exception on the way), so the picture stays as it was.
+//
+// With Piecewise, the constructor builds the buffer's blocks and fields but
+// transfers no pixels; ChangePieces then reads, changes and writes back one
+// piece at a time while it is in the cache. The buffer and the bitmap end
+// with the bytes that loading, the change and ReleaseBits give, for a change
+// that works row by row.
 class TBitsCycle {
 public:
-    explicit TBitsCycle(TPictora& Control) : FControl(Control) { Control.LoadBits(); }
+    explicit TBitsCycle(TPictora& Control, bool Piecewise = false);
     ~TBitsCycle()
     {
         if (FLoaded)
@@ -47,6 +58,12 @@ public:
 
     // True when the picture has pixels to work on.
     bool HasPixels() const { return FControl.FBitsWidth > 0 && FControl.FBitsHeight > 0; }
+
+    // Piecewise only: for every piece, GetDIBits, Rows(First, Last) over the
+    // piece's rows, then SetDIBits into the picture's bitmap when Store.
+    // Pieces run in parallel on the worker pool for large pictures.
+    void ChangePieces(const std::function<void(int64_t First, int64_t Last)>& Rows, bool Store);
+
     // ReleaseBits with Bitmap.
     void Finish(HBITMAP Bitmap)
     {

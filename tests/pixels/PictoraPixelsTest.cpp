@@ -153,7 +153,7 @@ TEST_F(PictoraPixels, StoreBitsWritesOnlyWithAHandleAndKeepsPadding)
 
 TEST_F(PictoraPixels, EffectsMatchIndependentResultsAndRepaint)
 {
-    for (auto [W, H] : {std::pair{37, 23}, {3, 2}, {3, 3}, {1, 5}, {6, 1}, {700, 300}}) {
+    for (auto [W, H] : {std::pair{37, 23}, {3, 2}, {3, 3}, {1, 5}, {6, 1}, {700, 300}, {1000, 400}}) {
         const QImage In = RandomImage(W, H, uint32_t(W * H));
         SetImage(In);
         Control->Invert();
@@ -256,7 +256,7 @@ TEST_F(PictoraPixels, OneCallEqualsSplitCalls)
     for (int Trial = 0; Trial < 12; ++Trial) {
         // The last picture is large enough for the rows to be shared out
         // among the worker threads.
-        const QImage In = Trial < 11 ? RandomImage(40, 30, Random()) : RandomImage(700, 300, Random());
+        const QImage In = Trial < 11 ? RandomImage(40, 30, Random()) : RandomImage(1000, 400, Random());
         const int S = int(Random() % 201) - 100, C = int(Random() % 201) - 100, B = int(Random() % 201) - 100;
         SetImage(In);
         Control->AdjustColors(int16_t(S), int16_t(C), int16_t(B));
