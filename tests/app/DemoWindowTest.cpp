@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -48,6 +49,13 @@ TWindowRun RunInXvfb(const QString& Name, const QStringList& Arguments = {})
     QProcess Run;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // In a sanitizer build the program's exit status also tells of leaks;
+    // those of the desktop's libraries are not the program's.
+    const QString Suppressions = QFileInfo(QStringLiteral(PICTORA_DEMO_WINDOW_SCRIPT)).dir().filePath("demo-window.lsan");
+    const QString LsanOptions = Env.value(QStringLiteral("LSAN_OPTIONS"));
+    Env.insert(QStringLiteral("LSAN_OPTIONS"),
+               (LsanOptions.isEmpty() ? QString() : LsanOptions + QLatin1Char(':')) +
+                   QStringLiteral("suppressions=") + Suppressions + QStringLiteral(":print_suppressions=0"));
     Run.setProcessEnvironment(Env);
     Run.setProcessChannelMode(QProcess::MergedChannels);
     // Test programs run side by side: two xvfb-run that look for a free
@@ -145,6 +153,8 @@ TEST(DemoWindow, LoadsThePictureGivenOnTheCommandLine)
     // Both pictures, at the centres of img and original, are the blue file.
     EXPECT_EQ(Run.Screenshot.pixel(114, MenuBar + 86) & 0xFFFFFF, 0x0000C8u) << Run.Log;
     EXPECT_EQ(Run.Screenshot.pixel(114, MenuBar + 254) & 0xFFFFFF, 0x0000C8u) << Run.Log;
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        EXPECT_EQ(Run.Status, "exit 0") << Run.Log;
 }
 
 }  // namespace
