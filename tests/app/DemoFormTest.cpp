@@ -633,6 +633,12 @@ TEST_F(DemoForm, ADroppedPictureFileLoadsLikeTheMenu)
     Refused.setAccepted(false);
     QApplication::sendEvent(Form.get(), &Refused);
     EXPECT_FALSE(Refused.isAccepted());
+    QMimeData Two;
+    Two.setUrls({QUrl::fromLocalFile(Path), QUrl::fromLocalFile(Path)});
+    QDragEnterEvent TwoFiles(Where, Qt::CopyAction, &Two, Qt::LeftButton, Qt::NoModifier);
+    TwoFiles.setAccepted(false);
+    QApplication::sendEvent(Form.get(), &TwoFiles);
+    EXPECT_FALSE(TwoFiles.isAccepted());
 }
 
 TEST_F(DemoForm, CloseButtonAndExitCloseTheWindow)
