@@ -4,6 +4,7 @@
 // EJPEGError is a finding: a crash, a sanitizer report, a leak, another
 // exception.
 //
+//   jpeg_fuzz_seeds CORPUS_DIR
 //   jpeg_fuzz -max_len=65536 -timeout=20 -rss_limit_mb=3072 CORPUS_DIR
 
 #include "control/Pictora.h"
