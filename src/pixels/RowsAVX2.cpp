@@ -61,11 +61,15 @@ __attribute__((target("avx2"))) inline __m256i Div1000(__m256i M, __m256i& Exact
     return Q;
 }
 
-// Eight pixels of 3 bytes from P as lanes blue | green << 8 | red << 16 |
-// (next byte) << 24; reads 25 bytes.
+// Eight pixels of 3 bytes from P as lanes blue | green << 8 | red << 16;
+// reads 28 bytes (two 16-byte loads, 12 bytes apart).
 __attribute__((target("avx2"))) inline __m256i LoadPixels(const uint8_t* P)
 {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(P), _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21), 1);
+    const __m256i Spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                            -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i Bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(P + 12),
+                                              reinterpret_cast<const __m128i*>(P));
+    return _mm256_shuffle_epi8(Bytes, Spread);
 }
 
 // The low three bytes of each lane to 24 bytes at P.
@@ -94,7 +98,7 @@ __attribute__((target("avx2"))) int GrayBlocksAVX2(uint8_t* Row, int Width)
 {
     const __m256i Byte = _mm256_set1_epi32(0xFF);
     int X = 0;
-    for (; X + 9 <= Width; X += 8) {
+    for (; X + 10 <= Width; X += 8) {
         uint8_t* P = Row + 3 * X;
         const __m256i Px = LoadPixels(P);
         const __m256i B = _mm256_and_si256(Px, Byte);
@@ -115,7 +119,7 @@ __attribute__((target("avx2"))) int BrightnessBlocksAVX2(uint8_t* Row, int Width
     const __m256i Thousand = _mm256_set1_epi32(kOffset / 1000);
     const __m256i Tie = _mm256_set1_epi32(T.Tie);
     int X = 0;
-    for (; X + 9 <= Width; X += 8) {
+    for (; X + 10 <= Width; X += 8) {
         uint8_t* P = Row + 3 * X;
         const __m256i Px = LoadPixels(P);
         const __m256i B = _mm256_and_si256(Px, Byte);
@@ -187,7 +191,7 @@ __attribute__((target("avx2"))) int SaturationBlocksAVX2(uint8_t* Row, int Width
     const __m256i Byte = _mm256_set1_epi32(0xFF);
     const __m256i One = _mm256_set1_epi32(1);
     int X = 0;
-    for (; X + 9 <= Width; X += 8) {
+    for (; X + 10 <= Width; X += 8) {
         uint8_t* P = Row + 3 * X;
         const __m256i Px = LoadPixels(P);
         const __m256i B = _mm256_and_si256(Px, Byte);
@@ -210,16 +214,24 @@ __attribute__((target("avx2"))) int SaturationBlocksAVX2(uint8_t* Row, int Width
         const __m256i CDown = Select(IsR, G, Select(IsG, B, R));
         const __m256 Base = _mm256_cvtepi32_ps(Select(Up, BaseUp, BaseDown));
         const __m256i E = _mm256_sub_epi32(Mx, Select(Up, CUp, CDown));
-        const __m256 Fraction =
-            _mm256_i32gather_ps(T.W, _mm256_add_epi32(_mm256_slli_epi32(D, 8), E), 4);
+        // e / d, (mx - mn) / mx and mx / 255 rounded once to single precision,
+        // as the tables hold them: a quotient of integers up to 255 is never
+        // within 2^-64 of a rounding midpoint, so the reference's extended
+        // quotient rounds to the same float. Gray lanes divide by 1 instead
+        // of 0; their results are not used.
+        const __m256 Df = _mm256_cvtepi32_ps(_mm256_max_epi32(D, One));
+        const __m256 Fraction = _mm256_div_ps(_mm256_cvtepi32_ps(E), Df);
         const __m256 H = _mm256_blendv_ps(_mm256_sub_ps(Base, Fraction), _mm256_add_ps(Base, Fraction),
                                           _mm256_castsi256_ps(Up));
         __m256i I = _mm256_cvttps_epi32(H);
         const __m256 F = _mm256_sub_ps(H, _mm256_cvtepi32_ps(I));
         I = _mm256_andnot_si256(_mm256_cmpeq_epi32(I, _mm256_set1_epi32(6)), I);  // 6 is 0
         const __m256i Pair = _mm256_add_epi32(_mm256_slli_epi32(Mx, 8), Mn);
-        const __m256 S = _mm256_i32gather_ps(T.S, Pair, 4);
-        const __m256 V = _mm256_i32gather_ps(T.V, Mx, 4);
+        const __m256 Mxf = _mm256_cvtepi32_ps(Mx);
+        const __m256 S0 = _mm256_div_ps(_mm256_cvtepi32_ps(D), _mm256_max_ps(Mxf, _mm256_set1_ps(1.0f)));
+        const __m256 S = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(S0, _mm256_set1_ps(T.M)), _mm256_setzero_ps()),
+                                       _mm256_set1_ps(1.0f));
+        const __m256 V = _mm256_div_ps(Mxf, _mm256_set1_ps(255.0f));
         const __m256i Odd = _mm256_cmpeq_epi32(_mm256_and_si256(I, One), One);
         __m256i Uncertain = _mm256_setzero_si256();
         const __m128i ZLo = ZByte(_mm256_castps256_ps128(S), _mm256_castps256_ps128(F), _mm256_castps256_ps128(V),

@@ -1,10 +1,10 @@
-// AVX2 forms of the luminance-based row kernels, eight pixels at a time. Each
-// handles whole blocks of 8 pixels from the start of the row and stops before
-// the first block that needs the reference (an exact half in its Y, U or V
-// sums or in the green offset, an uncertain float in saturation), and before the last 8 pixels of the row (the block load
-// reads one byte past its pixels); the caller finishes those pixels with the
-// scalar kernel and may call again after them. The bytes are the scalar
-// kernels' bytes.
+// Vector forms of the row kernels. The AVX2 ones work on blocks of 8 pixels
+// from the start of the row and stop before the first block that needs the
+// reference (an exact half in its Y, U or V sums or in the green offset, an
+// uncertain float in saturation), and before the last 9 pixels of the row
+// (a block load reads 4 bytes past its pixels); the caller finishes those
+// pixels with the scalar kernel and may call again after them. The bytes are
+// the scalar kernels' bytes.
 #pragma once
 
 #include <cstdint>
@@ -40,15 +40,12 @@ struct TBrightnessTables {
 // TBrightnessKernel::Row for whole blocks; returns the pixels done.
 int BrightnessBlocksAVX2(uint8_t* Row, int Width, const TBrightnessTables& T);
 
-// The saturation kernel's tables (see SaturationKernel.cpp), all indexed
-// [a x 256 + b]: W the hue fractions e / d by [d][e], S the scaled saturation
-// and P8 the byte of p by [mx][mn], V the value mx / 255 by [mx]. P8 has room
-// for a 4-byte read at its last entry.
+// The saturation kernel's per-call values (see SaturationKernel.cpp): P8 the
+// byte of p by [mx x 256 + mn], with room for a 4-byte read at its last
+// entry, and M the multiplier of s.
 struct TSaturationTables {
-    const float* W;
-    const float* S;
     const uint8_t* P8;
-    const float* V;
+    float M;
 };
 
 // TSaturationKernel::Row for whole blocks; stops before a block where the

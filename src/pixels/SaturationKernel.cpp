@@ -14,6 +14,9 @@
 //   the reference's extended value all round to the same float. Otherwise
 //   (rare) the pixel is taken from the reference. Truncating a float times 255
 //   is exact in double.
+// - The vector form (RowsAVX2.cpp) takes the same steps eight pixels at a
+//   time, with the small quotients from single-precision division, which
+//   gives the tables' floats.
 #include "pixels/SaturationKernel.h"
 
 #include "pixels/ColorMath.h"
@@ -144,7 +147,7 @@ void TSaturationKernel::Row(uint8_t* Row, int Width) const
     const TRatioTables& T = Tables();
     const TPairs& Pairs = *FPairs;
     const bool Simd = UseAVX2Rows();
-    const TSaturationTables Vector{&T.W[0][0], &Pairs.S[0][0], &Pairs.P8[0][0], T.V};
+    const TSaturationTables Vector{&Pairs.P8[0][0], FM};
     int X = 0;
     while (X < Width) {
         if (Simd)
