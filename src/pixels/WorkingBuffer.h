@@ -61,7 +61,8 @@ public:
 
     // Piecewise only: for every piece, GetDIBits, Rows(First, Last) over the
     // piece's rows, then SetDIBits into the picture's bitmap when Store.
-    // Pieces run in parallel on the worker pool for large pictures.
+    // Pieces run in parallel on the worker pool for large pictures. Rows must
+    // not throw: pieces already written back would stay changed.
     void ChangePieces(const std::function<void(int64_t First, int64_t Last)>& Rows, bool Store);
 
     // ReleaseBits with Bitmap.
