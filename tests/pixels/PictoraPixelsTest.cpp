@@ -377,6 +377,15 @@ TEST_F(PictoraPixels, GraphsOfOneColourPictures)
     EXPECT_EQ(G.pixel(100, 30), Face);
     G = Draw(2, true);  // a pure primary: every pixel in bin 255
     EXPECT_EQ(G.pixel(100, 30), Face);
+    // All white: bins up to 254 are empty, so the cumulative brightness area
+    // is only a sliver at the right, between bin 254 at the baseline (175, 60)
+    // and bin 255 at the top (176, 0).
+    SetImage([&] { QImage I = Red; I.fill(qRgb(255, 255, 255)); return I; }());
+    G = Draw(1, true);
+    EXPECT_EQ(G.pixel(100, 30), Face);
+    EXPECT_EQ(G.pixel(174, 30), Face);
+    EXPECT_EQ(G.pixel(175, 30), Lime);
+    EXPECT_EQ(G.pixel(176, 30), Black);
     // All black: the cumulative brightness area is filled; gray pictures fill
     // the cumulative saturation area.
     SetImage([&] { QImage I = Red; I.fill(qRgb(0, 0, 0)); return I; }());
