@@ -97,6 +97,9 @@ public:
     // --- working pixel buffer ----------------------------------------------
     // Reads the picture's bitmap into 24-bit bottom-up rows held in pieces.
     void LoadBits();
+    // Builds the buffer's blocks and fields as LoadBits does, without reading
+    // the pixels: for callers that move them piece by piece themselves.
+    void AllocateBits();
     // Writes the buffer into Bitmap; nullptr writes nothing.
     void StoreBits(HBITMAP Bitmap);
     // StoreBits(Bitmap), then frees the buffer.

@@ -21,10 +21,6 @@ constexpr int64_t kParallelBytes = int64_t(1) << 20;
 // them: a valid address that no operation reads.
 uint8_t EmptyRow[4];
 
-// Set while a piecewise cycle builds its buffer: LoadBits then transfers no
-// pixels (the cycle moves them piece by piece).
-thread_local bool DeferPixels = false;
-
 }  // namespace
 
 void ForEachPieceIndex(const TPictora& C, const std::function<void(int32_t Piece)>& Body)
@@ -42,11 +38,10 @@ void ForEachPieceIndex(const TPictora& C, const std::function<void(int32_t Piece
 
 TBitsCycle::TBitsCycle(TPictora& Control, bool Piecewise) : FControl(Control)
 {
-    struct TDefer {
-        explicit TDefer(bool On) { DeferPixels = On; }
-        ~TDefer() { DeferPixels = false; }
-    } Defer(Piecewise);
-    Control.LoadBits();
+    if (Piecewise)
+        Control.AllocateBits();
+    else
+        Control.LoadBits();
 }
 
 void TBitsCycle::ChangePieces(const std::function<void(int64_t First, int64_t Last)>& Rows, bool Store)
@@ -101,6 +96,20 @@ using namespace pictora;
 
 void TPictora::LoadBits()
 {
+    AllocateBits();
+    TBitmap* Bitmap = PictureBitmap(*this);
+    if (FPieceCount == 0 || !Bitmap)
+        return;
+    const HBITMAP Handle = Bitmap->Handle();
+    const uint32_t RowsPerPiece = uint32_t(FPieceSize / FRowBytes);
+    const uint32_t N = std::min(uint32_t(FBitsHeight), RowsPerPiece);
+    ForEachPieceIndex(*this, [&](int32_t I) {
+        GetDIBits(Handle, uint32_t(I) * RowsPerPiece, N, FPieces[I], FBitsInfo, DIB_RGB_COLORS);
+    });
+}
+
+void TPictora::AllocateBits()
+{
     // Everything is built aside first: a block that cannot be allocated
     // leaves the fields, the picture and the pool as they were.
     std::unique_ptr<TPictoraBits, TPictoraBitsDeleter> Bits(new TPictoraBits);
@@ -148,13 +157,6 @@ void TPictora::LoadBits()
     FPieces = Bits->Pieces.get();
     FPieceCount = L.PieceCount;
     FBits = std::move(Bits);
-
-    if (Handle && !DeferPixels) {
-        const uint32_t N = uint32_t(std::min(FBitsHeight, L.RowsPerPiece));
-        ForEachPieceIndex(*this, [&](int32_t I) {
-            GetDIBits(Handle, uint32_t(I) * uint32_t(L.RowsPerPiece), N, FPieces[I], FBitsInfo, DIB_RGB_COLORS);
-        });
-    }
 }
 
 void TPictora::StoreBits(HBITMAP Bitmap)
