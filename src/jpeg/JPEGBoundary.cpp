@@ -75,40 +75,34 @@ void RaiseJPEGError(j_common_ptr Info)
     throw EJPEGError(JPEGMessageText(Info));
 }
 
-TJPEGDecompress::TJPEGDecompress()
+namespace {
+
+void CreateObject(jpeg_decompress_struct* Info) { jpeg_create_decompress(Info); }
+void CreateObject(jpeg_compress_struct* Info) { jpeg_create_compress(Info); }
+
+}  // namespace
+
+template <class TInfo>
+TJPEGObject<TInfo>::TJPEGObject()
 {
     std::memset(static_cast<void*>(&FInfo), 0, sizeof FInfo);
     FInfo.err = InitJPEGErrorMgr(FErr);
     try {
-        Guard([this] { jpeg_create_decompress(&FInfo); });
+        Guard([this] { CreateObject(&FInfo); });
     } catch (...) {
-        jpeg_destroy_decompress(&FInfo);  // safe on a partly created object
+        jpeg_destroy(Common());  // safe on a partly created object
         throw;
     }
     FInfo.mem->max_memory_to_use = long(MaxBitmapBytes);
 }
 
-TJPEGDecompress::~TJPEGDecompress()
+template <class TInfo>
+TJPEGObject<TInfo>::~TJPEGObject()
 {
-    jpeg_destroy_decompress(&FInfo);
+    jpeg_destroy(Common());
 }
 
-TJPEGCompress::TJPEGCompress()
-{
-    std::memset(static_cast<void*>(&FInfo), 0, sizeof FInfo);
-    FInfo.err = InitJPEGErrorMgr(FErr);
-    try {
-        Guard([this] { jpeg_create_compress(&FInfo); });
-    } catch (...) {
-        jpeg_destroy_compress(&FInfo);
-        throw;
-    }
-    FInfo.mem->max_memory_to_use = long(MaxBitmapBytes);
-}
-
-TJPEGCompress::~TJPEGCompress()
-{
-    jpeg_destroy_compress(&FInfo);
-}
+template class TJPEGObject<jpeg_decompress_struct>;
+template class TJPEGObject<jpeg_compress_struct>;
 
 }  // namespace pictora

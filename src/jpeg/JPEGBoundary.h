@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <exception>
 #include <type_traits>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -66,18 +67,20 @@ void JPEGGuard(j_common_ptr Info, F&& Call)
         RaiseJPEGError(Info);
 }
 
-// A decompression object with its error manager, created on construction and
-// destroyed on destruction. The library's whole-image buffers (progressive
-// coefficients) are limited to MaxBitmapBytes.
-class TJPEGDecompress {
+// A library object (jpeg_decompress_struct or jpeg_compress_struct) with its
+// error manager, created on construction and destroyed on destruction. The
+// library's whole-image buffers (progressive coefficients, the coefficients
+// kept for optimised Huffman tables) are limited to MaxBitmapBytes.
+template <class TInfo>
+class TJPEGObject {
 public:
-    TJPEGDecompress();
-    ~TJPEGDecompress();
-    TJPEGDecompress(const TJPEGDecompress&) = delete;
-    TJPEGDecompress& operator=(const TJPEGDecompress&) = delete;
+    TJPEGObject();
+    ~TJPEGObject();
+    TJPEGObject(const TJPEGObject&) = delete;
+    TJPEGObject& operator=(const TJPEGObject&) = delete;
 
-    jpeg_decompress_struct* Info() { return &FInfo; }
-    jpeg_decompress_struct* operator->() { return &FInfo; }
+    TInfo* Info() { return &FInfo; }
+    TInfo* operator->() { return &FInfo; }
     j_common_ptr Common() { return reinterpret_cast<j_common_ptr>(&FInfo); }
     long Warnings() const { return FErr.pub.num_warnings; }
 
@@ -89,31 +92,14 @@ public:
 
 private:
     TJPEGErrorMgr FErr;
-    jpeg_decompress_struct FInfo;
+    TInfo FInfo;
 };
 
-// A compression object with its error manager; see TJPEGDecompress.
-class TJPEGCompress {
-public:
-    TJPEGCompress();
-    ~TJPEGCompress();
-    TJPEGCompress(const TJPEGCompress&) = delete;
-    TJPEGCompress& operator=(const TJPEGCompress&) = delete;
+// Both are instantiated in JPEGBoundary.cpp.
+extern template class TJPEGObject<jpeg_decompress_struct>;
+extern template class TJPEGObject<jpeg_compress_struct>;
 
-    jpeg_compress_struct* Info() { return &FInfo; }
-    jpeg_compress_struct* operator->() { return &FInfo; }
-    j_common_ptr Common() { return reinterpret_cast<j_common_ptr>(&FInfo); }
-    long Warnings() const { return FErr.pub.num_warnings; }
-
-    template <class F>
-    void Guard(F&& Call)
-    {
-        JPEGGuard(Common(), std::forward<F>(Call));
-    }
-
-private:
-    TJPEGErrorMgr FErr;
-    jpeg_compress_struct FInfo;
-};
+using TJPEGDecompress = TJPEGObject<jpeg_decompress_struct>;
+using TJPEGCompress = TJPEGObject<jpeg_compress_struct>;
 
 }  // namespace pictora
