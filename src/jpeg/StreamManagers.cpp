@@ -13,9 +13,11 @@ namespace {
 
 // A stream that raised an exception: the callback parks the exception and
 // raises a fatal library error, so that nothing unwinds through the library.
-constexpr int32_t StreamFailed = -0x7fffffff - 1;
+// Outside the range of a stream's counts, so that any count a stream reports,
+// negative ones included, keeps its meaning.
+constexpr int64_t StreamFailed = INT64_MIN;
 
-int32_t ReadBlock(j_decompress_ptr Info, TStreamSourceMgr* Src) noexcept
+int64_t ReadBlock(j_decompress_ptr Info, TStreamSourceMgr* Src) noexcept
 {
     try {
         return Src->Stream->Read(Src->Buffer, StreamBufferSize);
@@ -25,7 +27,7 @@ int32_t ReadBlock(j_decompress_ptr Info, TStreamSourceMgr* Src) noexcept
     }
 }
 
-int32_t WriteBlock(j_compress_ptr Info, TStreamDestMgr* Dest, int32_t Count) noexcept
+int64_t WriteBlock(j_compress_ptr Info, TStreamDestMgr* Dest, int32_t Count) noexcept
 {
     try {
         return Dest->Stream->Write(Dest->Buffer, Count);
@@ -43,7 +45,7 @@ void StreamInitSource(j_decompress_ptr Info)
 boolean StreamFillInputBuffer(j_decompress_ptr Info)
 {
     auto* Src = reinterpret_cast<TStreamSourceMgr*>(Info->src);
-    int32_t N = ReadBlock(Info, Src);
+    int64_t N = ReadBlock(Info, Src);
     if (N == StreamFailed)
         ERREXIT(Info, JERR_FILE_READ);
     if (N <= 0) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace jpegtest;
 using namespace pictora;
 
@@ -20,6 +22,8 @@ public:
     int ShortWriteAt = -1;  // this Write (counting from 0) accepts one byte less
     int ThrowWriteAt = -1;
     int ThrowReadAt = -1;
+    int FailReadFrom = -1;         // from this Read on, report FailedCount
+    int32_t FailedCount = -1;
     int Reads = 0;
 
     int32_t Write(const void* Buffer, int32_t Count) override
@@ -34,8 +38,13 @@ public:
     }
     int32_t Read(void* Buffer, int32_t Count) override
     {
-        if (Reads++ == ThrowReadAt)
+        if (Reads == ThrowReadAt)
             throw EReadError(QStringLiteral("device gone"));
+        if (FailReadFrom >= 0 && Reads >= FailReadFrom) {
+            ++Reads;
+            return FailedCount;
+        }
+        ++Reads;
         return TMemoryStream::Read(Buffer, Count);
     }
 };
@@ -107,6 +116,35 @@ TEST(StreamSource, TruncatedStreamWarnsAndDecodesEveryRow)
     TJPEGDecompress D;
     EXPECT_EQ(DecodeAll(D, Stream), 48);
     EXPECT_GE(D.Warnings(), 1);
+}
+
+// A read that fails with a negative count ends the data like the end of the
+// stream does: nothing at the first fill is an empty input, after some data
+// it is the premature end, and every further fill gives the marker again.
+TEST(StreamSource, ReadReportingANegativeCountEndsTheData)
+{
+    const QByteArray Jpeg = MakeJPEG(PhotoPattern(300, 200, 3));
+    ASSERT_GT(Jpeg.size(), 10240);
+    for (int32_t Count : {-1, std::numeric_limits<int32_t>::min()}) {
+        SCOPED_TRACE(Count);
+        TRecordingStream Stream;
+        Fill(Stream, Jpeg);
+        Stream.FailedCount = Count;
+        Stream.FailReadFrom = 0;
+        TJPEGDecompress Empty;
+        try {
+            DecodeAll(Empty, Stream);
+            ADD_FAILURE() << "no error";
+        } catch (const EJPEGError& E) {
+            EXPECT_EQ(E.Message().toStdString(), "Empty input file");
+        }
+        Stream.SetPosition(0);
+        Stream.Reads = 0;
+        Stream.FailReadFrom = 1;
+        TJPEGDecompress Cut;
+        EXPECT_EQ(DecodeAll(Cut, Stream), 200);
+        EXPECT_GE(Cut.Warnings(), 1);
+    }
 }
 
 TEST(StreamSource, SkipPastTheEndTerminatesWithOneWarningPerRefill)
