@@ -372,6 +372,11 @@ void TForm1::CentreOnScreen()
     const QScreen* Target = screen();
     if (!Target)
         return;
+    // Half the room left over on each side, the window's frame included.
+    // (QRect::center() would round the screen's centre down and place an
+    // even-sized window one pixel left of and above the middle.)
     const QRect Available = Target->availableGeometry();
-    move(Available.center() - QPoint(width() / 2, height() / 2));
+    const QSize Outer = frameGeometry().size();
+    move(Available.left() + (Available.width() - Outer.width()) / 2,
+         Available.top() + (Available.height() - Outer.height()) / 2);
 }

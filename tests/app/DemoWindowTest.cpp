@@ -114,8 +114,10 @@ TEST(DemoWindow, OpensCentredWithItsTitleAndSizeAndClosesWithStatusZero)
     EXPECT_EQ(Width, 488);
     EXPECT_GT(Height, 340) << "a menu bar above the 340-pixel client area";
     EXPECT_LT(Height, 400);
-    EXPECT_NEAR(Field(Run.Description, "Absolute upper-left X"), (ScreenWidth - Width) / 2, 1);
-    EXPECT_NEAR(Field(Run.Description, "Absolute upper-left Y"), (ScreenHeight - Height) / 2, 1);
+    // Centred: the room left over is split evenly, an odd pixel going right
+    // and down ((1024 - 488) div 2 = 268).
+    EXPECT_EQ(Field(Run.Description, "Absolute upper-left X"), (ScreenWidth - Width) / 2);
+    EXPECT_EQ(Field(Run.Description, "Absolute upper-left Y"), (ScreenHeight - Height) / 2);
 
     ASSERT_FALSE(Run.Screenshot.isNull()) << "no screenshot";
     EXPECT_EQ(Run.Screenshot.size(), QSize(Width, Height));
