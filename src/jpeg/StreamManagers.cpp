@@ -118,6 +118,9 @@ void SetStreamSource(j_decompress_ptr Info, TStream& Stream)
             (*Info->mem->alloc_small)(Common, JPOOL_PERMANENT, sizeof(TStreamSourceMgr)));
         Info->src = &Src->pub;
         Src->Buffer = static_cast<JOCTET*>((*Info->mem->alloc_small)(Common, JPOOL_PERMANENT, StreamBufferSize));
+    } else if (Info->src->init_source != StreamInitSource) {
+        // Another manager's record: smaller than ours and without our buffer.
+        ERREXIT(Info, JERR_BUFFER_SIZE);
     }
     auto* Src = reinterpret_cast<TStreamSourceMgr*>(Info->src);
     Src->pub.init_source = StreamInitSource;
@@ -138,6 +141,8 @@ void SetStreamDest(j_compress_ptr Info, TStream& Stream)
             reinterpret_cast<j_common_ptr>(Info), JPOOL_PERMANENT, sizeof(TStreamDestMgr)));
         Dest->Buffer = nullptr;
         Info->dest = &Dest->pub;
+    } else if (Info->dest->init_destination != StreamInitDestination) {
+        ERREXIT(Info, JERR_BUFFER_SIZE);
     }
     auto* Dest = reinterpret_cast<TStreamDestMgr*>(Info->dest);
     Dest->pub.init_destination = StreamInitDestination;

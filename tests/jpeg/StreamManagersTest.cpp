@@ -195,6 +195,25 @@ TEST(StreamSource, InstalledAgainReusesTheRecordAndReadsTheNewStream)
     EXPECT_EQ(D->output_width, 17u);
 }
 
+// Only a record of our own is reused: another manager's record (here the
+// library's memory source and destination) is refused, not written past.
+TEST(StreamManagers, AnotherManagersRecordIsRefused)
+{
+    const QByteArray Jpeg = MakeJPEG(PhotoPattern(30, 20, 3));
+    TMemoryStream Stream;
+    Fill(Stream, Jpeg);
+    TJPEGDecompress D;
+    D.Guard([&] { jpeg_mem_src(D.Info(), reinterpret_cast<const unsigned char*>(Jpeg.constData()), 100); });
+    EXPECT_THROW(D.Guard([&] { SetStreamSource(D.Info(), Stream); }), EJPEGError);
+
+    TJPEGCompress C;
+    unsigned char* Out = nullptr;
+    unsigned long Size = 0;
+    C.Guard([&] { jpeg_mem_dest(C.Info(), &Out, &Size); });
+    EXPECT_THROW(C.Guard([&] { SetStreamDest(C.Info(), Stream); }), EJPEGError);
+    std::free(Out);
+}
+
 TEST(StreamSource, ExceptionFromTheStreamPassesThroughUnchanged)
 {
     TRecordingStream Stream;
