@@ -106,6 +106,7 @@ TEST_F(DirectLoader, PixelsEqualDjpegForEveryKindAndScale)
         {"progressive", 77, 52, {JCS_RGB, JCS_UNKNOWN, 2, 2, true}},
         {"grayscale", 50, 37, {JCS_GRAYSCALE, JCS_UNKNOWN, 1, 1}},
         {"restart markers", 70, 66, {JCS_RGB, JCS_UNKNOWN, 2, 2, false, 1}},
+        {"RGB colour space", 41, 27, {JCS_RGB, JCS_RGB, 1, 1}},
     };
     for (const auto& Kind : Kinds) {
         const int Channels = Kind.Spec.InSpace == JCS_GRAYSCALE ? 1 : 3;

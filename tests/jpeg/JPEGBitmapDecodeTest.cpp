@@ -37,6 +37,7 @@ const TOracleCase OracleCases[] = {
     {"grayscale", 59, 33, {JCS_GRAYSCALE, JCS_UNKNOWN, 1, 1}},
     {"progressive grayscale", 40, 17, {JCS_GRAYSCALE, JCS_UNKNOWN, 1, 1, true}},
     {"restart markers", 77, 50, {JCS_RGB, JCS_UNKNOWN, 2, 2, false, 1}},
+    {"RGB colour space", 45, 33, {JCS_RGB, JCS_RGB, 1, 1}},
     {"one pixel", 1, 1, {}},
     {"one row", 31, 1, {}},
     {"5000 pixels wide", 5000, 20, {}},
@@ -54,6 +55,18 @@ TEST(JPEGBitmapDecode, PixelsEqualDjpeg)
         ASSERT_EQ(Expected.Width, Case.Width);
         EXPECT_EQ(FirstDifference(LoadThroughStream(Jpeg), Expected), -1);
     }
+}
+
+// Block smoothing shows only on a progressive picture whose later scans are
+// missing; the stream decoder always has it on, as djpeg does by default.
+TEST(JPEGBitmapDecode, BlockSmoothingIsOn)
+{
+    const QByteArray Full = MakeJPEG(PhotoPattern(96, 64, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true});
+    const qsizetype SecondScan = FindMarker(Full, 0xDA, FindMarker(Full, 0xDA) + 2);
+    const QByteArray Partial = Full.left(FindMarker(Full, 0xDA, SecondScan + 2)) + QByteArray("\xFF\xD9", 2);
+    const TPixels Got = LoadThroughStream(Partial);
+    EXPECT_EQ(FirstDifference(Got, Djpeg(Partial)), -1);
+    EXPECT_NE(FirstDifference(Got, PlainDecode(Partial, JCS_RGB, 1, false)), -1);
 }
 
 TEST(JPEGBitmapDecode, ColoursAndRowsLandInTheirPlaces)
