@@ -274,6 +274,15 @@ TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
     EXPECT_EQ(NextTabStop(Form->lightness), Form->contrast);
     EXPECT_EQ(NextTabStop(Form->contrast), Form->BitBtn1);
     EXPECT_EQ(NextTabStop(Form->BitBtn1), Form->saturation);
+
+    // The first control in the tab order (saturation, tab order 2: the
+    // panels before it take no focus) has the focus when the window opens,
+    // so Enter does not press Close at once.
+    QApplication::setActiveWindow(Form.get());
+    for (int I = 0; I < 3; ++I)
+        QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), Form->saturation)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
 }
 
 // The slider cache, by the stage it starts from and the slider moved.
