@@ -276,8 +276,8 @@ TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
     EXPECT_EQ(NextTabStop(Form->BitBtn1), Form->saturation);
 
     // The first control in the tab order (saturation, tab order 2: the
-    // panels before it take no focus) has the focus when the window opens,
-    // so Enter does not press Close at once.
+    // panels before it take no focus) has the focus when the window opens:
+    // the arrow keys move it, and Space does not press Close.
     QApplication::setActiveWindow(Form.get());
     for (int I = 0; I < 3; ++I)
         QApplication::processEvents();
