@@ -152,7 +152,8 @@ TEST(ContrastCases, DocumentedTables)
     const TCase Cases[] = {
         {100, 32.0f, {{123, 0}, {124, 31}, {127, 127}, {128, 159}, {131, 255}}},
         {-100, 1.0f / 32, {{0, 123}, {255, 131}, {127, 127}}},
-        {50, float(32.0L / 17), {{127, 127}}},
+        // 32 / 17 held in single precision.
+        {50, 0x1.e1e1e2p+0f, {{0, 0}, {123, 119}, {124, 121}, {127, 127}, {128, 129}, {131, 135}}},
         {-50, 0.53125f, {{0, 60}, {255, 195}}},
     };
     for (const TCase& C : Cases) {
@@ -271,4 +272,89 @@ TEST(GraphGeometryCases, DemonstrationBox)
     EXPECT_EQ(GraphLevelY(1, 120, 0, 60), 60);    // 0.5 rounds to 0
     EXPECT_EQ(GraphLevelY(3, 120, 0, 60), 58);    // 1.5 rounds to 2
     EXPECT_EQ(GraphLevelY(500, 1000, 5, 60), 35);
+    // 21 / 40 x 60 is 31.5 in exact arithmetic, but 21 / 40 held in extended
+    // precision lies just below 0.525, so the product rounds down to 31.
+    EXPECT_EQ(GraphLevelY(21, 40, 0, 60), 29);
+    EXPECT_EQ(GraphLevelY(63, 120, 0, 60), 29);
+}
+
+// Pixels whose bytes change when a step is evaluated in another precision or
+// order: sums in double, or summed right to left, or rounded from the exact
+// decimal value; the green sum grouped as Y - (0.396 U + 0.581 V); HSV values
+// kept in extended precision instead of being stored as floats, or computed
+// in single-precision arithmetic; the contrast factor kept unrounded. The
+// expected bytes were computed outside this code base by an exact rational
+// model that rounds every operation to a 64-bit significand (and to 24 bits
+// where a value is held as a float), and cross-checked with numpy.longdouble.
+TEST(PrecisionCases, LuminanceAtExactHalves)
+{
+    struct TCase {
+        TRgb In;
+        int Luma;  // the exact sum N / 1000 in the comment
+    };
+    const TCase Cases[] = {
+        {{0, 36, 12}, 23},     // 22.5: extended lies above, double below
+        {{0, 0, 250}, 28},     // 28.5: extended lies below
+        {{5, 51, 62}, 39},     // 38.5
+        {{99, 235, 61}, 175},  // 174.5
+        {{157, 225, 13}, 181}, // 180.5
+        {{92, 8, 64}, 39},     // 39.5: summed right to left it rounds up
+        {{1, 15, 214}, 34},    // 33.5
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(RefLuma(C.In.R, C.In.G, C.In.B), C.Luma) << C.In;
+        uint8_t Px[3] = {uint8_t(C.In.B), uint8_t(C.In.G), uint8_t(C.In.R)};
+        int64_t Counts[256] = {};
+        CountLuma(Px, 1, Counts);
+        EXPECT_EQ(Counts[C.Luma], 1) << C.In;
+        GrayRow(Px, 1);
+        EXPECT_EQ(Px[0], C.Luma) << C.In;
+    }
+}
+
+TEST(PrecisionCases, BrightnessSaturationAndContrast)
+{
+    struct TCase {
+        int Value;
+        TRgb In, Out;
+    };
+    const TCase Brightness[] = {
+        {20, {0, 5, 250}, {24, 29, 255}},    {20, {50, 197, 44}, {76, 223, 71}},
+        {20, {66, 37, 176}, {93, 63, 202}},  {20, {106, 5, 146}, {131, 29, 171}},
+        {-60, {0, 52, 148}, {0, 0, 69}},     {-60, {176, 54, 56}, {100, 0, 0}},
+        {-60, {152, 180, 43}, {75, 105, 0}}, {-60, {199, 98, 240}, {123, 21, 163}},
+    };
+    for (const TCase& C : Brightness) {
+        EXPECT_EQ(RefBrightness(C.In, C.Value), C.Out) << C.Value << " " << C.In;
+        EXPECT_EQ(Through(TBrightnessKernel(C.Value), C.In), C.Out) << C.Value << " " << C.In;
+    }
+    const TCase Saturation[] = {
+        {50, {0, 1, 9}, {0, 1, 9}},          {50, {112, 193, 234}, {50, 172, 234}},
+        {50, {181, 100, 119}, {181, 59, 87}}, {50, {5, 11, 13}, {0, 10, 13}},
+        {50, {135, 173, 64}, {116, 173, 9}},  {50, {194, 254, 171}, {164, 254, 129}},
+        {-40, {0, 1, 21}, {8, 9, 21}},        {-40, {77, 252, 231}, {147, 252, 239}},
+        {-40, {170, 49, 214}, {187, 115, 214}}, {-40, {0, 2, 87}, {34, 36, 87}},
+        {-40, {94, 182, 219}, {143, 196, 219}}, {-40, {177, 252, 85}, {207, 252, 151}},
+    };
+    for (const TCase& C : Saturation) {
+        EXPECT_EQ(RefSaturation(C.In, C.Value), C.Out) << C.Value << " " << C.In;
+        EXPECT_EQ(Through(TSaturationKernel(C.Value), C.In), C.Out) << C.Value << " " << C.In;
+    }
+    // Negative amounts: f = 1 / f, both held as floats. With the factors kept
+    // in extended precision T[71] of -7 would be 74 and T[7] of -60 would be 74.
+    struct TTable {
+        int Value;
+        float Factor;
+        std::vector<std::pair<int, int>> Entries;
+    };
+    const TTable Tables[] = {
+        {-7, 0x1.dffffep-1f, {{0, 8}, {7, 15}, {39, 45}, {71, 75}, {103, 105}, {151, 149}}},
+        {-60, 0x1.bffffep-2f, {{0, 71}, {7, 75}, {39, 89}, {71, 103}, {103, 117}, {128, 127}, {151, 137}}},
+    };
+    for (const TTable& C : Tables) {
+        EXPECT_EQ(RefContrastFactor(C.Value), C.Factor) << C.Value;
+        const TContrastTable T(C.Value);
+        for (auto [I, Out] : C.Entries)
+            EXPECT_EQ(T[I], Out) << C.Value << " T[" << I << "]";
+    }
 }

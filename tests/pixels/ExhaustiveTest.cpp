@@ -225,7 +225,7 @@ TEST(Exhaustive, BrightnessOfRandomColoursForEveryAmount)
 TEST(Exhaustive, SaturationOfEveryColourForSomeAmounts)
 {
     AtEverySimdLevel([](TSimdLevel Level) {
-        const std::vector<int> Amounts = Level == TSimdLevel::AVX2 ? std::vector<int>{-100, -1, 1, 37, 100, 250}
+        const std::vector<int> Amounts = Level == TSimdLevel::AVX2 ? std::vector<int>{-32768, -250, -100, -1, 1, 37, 100, 250, 32767}
                                                                    : std::vector<int>{-100, 37};
         for (int Value : Amounts) {
             const TSaturationKernel K(Value);
