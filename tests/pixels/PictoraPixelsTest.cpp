@@ -238,6 +238,33 @@ TEST_F(PictoraPixels, AdjustmentsMatchTheReference)
     EXPECT_EQ(Control->Paints, 1);
 }
 
+TEST_F(PictoraPixels, AdjustColorsAppliesSaturationThenContrastThenBrightness)
+{
+    // Expected pixels computed outside this code base (exact rational model
+    // of the extended and single-precision steps); the passes in reverse
+    // order, or contrast before saturation, give other bytes for all but the
+    // dark pixel of the second case.
+    struct TCase {
+        int S, C, B;
+        QRgb Out[4];
+    };
+    const QRgb In[4] = {qRgb(200, 100, 50), qRgb(30, 160, 90), qRgb(250, 240, 10), qRgb(12, 34, 56)};
+    const TCase Cases[] = {
+        {55, -13, 71, {qRgb(255, 164, 108), qRgb(107, 246, 170), qRgb(255, 255, 106), qRgb(108, 131, 155)}},
+        {-60, 40, -25, {qRgb(212, 147, 116), qRgb(66, 148, 102), qRgb(222, 223, 138), qRgb(0, 0, 0)}},
+    };
+    QImage Picture(2, 2, QImage::Format_RGB32);
+    for (int I = 0; I < 4; ++I)
+        Picture.setPixel(I % 2, I / 2, In[I]);
+    for (const TCase& K : Cases) {
+        SetImage(Picture);
+        Control->AdjustColors(int16_t(K.S), int16_t(K.C), int16_t(K.B));
+        const QImage Out = Image();
+        for (int I = 0; I < 4; ++I)
+            EXPECT_EQ(Out.pixel(I % 2, I / 2), K.Out[I]) << K.S << " " << K.C << " " << K.B << " pixel " << I;
+    }
+}
+
 TEST_F(PictoraPixels, ZeroAmounts)
 {
     const QImage In = RandomImage(20, 10, 4);
