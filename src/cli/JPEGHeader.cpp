@@ -1,10 +1,10 @@
 #include "cli/JPEGHeader.h"
 
+#include "jpeg/JPEGBoundary.h"
 #include "platform/SysUtils.h"
 
 #include <QFile>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,33 +15,8 @@ namespace pictora::cli {
 
 namespace {
 
-struct TErrorManager {
-    jpeg_error_mgr Public;
-    std::jmp_buf Return;
-    char Message[JMSG_LENGTH_MAX];
-};
-
-extern "C" void ExitToCaller(j_common_ptr Info)
-{
-    auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
-    (*Info->err->format_message)(Info, Err->Message);
-    std::longjmp(Err->Return, 1);
-}
-
 // Warnings (a damaged header that the library still reads) are not shown.
 extern "C" void IgnoreMessage(j_common_ptr, int) {}
-
-// Only plain objects live in this frame, so the long jump out of libjpeg skips
-// no destructor. Returns false with Err->Message on a fatal library error.
-bool ReadHeaderGuarded(std::FILE* File, jpeg_decompress_struct* Info, TErrorManager* Err)
-{
-    if (setjmp(Err->Return))
-        return false;
-    jpeg_stdio_src(Info, File);
-    jpeg_save_markers(Info, JPEG_COM, 0xFFFF);
-    jpeg_read_header(Info, TRUE);
-    return true;
-}
 
 QString ColorSpaceName(J_COLOR_SPACE Space)
 {
@@ -59,22 +34,6 @@ struct TFileCloser {
     void operator()(std::FILE* F) const { std::fclose(F); }
 };
 
-// Owns the decompression object; destroying it is safe after a fatal error.
-struct TDecompressor {
-    jpeg_decompress_struct Info{};
-    TErrorManager Err{};
-    TDecompressor()
-    {
-        Info.err = jpeg_std_error(&Err.Public);
-        Err.Public.error_exit = ExitToCaller;
-        Err.Public.emit_message = IgnoreMessage;
-        jpeg_create_decompress(&Info);
-    }
-    ~TDecompressor() { jpeg_destroy_decompress(&Info); }
-    TDecompressor(const TDecompressor&) = delete;
-    TDecompressor& operator=(const TDecompressor&) = delete;
-};
-
 }  // namespace
 
 bool LooksLikeJPEG(const QByteArray& Data)
@@ -88,18 +47,25 @@ TJPEGHeader ReadJPEGHeader(const QString& FileName)
     if (!File)
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
                               .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
-    auto D = std::make_unique<TDecompressor>();
-    if (!ReadHeaderGuarded(File.get(), &D->Info, &D->Err))
-        throw EInvalidGraphic(QString::fromLocal8Bit(D->Err.Message));
+    // The library's fatal errors arrive as EJPEGError through the boundary
+    // that every other libjpeg call in the project uses.
+    TJPEGDecompress D;
+    D->err->emit_message = IgnoreMessage;
+    std::FILE* Raw = File.get();
+    D.Guard([&D, Raw] {
+        jpeg_stdio_src(D.Info(), Raw);
+        jpeg_save_markers(D.Info(), JPEG_COM, 0xFFFF);
+        jpeg_read_header(D.Info(), TRUE);
+    });
 
     TJPEGHeader H;
-    H.Width = int(D->Info.image_width);
-    H.Height = int(D->Info.image_height);
-    H.Components = D->Info.num_components;
-    H.ColorSpace = ColorSpaceName(D->Info.jpeg_color_space);
-    H.Progressive = D->Info.progressive_mode;
-    H.Arithmetic = D->Info.arith_code;
-    for (jpeg_saved_marker_ptr M = D->Info.marker_list; M; M = M->next)
+    H.Width = int(D->image_width);
+    H.Height = int(D->image_height);
+    H.Components = D->num_components;
+    H.ColorSpace = ColorSpaceName(D->jpeg_color_space);
+    H.Progressive = D->progressive_mode;
+    H.Arithmetic = D->arith_code;
+    for (jpeg_saved_marker_ptr M = D->marker_list; M; M = M->next)
         if (M->marker == JPEG_COM)
             H.Comments << QByteArray(reinterpret_cast<const char*>(M->data), qsizetype(M->data_length));
     return H;

@@ -21,7 +21,7 @@ struct TJPEGHeader {
 bool LooksLikeJPEG(const QByteArray& Data);
 
 // Reads the header of FileName. Raises EFOpenError when the file cannot be
-// opened and EInvalidGraphic with the library's message for anything libjpeg
+// opened and EJPEGError with the library's message for anything libjpeg
 // refuses (not a JPEG file, damaged or truncated header).
 TJPEGHeader ReadJPEGHeader(const QString& FileName);
 

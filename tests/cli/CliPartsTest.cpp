@@ -5,6 +5,7 @@
 #include "cli/Batch.h"
 #include "cli/CliOptions.h"
 #include "cli/JPEGHeader.h"
+#include "jpeg/JPEGError.h"
 #include "cli/OutputFiles.h"
 
 #include <sys/stat.h>
@@ -239,11 +240,11 @@ TEST(CliJPEGHeader, ReadsComponentsColourSpaceProgressionAndComments)
 
     // Damaged and truncated headers: the library's message, no crash.
     WriteFile(Dir.filePath("bad.jpg"), "\xFF\xD8\xFF\xE0 this is no header");
-    EXPECT_THROW(ReadJPEGHeader(Dir.filePath("bad.jpg")), EInvalidGraphic);
+    EXPECT_THROW(ReadJPEGHeader(Dir.filePath("bad.jpg")), EJPEGError);
     WriteFile(Dir.filePath("cut.jpg"), ReadFile(Dir.filePath("c.jpg")).left(40));
-    EXPECT_THROW(ReadJPEGHeader(Dir.filePath("cut.jpg")), EInvalidGraphic);
+    EXPECT_THROW(ReadJPEGHeader(Dir.filePath("cut.jpg")), EJPEGError);
     WriteFile(Dir.filePath("empty.jpg"), "");
-    EXPECT_THROW(ReadJPEGHeader(Dir.filePath("empty.jpg")), EInvalidGraphic);
+    EXPECT_THROW(ReadJPEGHeader(Dir.filePath("empty.jpg")), EJPEGError);
     EXPECT_THROW(ReadJPEGHeader(Dir.filePath("missing.jpg")), EFOpenError);
 }
 
