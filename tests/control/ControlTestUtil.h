@@ -12,6 +12,20 @@
 
 namespace controltest {
 
+// A control that counts its paints.
+class TCountingPictora : public TPictora {
+public:
+    using TPictora::TPictora;
+    int Paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++Paints;
+        TPictora::Paint();
+    }
+};
+
 // The parent's background: a colour no test picture uses.
 inline constexpr QRgb Background = qRgb(255, 0, 255);
 

@@ -12,19 +12,6 @@ using namespace controltest;
 
 namespace {
 
-// Counts the paints the platform asks for.
-class TCountingPictora : public TPictora {
-public:
-    using TPictora::TPictora;
-    int Paints = 0;
-
-protected:
-    void Paint() override
-    {
-        ++Paints;
-        TPictora::Paint();
-    }
-};
 
 // Paints caused by Change, once the pending ones are done.
 int PaintsCausedBy(TStage<TCountingPictora>& Stage, const std::function<void()>& Change)

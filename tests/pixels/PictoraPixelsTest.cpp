@@ -1,5 +1,6 @@
 // TPictora's working pixel buffer, effects, adjustments and graphs on real
 // controls and bitmaps, checked against independent per-pixel computations.
+#include "control/ControlTestUtil.h"
 #include "control/Pictora.h"
 #include "pixels/ColorMath.h"
 #include "pixels/ContrastTable.h"
@@ -19,22 +20,10 @@
 #include <random>
 
 using namespace pictora;
+using controltest::TCountingPictora;
 
 namespace {
 
-// A control that counts its paints.
-class TCountingPictora : public TPictora {
-public:
-    using TPictora::TPictora;
-    int Paints = 0;
-
-protected:
-    void Paint() override
-    {
-        ++Paints;
-        TPictora::Paint();
-    }
-};
 
 QImage RandomImage(int Width, int Height, uint32_t Seed)
 {
