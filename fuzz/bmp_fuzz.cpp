@@ -85,8 +85,19 @@ void RoundTrip(TBitmap& Bitmap)
         Fail("the round trip changed the size");
     if (Back.Image() != Bitmap.Image())
         Fail("the round trip changed the pixels");
-    if (!Bitmap.Image().isNull() && Bitmap.Image().format() != QImage::Format_RGB32)
-        Fail("the picture is not in the display format");
+    const QImage& Image = Bitmap.Image();
+    if (!Image.isNull()) {
+        if (Image.format() != QImage::Format_RGB32)
+            Fail("the picture is not in the display format");
+        // Format_RGB32 requires 0xFF in every alpha byte; QImage's comparison
+        // and pixel() mask it, so it is checked here.
+        for (int y = 0; y < Image.height(); ++y) {
+            const QRgb* Row = reinterpret_cast<const QRgb*>(Image.constScanLine(y));
+            for (int x = 0; x < Image.width(); ++x)
+                if (qAlpha(Row[x]) != 255)
+                    Fail("a pixel's alpha byte is not 0xFF");
+        }
+    }
 }
 
 }  // namespace
@@ -117,6 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         } catch (const Exception&) {
         }
         if (Loaded) {
+            if (Bitmap.Width() < 0 || Bitmap.Height() < 0)
+                Fail("the picture has a negative size");
             if (Stream.Position() > int64_t(Size))
                 Fail("the reader left the stream past its end");
             RoundTrip(Bitmap);

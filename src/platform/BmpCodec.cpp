@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -278,6 +279,10 @@ TBmpImage ReadBmp(TStream& Stream)
         Invalid(QStringLiteral("its width is negative"));
     H.TopDown = SignedHeight < 0;
     H.Height = SignedHeight < 0 ? -SignedHeight : SignedHeight;
+    // -2^31 rows top-down has no positive int height; a bitmap of 0 x 2^31
+    // would report a negative one.
+    if (H.Height > INT32_MAX)
+        Invalid(QStringLiteral("its height is out of range"));
 
     if (OS2v2 && H.Compression >= BiBitFields)
         Invalid(QStringLiteral("OS/2 Huffman and RLE24 compression are not supported"));

@@ -194,6 +194,9 @@ TEST(BmpCodec, RefusesDamagedFilesAndKeepsTheBitmap)
         {"broken colour masks", Make(BadMask, QByteArray(4, '\0'))},
         {"pixel data overlapping the header", Make(Deep, QByteArray(8, '\0'))},
         {"negative width", Make({-3, 2, 24}, QByteArray(24, '\0'))},
+        // Top-down with 2^31 rows: no pixels are needed for a width of 0, and
+        // the height must not come out negative.
+        {"height of -2^31 rows", Make({0, INT32_MIN, 24}, QByteArray())},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
