@@ -107,6 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     App = new QApplication(*argc, *argv);
     FilePath = QDir::temp().filePath(QStringLiteral("pictora-fuzz-%1.bmp").arg(getpid()));
+    std::atexit([] { QFile::remove(FilePath); });
     return 0;
 }
 
