@@ -131,12 +131,13 @@ void TPictora::AllocateBits()
     Header.biPlanes = 1;
     Header.biBitCount = 24;
     Header.biCompression = BI_RGB;
-    Header.biSizeImage = uint32_t(int64_t(DIBRowBytes(Width * 24)) * Height);
+    // The row length from the layout (DIBRowBytes(Width x 24) in 32 bits).
+    const TPieceLayout L = ComputePieceLayout(Width, Height);
+    Header.biSizeImage = uint32_t(int64_t(L.RowBytes) * Height);
     BITMAPINFO* Info = reinterpret_cast<BITMAPINFO*>(Bits->Info.get());
     if (Handle)
         GetDIBits(Handle, 0, 1, nullptr, Info, DIB_RGB_COLORS);
 
-    const TPieceLayout L = ComputePieceLayout(Width, Height);
     Bits->Rows.reset(new uint8_t*[size_t(std::max(Height, 0))]);
     Bits->Pieces.reset(new uint8_t*[size_t(L.PieceCount)]);
     Bits->Pixels = TPixelBlock(size_t(L.PieceCount) * size_t(L.PieceSize));

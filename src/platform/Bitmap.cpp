@@ -68,6 +68,10 @@ void TBitmap::SetSize(int NewWidth, int NewHeight)
 void TBitmap::Resize(int NewWidth, int NewHeight)
 {
     if (NewWidth == 0 || NewHeight == 0) {
+        // An empty bitmap keeps its other side: bounded as well, since the
+        // pictures made from it later start from that size.
+        if (!BitmapSizeAllowed(NewWidth, NewHeight))
+            throw EOutOfMemory(QStringLiteral("Bitmap of %1 x %2 pixels is too large").arg(NewWidth).arg(NewHeight));
         FImage = QImage();
         FBits = nullptr;
         FWidth = NewWidth;

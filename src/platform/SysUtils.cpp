@@ -16,7 +16,9 @@ QString ExtractFileExt(const QString& FileName)
 
 bool BitmapSizeAllowed(int64_t Width, int64_t Height)
 {
-    if (Width < 0 || Height < 0)
+    // Each side is bounded even when the other is 0: an empty bitmap of
+    // absurd width is no picture, and sizes derived from it would overflow.
+    if (Width < 0 || Height < 0 || Width > MaxBitmapBytes / 4 || Height > MaxBitmapBytes / 4)
         return false;
     if (Width == 0 || Height == 0)
         return true;

@@ -92,6 +92,13 @@ TEST(Bitmap, RefusesOversizeBeforeAllocatingAndStaysUnchanged)
     B.SetHeight(10);
     EXPECT_THROW(B.SetSize(16385, 16384), EOutOfMemory);  // just over 1 GiB
     EXPECT_EQ(B.Image().size(), QSize(10, 10));
+    // Each side is bounded even while the other is 0: a 2^31 - 1 wide empty
+    // bitmap is no picture.
+    TBitmap E;
+    EXPECT_THROW(E.SetWidth(INT32_MAX), EOutOfMemory);
+    EXPECT_EQ(E.Width(), 0);
+    EXPECT_NO_THROW(E.SetWidth(int(MaxBitmapBytes / 4)));
+    EXPECT_THROW(E.SetWidth(int(MaxBitmapBytes / 4) + 1), EOutOfMemory);
 }
 
 TEST(Bitmap, QImageInterop)
