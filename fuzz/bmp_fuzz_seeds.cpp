@@ -6,6 +6,8 @@
 //
 //   bmp_fuzz_seeds CORPUS_DIR
 
+#include "BmpFiles.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,12 +16,6 @@
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-void Put(TBytes& B, uint32_t V, int Bytes)
-{
-    for (int i = 0; i < Bytes; ++i)
-        B.push_back(uint8_t(V >> (8 * i)));
-}
 
 struct TSeed {
     const char* Name;
@@ -81,57 +77,24 @@ TBytes RunLength(const TSeed& S)
     return P;
 }
 
-TBytes Build(const TSeed& S)
+// The file, laid out by the codec tests' own BMP builder.
+QByteArray Build(const TSeed& S)
 {
-    const bool Core = S.HeaderSize == 12;
+    bmpfiles::TSpec Spec;
+    Spec.Width = S.Width;
+    Spec.Height = S.Height;
+    Spec.Bits = S.Bits;
+    Spec.Compression = S.Compression;
+    Spec.HeaderSize = S.HeaderSize;
+    for (int i = 0; i < 3; ++i)
+        Spec.Masks[i] = S.Masks[i];
+    Spec.AlphaMask = S.Masks[3];
+    Spec.ClrUsed = S.Bits <= 8 && S.HeaderSize != 12 ? uint32_t(S.PaletteEntries) : 0;
+    for (int i = 0; i < S.PaletteEntries; ++i)
+        Spec.Palette << qRgb(255 - i * 29, i * 131, i * 67);
     const bool RLE = S.Compression == 1 || S.Compression == 2;
     const TBytes Pixels = RLE ? RunLength(S) : Uncompressed(S);
-    TBytes Info;
-    Put(Info, uint32_t(S.HeaderSize), 4);
-    if (Core) {
-        Put(Info, uint32_t(S.Width), 2);
-        Put(Info, uint32_t(S.Height), 2);
-        Put(Info, 1, 2);
-        Put(Info, uint32_t(S.Bits), 2);
-    } else {
-        Put(Info, uint32_t(S.Width), 4);
-        Put(Info, uint32_t(S.Height), 4);
-        Put(Info, 1, 2);
-        Put(Info, uint32_t(S.Bits), 2);
-        Put(Info, S.Compression, 4);
-        Put(Info, uint32_t(Pixels.size()), 4);
-        Put(Info, 2835, 4);
-        Put(Info, 2835, 4);
-        Put(Info, S.Bits <= 8 ? uint32_t(S.PaletteEntries) : 0, 4);
-        Put(Info, 0, 4);
-        if (S.HeaderSize >= 108) {
-            for (uint32_t M : S.Masks)
-                Put(Info, M, 4);
-            Put(Info, 0x73524742, 4);  // colour space 'sRGB'
-        }
-        while (Info.size() < size_t(S.HeaderSize))
-            Info.push_back(0);
-    }
-    TBytes Extra;
-    if ((S.Compression == 3 || S.Compression == 6) && S.HeaderSize == 40)
-        for (int i = 0; i < (S.Compression == 6 ? 4 : 3); ++i)
-            Put(Extra, S.Masks[i], 4);
-    for (int i = 0; i < S.PaletteEntries; ++i) {
-        Extra.push_back(uint8_t(i * 67));
-        Extra.push_back(uint8_t(i * 131));
-        Extra.push_back(uint8_t(255 - i * 29));
-        if (!Core)
-            Extra.push_back(0);
-    }
-    const uint32_t Off = uint32_t(14 + Info.size() + Extra.size());
-    TBytes F = {'B', 'M'};
-    Put(F, uint32_t(Off + Pixels.size()), 4);
-    Put(F, 0, 4);
-    Put(F, Off, 4);
-    F.insert(F.end(), Info.begin(), Info.end());
-    F.insert(F.end(), Extra.begin(), Extra.end());
-    F.insert(F.end(), Pixels.begin(), Pixels.end());
-    return F;
+    return bmpfiles::Make(Spec, QByteArray(reinterpret_cast<const char*>(Pixels.data()), qsizetype(Pixels.size())));
 }
 
 const TSeed Seeds[] = {
@@ -176,8 +139,8 @@ int main(int argc, char** argv)
             std::perror(Path.c_str());
             return 1;
         }
-        const TBytes B = Build(S);
-        const bool Ok = std::fwrite(B.data(), 1, B.size(), F) == B.size();
+        const QByteArray B = Build(S);
+        const bool Ok = std::fwrite(B.constData(), 1, size_t(B.size()), F) == size_t(B.size());
         if (std::fclose(F) != 0 || !Ok) {
             std::perror(Path.c_str());
             return 1;

@@ -24,6 +24,7 @@ struct TSpec {
     int HeaderSize = 40;  // 12 (OS/2 core), 40, 108, 124
     QList<QRgb> Palette;  // written as the colour table
     uint32_t Masks[3] = {0, 0, 0};
+    uint32_t AlphaMask = 0;  // bit fields with alpha (compression 6, V4/V5 headers)
     bool MasksInHeader = false;
     uint32_t ClrUsed = 0;
     uint32_t OffBitsOverride = 0;
@@ -54,15 +55,18 @@ inline QByteArray Make(const TSpec& S, const QByteArray& Pixels)
         if (S.HeaderSize > 40) {
             for (uint32_t M : S.Masks)
                 Put(Info, M, 4);
-            Put(Info, 0, 4);  // alpha mask
+            Put(Info, S.AlphaMask, 4);
             while (Info.size() < S.HeaderSize)
                 Info.append('\0');
         }
     }
     QByteArray Extra;
-    if (S.Compression == 3 && S.HeaderSize == 40)
+    if ((S.Compression == 3 || S.Compression == 6) && S.HeaderSize == 40) {
         for (uint32_t M : S.Masks)
             Put(Extra, M, 4);
+        if (S.Compression == 6)
+            Put(Extra, S.AlphaMask, 4);
+    }
     for (QRgb C : S.Palette) {
         Extra.append(char(qBlue(C)));
         Extra.append(char(qGreen(C)));
