@@ -92,18 +92,25 @@ __attribute__((target("avx2"))) inline __m256i ClampByte(__m256i X)
     return _mm256_min_epi32(_mm256_max_epi32(X, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
 
+// The blue, green and red bytes of eight loaded pixels, one per 32-bit lane.
+__attribute__((target("avx2"))) inline void SplitChannels(__m256i Px, __m256i& B, __m256i& G, __m256i& R)
+{
+    const __m256i Byte = _mm256_set1_epi32(0xFF);
+    B = _mm256_and_si256(Px, Byte);
+    G = _mm256_and_si256(_mm256_srli_epi32(Px, 8), Byte);
+    R = _mm256_and_si256(_mm256_srli_epi32(Px, 16), Byte);
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) int GrayBlocksAVX2(uint8_t* Row, int Width)
 {
-    const __m256i Byte = _mm256_set1_epi32(0xFF);
     int X = 0;
     for (; X + 10 <= Width; X += 8) {
         uint8_t* P = Row + 3 * X;
         const __m256i Px = LoadPixels(P);
-        const __m256i B = _mm256_and_si256(Px, Byte);
-        const __m256i G = _mm256_and_si256(_mm256_srli_epi32(Px, 8), Byte);
-        const __m256i R = _mm256_and_si256(_mm256_srli_epi32(Px, 16), Byte);
+        __m256i B, G, R;
+        SplitChannels(Px, B, G, R);
         __m256i Exact;
         const __m256i Y = Div1000(Dot(R, G, B, 299, 587, 114, 500), Exact);
         if (!_mm256_testz_si256(Exact, Exact))
@@ -122,9 +129,8 @@ __attribute__((target("avx2"))) int BrightnessBlocksAVX2(uint8_t* Row, int Width
     for (; X + 10 <= Width; X += 8) {
         uint8_t* P = Row + 3 * X;
         const __m256i Px = LoadPixels(P);
-        const __m256i B = _mm256_and_si256(Px, Byte);
-        const __m256i G = _mm256_and_si256(_mm256_srli_epi32(Px, 8), Byte);
-        const __m256i R = _mm256_and_si256(_mm256_srli_epi32(Px, 16), Byte);
+        __m256i B, G, R;
+        SplitChannels(Px, B, G, R);
         __m256i ExactY, ExactU, ExactV;
         const __m256i Y = Div1000(Dot(R, G, B, 299, 587, 114, 500), ExactY);
         const __m256i Uq = Div1000(Dot(R, G, B, -147, -289, 436, 500 + kOffset), ExactU);
@@ -194,9 +200,8 @@ __attribute__((target("avx2"))) int SaturationBlocksAVX2(uint8_t* Row, int Width
     for (; X + 10 <= Width; X += 8) {
         uint8_t* P = Row + 3 * X;
         const __m256i Px = LoadPixels(P);
-        const __m256i B = _mm256_and_si256(Px, Byte);
-        const __m256i G = _mm256_and_si256(_mm256_srli_epi32(Px, 8), Byte);
-        const __m256i R = _mm256_and_si256(_mm256_srli_epi32(Px, 16), Byte);
+        __m256i B, G, R;
+        SplitChannels(Px, B, G, R);
         const __m256i Mx = _mm256_max_epi32(R, _mm256_max_epi32(G, B));
         const __m256i Mn = _mm256_min_epi32(R, _mm256_min_epi32(G, B));
         const __m256i D = _mm256_sub_epi32(Mx, Mn);
