@@ -97,10 +97,9 @@ using namespace pictora;
 void TPictora::LoadBits()
 {
     AllocateBits();
-    TBitmap* Bitmap = PictureBitmap(*this);
-    if (FPieceCount == 0 || !Bitmap)
+    const HBITMAP Handle = PictureBitmapHandle(*this);
+    if (!Handle || FPieceCount == 0)
         return;
-    const HBITMAP Handle = Bitmap->Handle();
     const uint32_t RowsPerPiece = uint32_t(FPieceSize / FRowBytes);
     const uint32_t N = std::min(uint32_t(FBitsHeight), RowsPerPiece);
     ForEachPieceIndex(*this, [&](int32_t I) {
