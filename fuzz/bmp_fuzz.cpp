@@ -1,12 +1,13 @@
-// Feeds arbitrary bytes to the BMP reader through TBitmap::LoadFromStream and,
-// for some inputs, TPicture::LoadFromFile on a ".bmp" file. A picture that
+// Feeds arbitrary bytes to the BMP reader through TBitmap::LoadFromStream and
+// TPicture::LoadFromFile on a ".bmp" file. A picture that
 // loads is written with SaveToStream and read again, and must come back with
 // the same size and pixels. Any outcome but that or one of the library's
 // exceptions is a finding: a crash, a sanitizer report, a leak, another
 // exception type, a round trip that changes the picture.
 //
-//   bmp_fuzz_seeds CORPUS_DIR
-//   bmp_fuzz -max_len=65536 -timeout=20 -rss_limit_mb=3072 CORPUS_DIR
+//   scripts/fuzz SECONDS bmp_fuzz
+
+#include "FuzzSupport.h"
 
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-QApplication* App = nullptr;
 QString FilePath;
 
 // Pictures this large are legal but slow under the sanitizers (an RLE file
@@ -58,8 +58,7 @@ bool Slow(const uint8_t* Data, size_t Size)
 
 [[noreturn]] void Fail(const char* What)
 {
-    std::fprintf(stderr, "bmp_fuzz: %s\n", What);
-    std::abort();
+    fuzzsupport::Fail("bmp_fuzz", What);
 }
 
 // Writes the bitmap, reads it back and compares.
@@ -104,10 +103,8 @@ void RoundTrip(TBitmap& Bitmap)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App = new QApplication(*argc, *argv);
-    FilePath = QDir::temp().filePath(QStringLiteral("pictora-fuzz-%1.bmp").arg(getpid()));
-    std::atexit([] { QFile::remove(FilePath); });
+    fuzzsupport::Initialize(argc, argv);
+    FilePath = fuzzsupport::ScratchPath(".bmp");
     return 0;
 }
 
@@ -137,18 +134,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         }
     }
 
-    // The file path, through the picture's extension lookup, for a quarter
-    // of the inputs (it costs a file write each).
-    if (Size % 4 == 0) {
-        QFile F(FilePath);
-        if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        F.write(reinterpret_cast<const char*>(Data), qsizetype(Size));
-        F.close();
+    // The file path, through the picture's extension lookup. A failure
+    // keeps the picture it had.
+    {
+        fuzzsupport::WriteFile(FilePath, Data, Size);
         TPicture Picture;
+        TBitmap Start;
+        Start.SetSize(3, 2);
+        Picture.SetGraphic(&Start);
         try {
             Picture.LoadFromFile(FilePath);
         } catch (const Exception&) {
+            if (Picture.Width() != 3 || Picture.Height() != 2)
+                Fail("a failed load changed the picture");
         }
     }
     return 0;

@@ -1,11 +1,15 @@
-// Writes a starting corpus for jpeg_fuzz into the directory given: small JPEG
-// files of every kind the decoders handle (baseline 4:2:0, 4:2:2, 4:4:4,
-// progressive, grayscale, restart markers, arithmetic coding, CMYK, YCCK)
-// and a two-component one they refuse, each with a comment segment.
+// Writes a starting corpus for the JPEG fuzz targets into the directory given:
+// small JPEG files of every kind the decoders handle (baseline 4:2:0, 4:2:2,
+// 4:4:4, progressive, grayscale, restart markers, arithmetic coding, CMYK,
+// YCCK, a progressive file with many repeated scans) and a two-component one
+// they refuse, each with a comment segment. With TRAILER_BYTES, each file is
+// followed by that many bytes for the targets that take their parameters from
+// the end of the input.
 //
-//   jpeg_fuzz_seeds CORPUS_DIR
+//   jpeg_fuzz_seeds CORPUS_DIR [TRAILER_BYTES]
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,21 +25,20 @@ struct TSeed {
     bool Progressive;
     int RestartRows;
     bool Arithmetic;
+    int Scans;  // 0: as the encoder writes them; more: the last one repeated
 };
 
-bool Write(const std::string& Dir, const TSeed& S)
+std::vector<unsigned char> Encode(const TSeed& S)
 {
-    const std::string Path = Dir + "/" + S.Name;
-    std::FILE* F = std::fopen(Path.c_str(), "wb");
-    if (!F)
-        return false;
     // Plain library defaults: a fatal error ends this small tool, which is
     // what a failed seed should do.
     jpeg_compress_struct C;
     jpeg_error_mgr Err;
     C.err = jpeg_std_error(&Err);
     jpeg_create_compress(&C);
-    jpeg_stdio_dest(&C, F);
+    unsigned char* Buffer = nullptr;
+    unsigned long Size = 0;
+    jpeg_mem_dest(&C, &Buffer, &Size);
     C.image_width = JDIMENSION(S.Width);
     C.image_height = JDIMENSION(S.Height);
     C.input_components = S.Components;
@@ -62,32 +65,81 @@ bool Write(const std::string& Dir, const TSeed& S)
     }
     jpeg_finish_compress(&C);
     jpeg_destroy_compress(&C);
-    return std::fclose(F) == 0;
+    std::vector<unsigned char> Out(Buffer, Buffer + Size);
+    std::free(Buffer);
+    return Out;
+}
+
+// The start of every scan: a start-of-scan marker (entropy data never holds
+// one, 0xFF being stuffed there).
+std::vector<size_t> ScanStarts(const std::vector<unsigned char>& J)
+{
+    std::vector<size_t> Starts;
+    for (size_t I = 0; I + 1 < J.size(); ++I)
+        if (J[I] == 0xFF && J[I + 1] == 0xDA)
+            Starts.push_back(I);
+    return Starts;
+}
+
+// Repeats the last scan until the file has Scans of them.
+void RepeatLastScan(std::vector<unsigned char>& J, int Scans)
+{
+    const std::vector<size_t> Starts = ScanStarts(J);
+    const size_t End = J.size() - 2;  // the end-of-image marker
+    const std::vector<unsigned char> Scan(J.begin() + long(Starts.back()), J.begin() + long(End));
+    std::vector<unsigned char> Out(J.begin(), J.begin() + long(End));
+    for (int N = int(Starts.size()); N < Scans; ++N)
+        Out.insert(Out.end(), Scan.begin(), Scan.end());
+    Out.insert(Out.end(), J.begin() + long(End), J.end());
+    J.swap(Out);
+}
+
+bool Write(const std::string& Dir, const TSeed& S, int TrailerBytes, unsigned Index)
+{
+    std::vector<unsigned char> J = Encode(S);
+    if (S.Scans > 0)
+        RepeatLastScan(J, S.Scans);
+    // Varied parameters: every scale, flag and amount is reached by some seed.
+    unsigned State = Index * 2654435761u + 7u;
+    for (int I = 0; I < TrailerBytes; ++I) {
+        State = State * 1664525u + 1013904223u;
+        J.push_back((unsigned char)(State >> 24));
+    }
+    const std::string Path = Dir + "/" + S.Name;
+    std::FILE* F = std::fopen(Path.c_str(), "wb");
+    if (!F)
+        return false;
+    const bool Written = std::fwrite(J.data(), 1, J.size(), F) == J.size();
+    return std::fclose(F) == 0 && Written;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIR [TRAILER_BYTES]\n", argv[0]);
         return 2;
     }
+    const int TrailerBytes = argc == 3 ? std::atoi(argv[2]) : 0;
     const TSeed Seeds[] = {
-        {"base420.jpg", 33, 17, 3, JCS_RGB, JCS_UNKNOWN, 2, 2, false, 0, false},
-        {"base422.jpg", 40, 9, 3, JCS_RGB, JCS_UNKNOWN, 2, 1, false, 0, false},
-        {"base444.jpg", 16, 16, 3, JCS_RGB, JCS_UNKNOWN, 1, 1, false, 0, false},
-        {"progressive.jpg", 48, 31, 3, JCS_RGB, JCS_UNKNOWN, 2, 2, true, 0, false},
-        {"gray.jpg", 20, 20, 1, JCS_GRAYSCALE, JCS_UNKNOWN, 1, 1, false, 0, false},
-        {"gray-progressive.jpg", 20, 20, 1, JCS_GRAYSCALE, JCS_UNKNOWN, 1, 1, true, 0, false},
-        {"restart.jpg", 40, 40, 3, JCS_RGB, JCS_UNKNOWN, 2, 2, false, 1, false},
-        {"arithmetic.jpg", 24, 24, 3, JCS_RGB, JCS_UNKNOWN, 2, 2, false, 0, true},
-        {"cmyk.jpg", 24, 16, 4, JCS_CMYK, JCS_CMYK, 1, 1, false, 0, false},
-        {"ycck.jpg", 24, 16, 4, JCS_CMYK, JCS_YCCK, 2, 2, false, 0, false},
-        {"two-components.jpg", 8, 8, 2, JCS_UNKNOWN, JCS_UNKNOWN, 1, 1, false, 0, false},
+        {"base420.jpg", 33, 17, 3, JCS_RGB, JCS_UNKNOWN, 2, 2, false, 0, false, 0},
+        {"base422.jpg", 40, 9, 3, JCS_RGB, JCS_UNKNOWN, 2, 1, false, 0, false, 0},
+        {"base444.jpg", 16, 16, 3, JCS_RGB, JCS_UNKNOWN, 1, 1, false, 0, false, 0},
+        {"progressive.jpg", 48, 31, 3, JCS_RGB, JCS_UNKNOWN, 2, 2, true, 0, false, 0},
+        {"gray.jpg", 20, 20, 1, JCS_GRAYSCALE, JCS_UNKNOWN, 1, 1, false, 0, false, 0},
+        {"gray-progressive.jpg", 20, 20, 1, JCS_GRAYSCALE, JCS_UNKNOWN, 1, 1, true, 0, false, 0},
+        {"restart.jpg", 40, 40, 3, JCS_RGB, JCS_UNKNOWN, 2, 2, false, 1, false, 0},
+        {"arithmetic.jpg", 24, 24, 3, JCS_RGB, JCS_UNKNOWN, 2, 2, false, 0, true, 0},
+        {"cmyk.jpg", 24, 16, 4, JCS_CMYK, JCS_CMYK, 1, 1, false, 0, false, 0},
+        {"ycck.jpg", 24, 16, 4, JCS_CMYK, JCS_YCCK, 2, 2, false, 0, false, 0},
+        {"many-scans.jpg", 32, 24, 3, JCS_RGB, JCS_UNKNOWN, 2, 2, true, 0, false, 120},
+        {"too-many-scans.jpg", 16, 16, 1, JCS_GRAYSCALE, JCS_UNKNOWN, 1, 1, true, 0, false, 501},
+        {"two-components.jpg", 8, 8, 2, JCS_UNKNOWN, JCS_UNKNOWN, 1, 1, false, 0, false, 0},
     };
+    unsigned Index = 0;
     for (const TSeed& S : Seeds)
-        if (!Write(argv[1], S)) {
+        if (!Write(argv[1], S, TrailerBytes, Index++)) {
             std::fprintf(stderr, "cannot write %s/%s\n", argv[1], S.Name);
             return 1;
         }

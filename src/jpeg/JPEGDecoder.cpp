@@ -32,6 +32,31 @@ void CMYKToBGRX(const uint8_t* Src, uint8_t* Dst, uint32_t Width, bool Inverted)
     }
 }
 
+namespace {
+
+// The library's progress callback, called while it reads the input; the scan
+// number counts the scans started so far.
+void LimitScans(j_common_ptr Info) noexcept
+{
+    auto* Decompress = reinterpret_cast<j_decompress_ptr>(Info);
+    if (Decompress->input_scan_number <= MaxJPEGScans)
+        return;
+    try {
+        throw EJPEGError(QStringLiteral("JPEG image has too many scans (more than %1)").arg(MaxJPEGScans));
+    } catch (...) {
+        ParkCurrentException(Info);
+    }
+    ERREXIT(Info, JERR_NOTIMPL);
+}
+
+}  // namespace
+
+TJPEGRowReader::~TJPEGRowReader()
+{
+    if (D->progress == &FScanLimit)
+        D->progress = nullptr;
+}
+
 void TJPEGRowReader::Start()
 {
     switch (D->jpeg_color_space) {
@@ -54,6 +79,8 @@ void TJPEGRowReader::Start()
     D.Guard([this] { jpeg_calc_output_dimensions(D.Info()); });
     if (!BitmapSizeAllowed(D->output_width, D->output_height))
         throw EJPEGError(QStringLiteral("JPEG image too large (%1 x %2 pixels)").arg(D->output_width).arg(D->output_height));
+    FScanLimit.progress_monitor = LimitScans;
+    D->progress = &FScanLimit;
     try {
         D.Guard([this] {
             jpeg_start_decompress(D.Info());

@@ -13,6 +13,13 @@ namespace pictora {
 // At most this many rows are asked of the library at once.
 constexpr int MaxScanlinesPerRead = 8;
 
+// Files with more scans are refused. The library reads every scan of a
+// multi-scan (progressive) file over the whole picture's coefficients, and a
+// scan can take a dozen bytes, so a small file could otherwise keep the
+// decoder busy for minutes. Encoders write about ten; 500 leaves room for any
+// real progression.
+constexpr int MaxJPEGScans = 500;
+
 // The denominator (8, 4, 2 or 1) of the reduced size for a scale in percent:
 // the smallest of 1/8, 1/4, 1/2, 1/1 that is not below ScaleRatio / 100
 // (0..12 -> 8, 13..25 -> 4, 26..50 -> 2, above 50 -> 1).
@@ -34,11 +41,16 @@ void CMYKToBGRX(const uint8_t* Src, uint8_t* Dst, uint32_t Width, bool Inverted)
 class TJPEGRowReader {
 public:
     explicit TJPEGRowReader(TJPEGDecompress& Decompress) : D(Decompress) {}
+    ~TJPEGRowReader();
+    TJPEGRowReader(const TJPEGRowReader&) = delete;
+    TJPEGRowReader& operator=(const TJPEGRowReader&) = delete;
 
     // Chooses the output colour space (raises EJPEGError for files with
     // neither 1, 3 nor 4 components), computes the output size and refuses a
     // picture whose 32-bit bitmap would exceed MaxBitmapBytes, before the
-    // library allocates its image buffers; then starts decompression.
+    // library allocates its image buffers; then starts decompression, which
+    // reads all scans of a multi-scan file and raises EJPEGError after
+    // MaxJPEGScans of them.
     void Start();
     uint32_t Width() { return D->output_width; }
     uint32_t Height() { return D->output_height; }
@@ -53,6 +65,7 @@ private:
     bool FCMYK = false;
     bool FInverted = false;
     JSAMPARRAY FSamples = nullptr;  // CMYK rows, in the library's image pool
+    jpeg_progress_mgr FScanLimit{};  // installed in D while this reader lives
 };
 
 }  // namespace pictora

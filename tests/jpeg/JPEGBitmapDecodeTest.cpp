@@ -189,6 +189,16 @@ TEST(JPEGBitmapDecode, BadDataRaisesAndLeavesTheBitmapAndCursor)
     }
 }
 
+// The scan limit refuses only what no encoder writes: a file with exactly the
+// limit decodes like djpeg decodes it (one more is in the bad cases).
+TEST(JPEGBitmapDecode, FileWithTheLimitOfScansDecodes)
+{
+    const QByteArray Jpeg = WithScans(MakeJPEG(PhotoPattern(40, 24, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true}),
+                                      pictora::MaxJPEGScans);
+    ASSERT_EQ(CountScans(Jpeg), pictora::MaxJPEGScans);
+    EXPECT_EQ(FirstDifference(LoadThroughStream(Jpeg), Djpeg(Jpeg)), -1);
+}
+
 TEST(JPEGBitmapDecode, ShowsTheHourglassWhileDecoding)
 {
     std::vector<TCursor> Seen;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "jpeg/JPEGBoundary.h"
+#include "jpeg/JPEGDecoder.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 
@@ -137,6 +138,30 @@ inline qsizetype FindMarker(const QByteArray& Jpeg, uint8_t Code, qsizetype From
         if (uint8_t(Jpeg[I]) == 0xFF && uint8_t(Jpeg[I + 1]) == Code)
             return I;
     return -1;
+}
+
+// The number of scans (start-of-scan markers; entropy data never holds one).
+inline int CountScans(const QByteArray& Jpeg)
+{
+    int N = 0;
+    for (qsizetype I = FindMarker(Jpeg, 0xDA); I >= 0; I = FindMarker(Jpeg, 0xDA, I + 2))
+        ++N;
+    return N;
+}
+
+// Jpeg with its last scan repeated until it has Scans scans. The library
+// reads every repetition again over the whole picture.
+inline QByteArray WithScans(const QByteArray& Jpeg, int Scans)
+{
+    qsizetype Last = -1;
+    for (qsizetype I = FindMarker(Jpeg, 0xDA); I >= 0; I = FindMarker(Jpeg, 0xDA, I + 2))
+        Last = I;
+    const qsizetype End = Jpeg.size() - 2;  // the end-of-image marker
+    const QByteArray Scan = Jpeg.mid(Last, End - Last);
+    QByteArray Out = Jpeg.left(End);
+    for (int N = CountScans(Jpeg); N < Scans; ++N)
+        Out += Scan;
+    return Out + Jpeg.mid(End);
 }
 
 inline TPixels ParsePNM(const QByteArray& Data)
@@ -292,6 +317,10 @@ inline std::vector<TBadCase> BadJPEGCases()
     Cases.push_back({"65500 x 65500", Huge, "JPEG image too large"});
     Cases.push_back({"two components", MakeJPEG(PhotoPattern(16, 16, 2), {JCS_UNKNOWN, JCS_UNKNOWN, 1, 1}),
                      "Unsupported JPEG color space (2 components)"});
+    // Each scan is read over the whole picture: many tiny scans would keep
+    // the decoder busy for minutes.
+    Cases.push_back({"too many scans", WithScans(Progressive, pictora::MaxJPEGScans + 1),
+                     "JPEG image has too many scans (more than 500)"});
     return Cases;
 }
 

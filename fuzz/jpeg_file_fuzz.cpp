@@ -1,0 +1,72 @@
+// TPictora::LoadImageFile on an arbitrary ".jpg" file, the direct decoding
+// path. The last bytes of the input choose ScaleRatio (0..100),
+// BlockSmoothing and ShowProgress; the rest is the file. A failed load must
+// leave the control's picture as it was; a successful one must give the size
+// the scale asks for. Any other outcome than a picture or an EJPEGError is a
+// finding.
+//
+//   scripts/fuzz SECONDS jpeg_file_fuzz
+
+#include "FuzzSupport.h"
+
+#include "control/Pictora.h"
+#include "jpeg/JPEGDecoder.h"
+#include "jpeg/JPEGError.h"
+#include "platform/Graphics.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr const char* Target = "jpeg_file_fuzz";
+QString FilePath;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzsupport::Initialize(argc, argv);
+    FilePath = fuzzsupport::ScratchPath(".jpg");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    if (Size > (1u << 20))
+        return 0;
+    FuzzedDataProvider Input(Data, Size);
+    const int Ratio = Input.ConsumeIntegralInRange<int>(0, 100);
+    const bool Smoothing = Input.ConsumeBool();
+    const bool Progress = Input.ConsumeBool();
+    const std::vector<uint8_t> File = Input.ConsumeRemainingBytes<uint8_t>();
+
+    const fuzzsupport::TDeclared Declared = fuzzsupport::DeclaredJPEGSize(File.data(), File.size());
+    const int64_t Denominator = pictora::ScaleDenominator(Ratio);
+    const int64_t Width = (Declared.Width + Denominator - 1) / Denominator;
+    const int64_t Height = (Declared.Height + Denominator - 1) / Denominator;
+    if (fuzzsupport::Slow(Width, Height))
+        return 0;
+    fuzzsupport::WriteFile(FilePath, File.data(), File.size());
+
+    TPictora Control(nullptr);
+    Control.SetScaleRatio(Interval100(Ratio));
+    Control.SetBlockSmoothing(Smoothing);
+    Control.SetShowProgress(Progress);
+    TBitmap Start;
+    Start.SetWidth(3);
+    Start.SetHeight(2);
+    Control.Picture()->SetGraphic(&Start);
+    try {
+        Control.LoadImageFile(FilePath);
+    } catch (const EJPEGError&) {
+        if (Control.Picture()->Width() != 3 || Control.Picture()->Height() != 2)
+            fuzzsupport::Fail(Target, "a failed load changed the picture");
+        return 0;
+    }
+    if (Control.Picture()->Width() != Width || Control.Picture()->Height() != Height)
+        fuzzsupport::Fail(Target, "the picture does not have the declared size at the chosen scale");
+    return 0;
+}
