@@ -1,6 +1,8 @@
 // TJPEGBitmap::LoadFromStream on arbitrary bytes. A picture that decodes is
 // encoded again and the result decoded: it must come back with the same size.
-// A failed load must leave the bitmap as it was. Any other outcome than a
+// A failed load must leave the bitmap as it was. The command-line tool's
+// header reader ("pictora info") reads the same bytes from a file and must
+// find the size the library's own header reading finds. Any other outcome than a
 // picture or an EJPEGError is a finding: a crash, a sanitizer report, a leak,
 // another exception type, a hang, a memory blow-up.
 //
@@ -8,6 +10,9 @@
 
 #include "FuzzSupport.h"
 
+#ifdef PICTORA_FUZZ_CLI
+#include "cli/JPEGHeader.h"
+#endif
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGError.h"
 #include "platform/Classes.h"
@@ -18,6 +23,26 @@
 namespace {
 
 constexpr const char* Target = "jpeg_stream_fuzz";
+QString FilePath;
+
+void CheckHeaderReader(const uint8_t* Data, size_t Size, const fuzzsupport::TDeclared& Declared)
+{
+#ifndef PICTORA_FUZZ_CLI
+    (void)Data, (void)Size, (void)Declared;
+#else
+    fuzzsupport::WriteFile(FilePath, Data, Size);
+    pictora::cli::TJPEGHeader Header;
+    try {
+        Header = pictora::cli::ReadJPEGHeader(FilePath);
+    } catch (const EJPEGError&) {
+        if (Declared.Width != 0)
+            fuzzsupport::Fail(Target, "the header reader refused a header the library reads");
+        return;
+    }
+    if (Header.Width != Declared.Width || Header.Height != Declared.Height)
+        fuzzsupport::Fail(Target, "the header reader found another size");
+#endif
+}
 
 // Re-encoding is checked up to this size, to keep each run short.
 constexpr int64_t RoundTripPixels = int64_t(1) << 18;
@@ -27,6 +52,7 @@ constexpr int64_t RoundTripPixels = int64_t(1) << 18;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzsupport::Initialize(argc, argv);
+    FilePath = fuzzsupport::ScratchPath(".jpg");
     return 0;
 }
 
@@ -35,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (Size > (1u << 20))
         return 0;
     const fuzzsupport::TDeclared Declared = fuzzsupport::DeclaredJPEGSize(Data, Size);
+    CheckHeaderReader(Data, Size, Declared);
     if (fuzzsupport::Slow(Declared.Width, Declared.Height))
         return 0;
 
