@@ -1,8 +1,10 @@
 #include "FuzzSupport.h"
 
+#include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGBoundary.h"
 #include "jpeg/JPEGError.h"
 #include "jpeg/JPEGRegistration.h"
+#include "platform/Classes.h"
 #include "platform/SysUtils.h"
 
 #include <QApplication>
@@ -67,6 +69,21 @@ TDeclared DeclaredJPEGSize(const uint8_t* Data, size_t Size)
         return {};
     }
     return {int64_t(D->image_width), int64_t(D->image_height)};
+}
+
+void ReEncode(TJPEGBitmap& Picture, TJPEGBitmap& Back, const char* Target)
+{
+    TMemoryStream Out;
+    Picture.SaveToStream(Out);
+    Out.SetPosition(0);
+    try {
+        Back.LoadFromStream(Out);
+    } catch (const EJPEGError& E) {
+        std::fprintf(stderr, "%s: %s\n", Target, E.what());
+        Fail(Target, "our own encoding did not decode");
+    }
+    if (Back.Width() != Picture.Width() || Back.Height() != Picture.Height())
+        Fail(Target, "the encoded picture came back at another size");
 }
 
 void Fail(const char* Target, const char* What)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class TJPEGBitmap;
+
 #include <cstddef>
 #include <cstdint>
 
@@ -34,6 +36,10 @@ struct TDeclared {
     int64_t Width = 0, Height = 0;
 };
 TDeclared DeclaredJPEGSize(const uint8_t* Data, size_t Size);
+
+// Encodes Picture as JPEG and decodes the result into Back, which must have
+// Picture's size; fails for Target otherwise.
+void ReEncode(TJPEGBitmap& Picture, TJPEGBitmap& Back, const char* Target);
 
 // Reports a broken invariant and aborts, which libFuzzer records as a crash.
 [[noreturn]] void Fail(const char* Target, const char* What);

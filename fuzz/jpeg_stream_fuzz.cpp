@@ -86,17 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (int64_t(Bitmap.Width()) * Bitmap.Height() > RoundTripPixels)
         return 0;
 
-    TMemoryStream Out;
-    Bitmap.SaveToStream(Out);
-    Out.SetPosition(0);
     TJPEGBitmap Back;
-    try {
-        Back.LoadFromStream(Out);
-    } catch (const EJPEGError& E) {
-        std::fprintf(stderr, "%s: %s\n", Target, E.what());
-        fuzzsupport::Fail(Target, "our own encoding did not decode");
-    }
-    if (Back.Width() != Bitmap.Width() || Back.Height() != Bitmap.Height())
-        fuzzsupport::Fail(Target, "the re-encoded picture has another size");
+    fuzzsupport::ReEncode(Bitmap, Back, Target);
     return 0;
 }

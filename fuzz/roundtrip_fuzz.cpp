@@ -90,18 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         fuzzsupport::Fail(Target, "the colour operations changed the size");
     if (!Gray(Adjusted.Image()))
         fuzzsupport::Fail(Target, "ToGray left a colour pixel");
-    TMemoryStream Out;
-    Adjusted.SaveToStream(Out);
-    Out.SetPosition(0);
     TJPEGBitmap Back;
-    try {
-        Back.LoadFromStream(Out);
-    } catch (const EJPEGError& E) {
-        std::fprintf(stderr, "%s: %s\n", Target, E.what());
-        fuzzsupport::Fail(Target, "our own encoding did not decode");
-    }
-    if (Back.Width() != Decoded.Width() || Back.Height() != Decoded.Height())
-        fuzzsupport::Fail(Target, "the encoded picture came back at another size");
+    fuzzsupport::ReEncode(Adjusted, Back, Target);
     if (!Gray(Back.Image()))
         fuzzsupport::Fail(Target, "a gray picture came back from the encoder with colour");
     return 0;
