@@ -2,9 +2,9 @@
 // encoded again and the result decoded: it must come back with the same size.
 // A failed load must leave the bitmap as it was. The command-line tool's
 // header reader ("pictora info") reads the same bytes from a file and must
-// find the size the library's own header reading finds. Any other outcome than a
-// picture or an EJPEGError is a finding: a crash, a sanitizer report, a leak,
-// another exception type, a hang, a memory blow-up.
+// find the size the library's own header reading finds. Any other outcome
+// than a picture or an EJPEGError is a finding: a crash, a sanitizer report,
+// a leak, another exception type, a hang, a memory blow-up.
 //
 //   scripts/fuzz SECONDS jpeg_stream_fuzz
 
