@@ -38,6 +38,45 @@ struct TPhoto {
 };
 TPhoto* Photo = nullptr;
 
+// JPEG data in a block the library allocated.
+struct TMemJPEG {
+    unsigned char* Data = nullptr;
+    unsigned long Size = 0;
+    TMemJPEG() = default;
+    TMemJPEG(const TMemJPEG&) = delete;
+    TMemJPEG& operator=(const TMemJPEG&) = delete;
+    ~TMemJPEG() { std::free(Data); }
+};
+
+// Plain libjpeg compression of photo-sized RGB rows (top row first), 8 rows
+// per call; Optimize adds optimised Huffman tables.
+void PlainCompress(const std::vector<uint8_t>& Rgb, int Quality, bool Optimize, TMemJPEG& Out)
+{
+    jpeg_compress_struct C;
+    jpeg_error_mgr Err;
+    C.err = jpeg_std_error(&Err);
+    jpeg_create_compress(&C);
+    jpeg_mem_dest(&C, &Out.Data, &Out.Size);
+    C.image_width = PhotoWidth;
+    C.image_height = PhotoHeight;
+    C.input_components = 3;
+    C.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&C);
+    jpeg_set_quality(&C, Quality, TRUE);
+    C.dct_method = JDCT_ISLOW;
+    C.optimize_coding = Optimize ? TRUE : FALSE;
+    jpeg_start_compress(&C, TRUE);
+    while (C.next_scanline < C.image_height) {
+        JSAMPROW Rows[8];
+        for (int J = 0; J < 8; ++J)
+            Rows[J] = const_cast<uint8_t*>(Rgb.data()) +
+                      size_t(PhotoWidth) * 3 * std::min<size_t>(C.next_scanline + J, PhotoHeight - 1);
+        jpeg_write_scanlines(&C, Rows, std::min<unsigned>(8, C.image_height - C.next_scanline));
+    }
+    jpeg_finish_compress(&C);
+    jpeg_destroy_compress(&C);
+}
+
 // Smooth gradients with texture and noise, compressed at quality 90, 4:2:0,
 // like a camera picture.
 void MakePhoto(TPhoto& P, const QString& Dir)
@@ -55,28 +94,9 @@ void MakePhoto(TPhoto& P, const QString& Dir)
             Row[3 * X + 2] = uint8_t(std::clamp(255 - (X + Y) * 200 / (PhotoWidth + PhotoHeight) - Wave + Noise, 0, 255));
         }
     }
-    jpeg_compress_struct C;
-    jpeg_error_mgr Err;
-    C.err = jpeg_std_error(&Err);
-    jpeg_create_compress(&C);
-    unsigned char* Out = nullptr;
-    unsigned long Size = 0;
-    jpeg_mem_dest(&C, &Out, &Size);
-    C.image_width = PhotoWidth;
-    C.image_height = PhotoHeight;
-    C.input_components = 3;
-    C.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&C);
-    jpeg_set_quality(&C, 90, TRUE);
-    jpeg_start_compress(&C, TRUE);
-    while (C.next_scanline < C.image_height) {
-        JSAMPROW Row = P.Rgb.data() + size_t(C.next_scanline) * PhotoWidth * 3;
-        jpeg_write_scanlines(&C, &Row, 1);
-    }
-    jpeg_finish_compress(&C);
-    jpeg_destroy_compress(&C);
-    P.Jpeg = QByteArray(reinterpret_cast<const char*>(Out), qsizetype(Size));
-    std::free(Out);
+    TMemJPEG Jpeg;
+    PlainCompress(P.Rgb, 90, false, Jpeg);
+    P.Jpeg = QByteArray(reinterpret_cast<const char*>(Jpeg.Data), qsizetype(Jpeg.Size));
     P.Path = Dir + QStringLiteral("/photo.jpg");
     QFile F(P.Path);
     F.open(QIODevice::WriteOnly);
@@ -129,31 +149,8 @@ void PlainDecodeMemory()
 // The plain compression with the parameters TJPEGBitmap uses.
 void PlainEncode()
 {
-    jpeg_compress_struct C;
-    jpeg_error_mgr Err;
-    C.err = jpeg_std_error(&Err);
-    jpeg_create_compress(&C);
-    unsigned char* Out = nullptr;
-    unsigned long Size = 0;
-    jpeg_mem_dest(&C, &Out, &Size);
-    C.image_width = PhotoWidth;
-    C.image_height = PhotoHeight;
-    C.input_components = 3;
-    C.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&C);
-    jpeg_set_quality(&C, 85, TRUE);
-    C.dct_method = JDCT_ISLOW;
-    C.optimize_coding = TRUE;
-    jpeg_start_compress(&C, TRUE);
-    while (C.next_scanline < C.image_height) {
-        JSAMPROW Rows[8];
-        for (int J = 0; J < 8; ++J)
-            Rows[J] = Photo->Rgb.data() + size_t(PhotoWidth) * 3 * std::min<size_t>(C.next_scanline + J, PhotoHeight - 1);
-        jpeg_write_scanlines(&C, Rows, std::min<unsigned>(8, C.image_height - C.next_scanline));
-    }
-    jpeg_finish_compress(&C);
-    jpeg_destroy_compress(&C);
-    std::free(Out);
+    TMemJPEG Jpeg;
+    PlainCompress(Photo->Rgb, 85, true, Jpeg);
 }
 
 // A bitmap holding the photo's source pixels, for the encoder.

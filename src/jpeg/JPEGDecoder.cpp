@@ -35,7 +35,9 @@ void CMYKToBGRX(const uint8_t* Src, uint8_t* Dst, uint32_t Width, bool Inverted)
 namespace {
 
 // The library's progress callback, called while it reads the input; the scan
-// number counts the scans started so far.
+// number counts the scans started so far. The refusal is parked for the guard
+// (outside the handler: the jump must not leave a catch block), and any fatal
+// library error carries it there.
 void LimitScans(j_common_ptr Info) noexcept
 {
     auto* Decompress = reinterpret_cast<j_decompress_ptr>(Info);

@@ -4,6 +4,7 @@
 // must stay flat once the first rounds have filled Qt's caches and the pixel
 // block pool.
 #include "app/Unit1.h"
+#include "jpeg/JPEGTestUtil.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGRegistration.h"
 #include "platform/Dialogs.h"
@@ -133,19 +134,13 @@ protected:
         const QString Jpeg = Save(TJPEGBitmap(), Pattern(320, 240, 1), "photo.jpg");
         const QString Bmp = Save(TBitmap(), Pattern(200, 150, 2), "drawing.bmp");
         const QByteArray JpegBytes = Read(Jpeg), BmpBytes = Read(Bmp);
-        QByteArray Huge = JpegBytes;  // 65500 x 65500 declared in the frame header
-        for (qsizetype I = 0; I + 8 < Huge.size(); ++I)
-            if (uint8_t(Huge[I]) == 0xFF && uint8_t(Huge[I + 1]) == 0xC0) {
-                Huge[I + 5] = char(0xFF), Huge[I + 6] = char(0xDC), Huge[I + 7] = char(0xFF), Huge[I + 8] = char(0xDC);
-                break;
-            }
         return {
             {Jpeg, false},
             {Write("cut.bmp", BmpBytes.left(BmpBytes.size() / 2)), true},
             {Bmp, false},
             {Write("letter.jpg", "Dear reader, this is not a picture."), true},
             {Save(TJPEGBitmap(), Pattern(150, 500, 3), "tall.JPG"), false},
-            {Write("huge.jpg", Huge), true},
+            {Write("huge.jpg", jpegtest::WithHugeDeclaredSize(JpegBytes)), true},
             {Save(TBitmap(), Pattern(500, 40, 4), "wide.bmp"), false},
             // Cut in the middle of its data: the rows that arrived are shown.
             {Write("cut.jpg", JpegBytes.left(JpegBytes.size() * 2 / 3)), false},

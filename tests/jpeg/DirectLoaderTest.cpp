@@ -275,9 +275,7 @@ TEST_F(DirectLoader, CommentsOfAnyLengthDecodeAsWithout)
 // (progressive data): that memory is limited like the bitmap's.
 TEST_F(DirectLoader, HugeProgressiveHeaderIsRefusedAtEveryScale)
 {
-    QByteArray Huge = MakeJPEG(PhotoPattern(64, 64, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true});
-    const qsizetype Sof = FindMarker(Huge, 0xC2);
-    Huge[Sof + 5] = char(0xFF), Huge[Sof + 6] = char(0xDC), Huge[Sof + 7] = char(0xFF), Huge[Sof + 8] = char(0xDC);
+    const QByteArray Huge = WithHugeDeclaredSize(MakeJPEG(PhotoPattern(64, 64, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true}), 0xC2);
     const QString Path = Write(QStringLiteral("huge.jpg"), Huge);
     for (int Ratio : {100, 12}) {
         TPictora Control(nullptr);

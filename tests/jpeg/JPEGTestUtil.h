@@ -140,28 +140,38 @@ inline qsizetype FindMarker(const QByteArray& Jpeg, uint8_t Code, qsizetype From
     return -1;
 }
 
-// The number of scans (start-of-scan markers; entropy data never holds one).
-inline int CountScans(const QByteArray& Jpeg)
+// Where each scan starts: its start-of-scan marker (entropy data never holds
+// one, 0xFF being stuffed there).
+inline std::vector<qsizetype> ScanStarts(const QByteArray& Jpeg)
 {
-    int N = 0;
+    std::vector<qsizetype> Starts;
     for (qsizetype I = FindMarker(Jpeg, 0xDA); I >= 0; I = FindMarker(Jpeg, 0xDA, I + 2))
-        ++N;
-    return N;
+        Starts.push_back(I);
+    return Starts;
 }
+
+inline int CountScans(const QByteArray& Jpeg) { return int(ScanStarts(Jpeg).size()); }
 
 // Jpeg with its last scan repeated until it has Scans scans. The library
 // reads every repetition again over the whole picture.
 inline QByteArray WithScans(const QByteArray& Jpeg, int Scans)
 {
-    qsizetype Last = -1;
-    for (qsizetype I = FindMarker(Jpeg, 0xDA); I >= 0; I = FindMarker(Jpeg, 0xDA, I + 2))
-        Last = I;
+    const std::vector<qsizetype> Starts = ScanStarts(Jpeg);
     const qsizetype End = Jpeg.size() - 2;  // the end-of-image marker
-    const QByteArray Scan = Jpeg.mid(Last, End - Last);
+    const QByteArray Scan = Jpeg.mid(Starts.back(), End - Starts.back());
     QByteArray Out = Jpeg.left(End);
-    for (int N = CountScans(Jpeg); N < Scans; ++N)
+    for (size_t N = Starts.size(); N < size_t(Scans); ++N)
         Out += Scan;
     return Out + Jpeg.mid(End);
+}
+
+// Jpeg with 65500 x 65500 declared in its frame header (marker Sof: 0xC0
+// baseline, 0xC2 progressive); the data stays that of the real picture.
+inline QByteArray WithHugeDeclaredSize(QByteArray Jpeg, uint8_t Sof = 0xC0)
+{
+    const qsizetype At = FindMarker(Jpeg, Sof);
+    Jpeg[At + 5] = char(0xFF), Jpeg[At + 6] = char(0xDC), Jpeg[At + 7] = char(0xFF), Jpeg[At + 8] = char(0xDC);
+    return Jpeg;
 }
 
 inline TPixels ParsePNM(const QByteArray& Data)
@@ -312,9 +322,8 @@ inline std::vector<TBadCase> BadJPEGCases()
     Bogus[Dht + 2] = 0, Bogus[Dht + 3] = 1;
     Cases.push_back({"bogus marker length in scan data", Bogus, "Bogus marker length"});
     // 65500 x 65500 declared, a few bytes of body.
-    QByteArray Huge = Good.left(FindMarker(Good, 0xDA) + 40);
-    Huge[Sof + 5] = char(0xFF), Huge[Sof + 6] = char(0xDC), Huge[Sof + 7] = char(0xFF), Huge[Sof + 8] = char(0xDC);
-    Cases.push_back({"65500 x 65500", Huge, "JPEG image too large"});
+    Cases.push_back({"65500 x 65500", WithHugeDeclaredSize(Good.left(FindMarker(Good, 0xDA) + 40)),
+                     "JPEG image too large"});
     Cases.push_back({"two components", MakeJPEG(PhotoPattern(16, 16, 2), {JCS_UNKNOWN, JCS_UNKNOWN, 1, 1}),
                      "Unsupported JPEG color space (2 components)"});
     // Each scan is read over the whole picture: many tiny scans would keep
