@@ -1,6 +1,7 @@
 // The demonstration window driven through the real TForm1 on the offscreen
 // platform: start-up state, the slider pipeline and its cache, the Effects
 // commands, loading with its failures, drag and drop, closing.
+#include "AppTestFiles.h"
 #include "app/Unit1.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGRegistration.h"
@@ -82,28 +83,13 @@ protected:
     static QImage Pixels(TPictora* Control) { return Control->Picture()->Bitmap()->Image(); }
     QString WriteBmp(const QString& Name, const QImage& Image)
     {
-        TBitmap Bitmap;
-        Bitmap.FromQImage(Image);
-        const QString Path = Dir.filePath(Name);
-        Bitmap.SaveToFile(Path);
-        return Path;
+        return apptest::SavePicture(Dir, Name, TBitmap(), Image);
     }
     QString WriteJpeg(const QString& Name, const QImage& Image)
     {
-        TJPEGBitmap Jpeg;
-        Jpeg.FromQImage(Image);
-        const QString Path = Dir.filePath(Name);
-        Jpeg.SaveToFile(Path);
-        return Path;
+        return apptest::SavePicture(Dir, Name, TJPEGBitmap(), Image);
     }
-    QString WriteBytes(const QString& Name, const QByteArray& Bytes)
-    {
-        const QString Path = Dir.filePath(Name);
-        QFile File(Path);
-        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(Bytes);
-        return Path;
-    }
+    QString WriteBytes(const QString& Name, const QByteArray& Bytes) { return apptest::WriteBytes(Dir, Name, Bytes); }
     // Chooses Path in the open dialog and runs the Load picture command.
     void LoadThroughMenu(const QString& Path)
     {

@@ -3,6 +3,7 @@
 // slider swept through its whole range. The process's memory and open files
 // must stay flat once the first rounds have filled Qt's caches and the pixel
 // block pool.
+#include "AppTestFiles.h"
 #include "app/Unit1.h"
 #include "jpeg/JPEGTestUtil.h"
 #include "jpeg/JPEGBitmap.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -105,27 +106,11 @@ protected:
     }
     void TearDown() override { SetMessageDlgHook(PreviousHook); }
 
-    QString Save(TBitmap&& Bitmap, const QImage& Image, const QString& Name)
+    QString Save(TBitmap&& Writer, const QImage& Image, const QString& Name)
     {
-        Bitmap.FromQImage(Image);
-        const QString Path = Dir.filePath(Name);
-        Bitmap.SaveToFile(Path);
-        return Path;
+        return apptest::SavePicture(Dir, Name, std::move(Writer), Image);
     }
-    QString Write(const QString& Name, const QByteArray& Bytes)
-    {
-        const QString Path = Dir.filePath(Name);
-        QFile F(Path);
-        EXPECT_TRUE(F.open(QIODevice::WriteOnly));
-        F.write(Bytes);
-        return Path;
-    }
-    static QByteArray Read(const QString& Path)
-    {
-        QFile F(Path);
-        EXPECT_TRUE(F.open(QIODevice::ReadOnly));
-        return F.readAll();
-    }
+    QString Write(const QString& Name, const QByteArray& Bytes) { return apptest::WriteBytes(Dir, Name, Bytes); }
 
     // Good and damaged files in turn, JPEG and BMP mixed, of several sizes
     // and shapes so that every load reallocates.
@@ -133,7 +118,7 @@ protected:
     {
         const QString Jpeg = Save(TJPEGBitmap(), Pattern(320, 240, 1), "photo.jpg");
         const QString Bmp = Save(TBitmap(), Pattern(200, 150, 2), "drawing.bmp");
-        const QByteArray JpegBytes = Read(Jpeg), BmpBytes = Read(Bmp);
+        const QByteArray JpegBytes = apptest::ReadBytes(Jpeg), BmpBytes = apptest::ReadBytes(Bmp);
         return {
             {Jpeg, false},
             {Write("cut.bmp", BmpBytes.left(BmpBytes.size() / 2)), true},
