@@ -26,6 +26,8 @@
 
 #include <jpeglib.h>
 
+using namespace pictora;
+
 namespace {
 
 constexpr int PhotoWidth = 6000;

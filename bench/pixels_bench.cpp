@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using namespace pictora;
+
 namespace {
 
 constexpr int W = 6000, H = 4000;

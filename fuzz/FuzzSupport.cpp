@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using namespace pictora;
+
 namespace fuzzsupport {
 
 namespace {

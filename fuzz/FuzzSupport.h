@@ -5,10 +5,12 @@
 
 #include <QString>
 
-class TJPEGBitmap;
+namespace pictora { class TJPEGBitmap; }
 
 #include <cstddef>
 #include <cstdint>
+
+using namespace pictora;
 
 namespace fuzzsupport {
 

@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using namespace pictora;
+
 namespace {
 
 QString FilePath;

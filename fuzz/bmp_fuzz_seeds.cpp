@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace pictora;
+
 namespace {
 
 using TBytes = std::vector<uint8_t>;

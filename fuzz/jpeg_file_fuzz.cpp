@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace pictora;
+
 namespace {
 
 constexpr const char* Target = "jpeg_file_fuzz";

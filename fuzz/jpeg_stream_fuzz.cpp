@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstdio>
 
+using namespace pictora;
+
 namespace {
 
 constexpr const char* Target = "jpeg_stream_fuzz";

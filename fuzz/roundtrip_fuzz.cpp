@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace pictora;
+
 namespace {
 
 constexpr const char* Target = "roundtrip_fuzz";

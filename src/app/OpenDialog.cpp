@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+
 QStringList DialogNameFilters(const QString& Filter)
 {
     QStringList Result;

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+using namespace pictora;
+
 TPaintBox::TPaintBox(QWidget* Parent) : QWidget(Parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+using namespace pictora;
+
 class TPaintBox : public QWidget {
     Q_OBJECT
 public:

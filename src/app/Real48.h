@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace pictora;
+
 namespace pictora {
 
 constexpr int Real48SignificandBits = 40;

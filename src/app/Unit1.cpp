@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+using namespace pictora;
+
 namespace {
 
 // The resource that holds the start-up picture: a 240 x 180 BMP with an

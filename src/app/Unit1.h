@@ -14,7 +14,9 @@
 #include <QString>
 #include <cstdint>
 
-class TBitmap;
+using namespace pictora;
+
+namespace pictora { class TBitmap; }
 
 class TForm1 : public QMainWindow, public Ui_TForm1 {
     Q_OBJECT

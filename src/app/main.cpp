@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTimer>
 
+using namespace pictora;
+
 int main(int argc, char** argv)
 {
     QApplication Application(argc, argv);

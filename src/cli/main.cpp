@@ -7,6 +7,8 @@
 #include <iostream>
 #include <unistd.h>
 
+using namespace pictora;
+
 namespace {
 
 // Qt's own diagnostics (platform plug-in notes and the like) would mix with

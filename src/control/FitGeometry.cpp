@@ -3,11 +3,11 @@
 #include <cfloat>
 #include <cmath>
 
+namespace pictora {
+
 // Every ratio below must be rounded to single precision once; wider
 // intermediate evaluation would change sizes by one pixel.
 static_assert(FLT_EVAL_METHOD == 0, "float expressions must be evaluated in single precision");
-
-namespace pictora {
 
 float SingleRatio(int Numerator, int Denominator)
 {

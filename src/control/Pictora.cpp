@@ -4,6 +4,8 @@
 
 #include "jpeg/JPEGRegistration.h"
 
+namespace pictora {
+
 namespace {
 // Linking the control registers the "jpg" picture format at start-up, so the
 // picture machinery can load JPEG files through TJPEGBitmap.
@@ -122,3 +124,5 @@ HPALETTE TPictora::GetPalette()
         return Bitmap->Palette();
     return nullptr;
 }
+
+}  // namespace pictora

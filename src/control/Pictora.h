@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace pictora {
+
 // 0..100 held in one byte; stored without a range test.
 using Interval100 = uint8_t;
 
@@ -174,4 +176,6 @@ constexpr TScaleStyle ssStretchXY = TPictora::ssStretchXY;
 constexpr TScaleStyle ssStretchX = TPictora::ssStretchX;
 constexpr TScaleStyle ssStretchY = TPictora::ssStretchY;
 
-Q_DECLARE_METATYPE(TPicture*)
+}  // namespace pictora
+
+Q_DECLARE_METATYPE(pictora::TPicture*)

@@ -4,6 +4,8 @@
 #include "control/FitGeometry.h"
 #include "control/Pictora.h"
 
+namespace pictora {
+
 static_assert(int(pictora::fsNormal) == int(TPictora::ssNormal) && int(pictora::fsScale) == int(TPictora::ssScale) &&
                   int(pictora::fsStretchXY) == int(TPictora::ssStretchXY) &&
                   int(pictora::fsStretchX) == int(TPictora::ssStretchX) &&
@@ -60,3 +62,5 @@ void TPictora::Paint()
         ControlCanvas->FrameRect(Rect(0, 0, Width(), Height()));
     }
 }
+
+}  // namespace pictora

@@ -17,6 +17,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+namespace pictora {
+
 using namespace pictora;
 
 namespace {
@@ -157,3 +159,5 @@ void TPictora::LoadImageFile(const QString& FileName)
     else
         Picture()->LoadFromFile(FileName);
 }
+
+}  // namespace pictora

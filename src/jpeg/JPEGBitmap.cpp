@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace pictora {
+
 using namespace pictora;
 
 void TJPEGBitmap::LoadFromStream(TStream& Stream)
@@ -95,3 +97,5 @@ std::unique_ptr<TGraphic> TJPEGBitmap::Clone() const
     Copy->Assign(this);
     return Copy;
 }
+
+}  // namespace pictora

@@ -5,6 +5,8 @@
 
 #include "platform/Graphics.h"
 
+namespace pictora {
+
 class TJPEGBitmap : public TBitmap {
 public:
     // Decodes the JPEG data at the stream's position at full size with block
@@ -20,7 +22,7 @@ public:
     std::unique_ptr<TGraphic> Clone() const override;
 };
 
-namespace pictora {
 // Quality of every JPEG the bitmap writes.
 constexpr int JPEGSaveQuality = 85;
-}
+
+}  // namespace pictora

@@ -6,4 +6,8 @@
 
 #include "platform/SysUtils.h"
 
+namespace pictora {
+
 PICTORA_EXCEPTION(EJPEGError, Exception);
+
+}  // namespace pictora

@@ -2,6 +2,8 @@
 
 #include "jpeg/JPEGBitmap.h"
 
+namespace pictora {
+
 void RegisterJPEGFileFormats()
 {
     const TGraphicClass Class = &CreateGraphic<TJPEGBitmap>;
@@ -11,3 +13,5 @@ void RegisterJPEGFileFormats()
             TPicture::RegisterFileFormat(Extension, QStringLiteral("JPEG"), Class);
     }
 }
+
+}  // namespace pictora

@@ -2,4 +2,8 @@
 // "JPEG") and for "jpeg", "jpe" and "jfif". Idempotent.
 #pragma once
 
+namespace pictora {
+
 void RegisterJPEGFileFormats();
+
+}  // namespace pictora

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace pictora {
+
 using namespace pictora;
 
 namespace {
@@ -119,3 +121,5 @@ void TPictora::AdjustColors(int16_t Saturation, int16_t Contrast, int16_t Bright
         B.emplace(Brightness);
     AdjustCycle(*this, S ? &*S : nullptr, C ? &*C : nullptr, B ? &*B : nullptr);
 }
+
+}  // namespace pictora

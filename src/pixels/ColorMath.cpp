@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
-static_assert(LDBL_MANT_DIG == 64, "the colour arithmetic needs the 64-bit-significand extended format");
-
 namespace pictora {
+
+static_assert(LDBL_MANT_DIG == 64, "the colour arithmetic needs the 64-bit-significand extended format");
 
 long long RoundEven(long double X) { return std::llrintl(X); }
 

@@ -1,5 +1,7 @@
 #include "pixels/DIBHeader.h"
 
+namespace pictora {
+
 int32_t DIBRowBytes(int32_t Bits) { return ((Bits + 31) / 32) * 4; }
 
 void FillDIBHeader(HBITMAP Bitmap, BITMAPINFOHEADER& Header)
@@ -28,3 +30,5 @@ void MeasureDIB(HBITMAP Bitmap, uint16_t& HeaderSize, int32_t& ImageSize)
                                          : uint16_t(sizeof(BITMAPINFOHEADER) + 4 * (1u << Header.biBitCount));
     ImageSize = int32_t(Header.biSizeImage);
 }
+
+}  // namespace pictora

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace pictora {
+
 // Bytes of one DIB row holding Bits bits: ((Bits + 31) div 32) * 4.
 int32_t DIBRowBytes(int32_t Bits);
 
@@ -16,3 +18,5 @@ void FillDIBHeader(HBITMAP Bitmap, BITMAPINFOHEADER& Header);
 // HeaderSize: bytes of the header block (40 for 24 bits per pixel, else 40 plus
 // a colour table of 2^biBitCount entries); ImageSize: the header's biSizeImage.
 void MeasureDIB(HBITMAP Bitmap, uint16_t& HeaderSize, int32_t& ImageSize);
+
+}  // namespace pictora

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace pictora {
+
 using namespace pictora;
 
 namespace {
@@ -63,3 +65,5 @@ void TPictora::FlipVertical()
     }
     Repaint();
 }
+
+}  // namespace pictora

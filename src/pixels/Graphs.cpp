@@ -19,8 +19,6 @@ int GraphLevelY(int64_t Count, int64_t Scale, int Y, int H)
     return Y + H - int(RoundEven(static_cast<long double>(Count) / Scale * H));
 }
 
-}  // namespace pictora
-
 using namespace pictora;
 
 void TPictora::DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t X, int16_t Y, int16_t Width,
@@ -79,3 +77,5 @@ void TPictora::DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t
     }
     Cycle.Finish(nullptr);
 }
+
+}  // namespace pictora

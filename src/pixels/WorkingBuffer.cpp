@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-void TPictoraBitsDeleter::operator()(TPictoraBits* Bits) const { delete Bits; }
-
 namespace pictora {
+
+void TPictoraBitsDeleter::operator()(TPictoraBits* Bits) const { delete Bits; }
 
 namespace {
 
@@ -89,8 +89,6 @@ HBITMAP PictureBitmapHandle(const TPictora& Control)
         return nullptr;
     return Bitmap->Handle();
 }
-
-}  // namespace pictora
 
 using namespace pictora;
 
@@ -185,3 +183,5 @@ void TPictora::ReleaseBits(HBITMAP Bitmap)
     } Free{*this};
     StoreBits(Bitmap);
 }
+
+}  // namespace pictora

@@ -77,8 +77,6 @@ private:
     bool FLoaded = true;
 };
 
-}  // namespace pictora
-
 // Owns the blocks of one loaded working pixel buffer.
 class TPictoraBits {
 public:
@@ -87,3 +85,5 @@ public:
     std::unique_ptr<uint8_t*[]> Pieces;  // piece table
     pictora::TPixelBlock Pixels;         // the pieces, PieceSize apart
 };
+
+}  // namespace pictora

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+namespace pictora {
+
 namespace {
 
 // A new white image of the display format; EOutOfMemory when the size is over
@@ -230,3 +232,5 @@ void TBitmap::SetImage(QImage Image, std::shared_ptr<const TPaletteData> Palette
 }
 
 void TBitmap::CanvasChanged() { Changed(); }
+
+}  // namespace pictora

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace pictora {
+
 namespace {
 
 constexpr uint32_t BiRGB = 0, BiRLE8 = 1, BiRLE4 = 2, BiBitFields = 3, BiJPEG = 4, BiPNG = 5, BiAlphaBitFields = 6;

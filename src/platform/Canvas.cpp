@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace pictora {
+
 // Opens the painter of one drawing call and closes it again; Finish() raises
 // the bitmap's OnChange once the painter is closed, so that a handler sees
 // the finished pixels and may resize the bitmap.
@@ -339,3 +341,5 @@ void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source,
     }
     DrawImage(Dest, Part);
 }
+
+}  // namespace pictora

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace pictora {
+
 int64_t TStream::Size()
 {
     const int64_t Pos = Seek(0, soCurrent);
@@ -172,3 +174,5 @@ void TMemoryStream::SaveToFile(const QString& FileName)
     TFileStream File(FileName, fmCreate);
     SaveToStream(File);
 }
+
+}  // namespace pictora

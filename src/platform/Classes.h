@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace pictora {
+
 constexpr uint16_t fmOpenRead = 0x0000;
 constexpr uint16_t fmOpenWrite = 0x0001;
 constexpr uint16_t fmOpenReadWrite = 0x0002;
@@ -79,3 +81,5 @@ private:
     std::vector<uint8_t> FData;
     int64_t FPosition = 0;
 };
+
+}  // namespace pictora

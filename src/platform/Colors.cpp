@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+namespace pictora {
+
 namespace {
 
 // System colour indexes (the low byte of a system TColor) and what they are in
@@ -51,3 +53,5 @@ QColor ColorToQColor(TColor Color)
     const TColor C = ColorToRGB(Color);
     return QColor(GetRValue(C), GetGValue(C), GetBValue(C));
 }
+
+}  // namespace pictora

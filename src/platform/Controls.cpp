@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace pictora {
+
 TGraphicControl::TGraphicControl(QWidget* Owner) : QWidget(Owner)
 {
     // Drawn on the parent's surface: nothing of its own is filled behind Paint.
@@ -84,3 +86,5 @@ void TGraphicControl::mouseDoubleClickEvent(QMouseEvent* Event)
     emit OnDblClick();
     QWidget::mouseDoubleClickEvent(Event);
 }
+
+}  // namespace pictora

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace pictora {
+
 // Control style flags.
 constexpr uint32_t csOpaque = 0x1;  // the control covers its area: no background erase under it
 // Component state flags.
@@ -110,3 +112,5 @@ private:
     bool FPressed = false;
     QWidget* FPopupMenu = nullptr;
 };
+
+}  // namespace pictora

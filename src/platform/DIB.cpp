@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace pictora {
+
 namespace {
 
 // Transfers of at least this many bytes are split across the worker pool.
@@ -134,3 +136,5 @@ int SetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, const void
     });
     return int(Rows);
 }
+
+}  // namespace pictora

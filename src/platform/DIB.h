@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace pictora {
+
 struct BITMAPINFOHEADER {
     uint32_t biSize;
     int32_t biWidth;
@@ -63,3 +65,5 @@ int GetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, void* Bits
 // notification. Returns the rows copied.
 int SetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, const void* Bits, const BITMAPINFO* Info,
               unsigned Usage);
+
+}  // namespace pictora

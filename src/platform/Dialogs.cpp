@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <cstdio>
 
+namespace pictora {
+
 namespace {
 TMessageDlgHook& Hook()
 {
@@ -66,3 +68,5 @@ int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, 
     default: return mrOk;
     }
 }
+
+}  // namespace pictora

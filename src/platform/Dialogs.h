@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+namespace pictora {
+
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 using TMsgDlgButtons = unsigned;
 constexpr TMsgDlgButtons mbYes = 0x1;
@@ -26,3 +28,5 @@ TMessageDlgHook SetMessageDlgHook(TMessageDlgHook Hook);
 
 // True when a person can see windows: a QApplication runs on a real display.
 bool InteractiveGui();
+
+}  // namespace pictora

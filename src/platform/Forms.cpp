@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+namespace pictora {
+
 TScreen* Screen()
 {
     static TScreen Instance;
@@ -31,3 +33,5 @@ TScreen::TCursorHook TScreen::SetCursorHook(TCursorHook Hook)
     FHook = std::move(Hook);
     return Old;
 }
+
+}  // namespace pictora

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace pictora {
+
 class TScreen {
 public:
     TCursor Cursor() const { return FCursor; }
@@ -37,3 +39,5 @@ public:
 private:
     TCursor FSaved;
 };
+
+}  // namespace pictora

@@ -1,5 +1,7 @@
 #include "platform/Graphics.h"
 
+namespace pictora {
+
 void TGraphic::LoadFromFile(const QString& FileName)
 {
     TFileStream Stream(FileName, fmOpenRead);
@@ -17,3 +19,5 @@ void TGraphic::Changed()
     if (FOnChange)
         FOnChange(this);
 }
+
+}  // namespace pictora

@@ -16,6 +16,9 @@
 
 class QPainter;
 class QPaintDevice;
+
+namespace pictora {
+
 class TCanvas;
 
 // Resolves system colours (clBtnFace) to plain 0x00BBGGRR colours.
@@ -300,3 +303,5 @@ private:
     TBrush FBrush;
     TPoint FPenPos;
 };
+
+}  // namespace pictora

@@ -1,6 +1,8 @@
 #include "platform/Graphics.h"
 #include "platform/QtImageIO.h"
 
+namespace pictora {
+
 void TIcon::SetWidth(int)
 {
     throw EInvalidGraphicOperation(QStringLiteral("Cannot change the size of an icon"));
@@ -50,3 +52,5 @@ std::unique_ptr<TGraphic> TIcon::Clone() const
 }
 
 void TIcon::Draw(TCanvas& Canvas, const TRect& Rect) { Canvas.DrawImage(Rect, FImage); }
+
+}  // namespace pictora

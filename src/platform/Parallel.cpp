@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace pictora {
+
 namespace {
 
 thread_local bool tInBody = false;

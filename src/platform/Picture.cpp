@@ -6,6 +6,8 @@
 #include <mutex>
 #include <typeinfo>
 
+namespace pictora {
+
 namespace {
 
 // Qt formats are registered as TQtImageBitmap with the format as a
@@ -222,3 +224,5 @@ void TPicture::TakeGraphic(std::unique_ptr<TGraphic> Graphic)
     if (FGraphic)
         FGraphic->SetOnChange([this](TObject* Sender) { Changed(Sender); });
 }
+
+}  // namespace pictora

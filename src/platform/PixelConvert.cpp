@@ -6,10 +6,12 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+namespace pictora {
+
 #define PICTORA_X86 1
 #endif
 
-namespace pictora {
 namespace {
 
 void ToBGR24Scalar(const uint8_t* Src, uint8_t* Dst, int64_t Pixels)

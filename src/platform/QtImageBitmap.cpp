@@ -1,6 +1,8 @@
 #include "platform/Graphics.h"
 #include "platform/QtImageIO.h"
 
+namespace pictora {
+
 namespace {
 QString KindOf(const QByteArray& Format) { return QString::fromLatin1(Format).toUpper(); }
 }  // namespace
@@ -28,3 +30,5 @@ std::unique_ptr<TGraphic> TQtImageBitmap::Clone() const
     Copy->Assign(this);
     return Copy;
 }
+
+}  // namespace pictora

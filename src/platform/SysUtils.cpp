@@ -1,5 +1,7 @@
 #include "platform/SysUtils.h"
 
+namespace pictora {
+
 Exception::Exception(QString Message) : FMessage(std::move(Message)), FUtf8(FMessage.toUtf8()) {}
 
 QString ExtractFileExt(const QString& FileName)
@@ -24,3 +26,5 @@ bool BitmapSizeAllowed(int64_t Width, int64_t Height)
         return true;
     return Width <= MaxBitmapBytes / 4 / Height;
 }
+
+}  // namespace pictora

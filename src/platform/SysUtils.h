@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <exception>
 
+namespace pictora {
+
 // Base of every exception the library raises. Carries a user-readable message.
 class Exception : public std::exception {
 public:
@@ -45,3 +47,5 @@ QString ExtractFileExt(const QString& FileName);
 // Every decoder checks a declared size against this before allocating.
 constexpr int64_t MaxBitmapBytes = int64_t(1) << 30;
 bool BitmapSizeAllowed(int64_t Width, int64_t Height);
+
+}  // namespace pictora

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace pictora {
+
 // Root of the library's class tree, so that event senders have one type.
 class TObject {
 public:
@@ -72,3 +74,5 @@ struct TPaletteData {
     QList<QRgb> Entries;
 };
 using HPALETTE = const TPaletteData*;
+
+}  // namespace pictora

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace pictora;
+
 namespace apptest {
 
 // Image written as Dir/Name by Writer's class: TBitmap gives a BMP,

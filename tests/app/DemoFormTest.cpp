@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+using namespace pictora;
+
 namespace {
 
 // A picture with something in every channel and no symmetry, so that flips,

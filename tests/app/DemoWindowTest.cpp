@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace pictora;
+
 namespace {
 
 constexpr int ScreenWidth = 1024;

@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+using namespace pictora;
+
 #if defined(__SANITIZE_ADDRESS__)
 #define PICTORA_UNDER_ASAN 1
 #elif defined(__has_feature)

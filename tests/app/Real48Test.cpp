@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <ostream>
 
+using namespace pictora;
+
 namespace pictora {
 void PrintTo(const TFittedSize& S, std::ostream* Out)
 {

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+using namespace pictora;
+
 using namespace pictora::cli;
 using namespace clitest;
 

@@ -26,6 +26,8 @@
 #include <functional>
 #include <jpeglib.h>
 
+using namespace pictora;
+
 namespace clitest {
 
 // A photo-like picture: gradients, hard edges, saturated and gray patches.

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+using namespace pictora;
+
 namespace controltest {
 
 // A control that counts its paints.

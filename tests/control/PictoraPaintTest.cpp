@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pictora;
+
 using namespace controltest;
 
 namespace {

@@ -8,10 +8,11 @@
 #include <QMetaProperty>
 #include <gtest/gtest.h>
 
+using namespace pictora;
+
 using namespace controltest;
 
 namespace {
-
 
 // Paints caused by Change, once the pending ones are done.
 int PaintsCausedBy(TStage<TCountingPictora>& Stage, const std::function<void()>& Change)

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace pictora;
+
 namespace jpegtest {
 
 // Interleaved 8-bit samples, top row first, no padding.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pictora;
+
 namespace {
 bool AllWhite(const QImage& I)
 {

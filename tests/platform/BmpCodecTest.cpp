@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace pictora;
+
 using namespace bmpfiles;
 
 namespace {

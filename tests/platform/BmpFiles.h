@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+
 namespace bmpfiles {
 
 inline void Put(QByteArray& B, uint32_t V, int Bytes)

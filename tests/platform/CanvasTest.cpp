@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+using namespace pictora;
+
 namespace {
 
 const QRgb White = qRgb(255, 255, 255);

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+using namespace pictora;
+
 namespace {
 
 class TProbe : public TGraphicControl {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace pictora;
+
 namespace {
 
 // A bitmap whose pixel (x, y) has a colour computed from x and y.

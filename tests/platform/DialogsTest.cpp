@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace pictora;
+
 // On the offscreen platform the box writes its caption and text to standard
 // error and answers OK at once.
 TEST(Dialogs, WarningBoxWithoutADisplayWritesToStandardError)

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+using namespace pictora;
+
 using pictora::ParallelFor;
 
 // Every index is visited exactly once, in ranges of the asked minimum size.

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace pictora;
+
 namespace {
 
 QString TempPath(const QString& Name) { return QDir(QString::fromStdString(testing::TempDir())).filePath(Name); }

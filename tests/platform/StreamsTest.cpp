@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace pictora;
+
 TEST(Streams, MemoryStreamReadWriteCountsAndSeek)
 {
     TMemoryStream S;

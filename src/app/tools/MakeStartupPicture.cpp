@@ -15,6 +15,7 @@
 #include <numeric>
 #include <vector>
 
+
 namespace {
 
 constexpr int Width = 240;
