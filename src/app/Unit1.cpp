@@ -274,40 +274,19 @@ void TForm1::Loadpicture2Click(QObject*)
     LoadPicture(OpenDlg->FileName());
 }
 
-namespace {
-
-// Identifies the picture a control holds: its graphic, and for a bitmap the
-// pixel data, which every load replaces.
-struct TPictureIdentity {
-    const TGraphic* Graphic;
-    qint64 Pixels;
-    bool operator==(const TPictureIdentity&) const = default;
-};
-
-TPictureIdentity IdentityOf(TPicture* Picture)
-{
-    const TGraphic* Graphic = Picture->Graphic();
-    const auto* Bitmap = dynamic_cast<const TBitmap*>(Graphic);
-    return {Graphic, Bitmap ? Bitmap->Image().cacheKey() : 0};
-}
-
-}  // namespace
-
 void TForm1::LoadPicture(const QString& FileName)
 {
     const QFileInfo Info(FileName);
     if (Info.exists())
         OpenDlg->SetInitialDir(Info.absolutePath());
     try {
-        const TPictureIdentity Before = IdentityOf(temp->Picture());
         temp->LoadImageFile(FileName);
-        // A JPEG file that cannot be opened is reported by the control, which
-        // then returns with temp unchanged. temp may hold a slider cache (a
-        // fitted, adjusted picture): fitting that would bake the adjustments
-        // into original, so nothing more happens.
-        if (IdentityOf(temp->Picture()) == Before)
-            return;
         PrepareImages(temp->Picture()->Bitmap());
+    } catch (const EAbort&) {
+        // The control has reported a JPEG file it cannot open, with temp
+        // unchanged. temp may hold a slider cache (a fitted, adjusted
+        // picture): fitting that would bake the adjustments into original, so
+        // nothing more happens.
     } catch (...) {
         // Whatever went wrong, the user gets one warning and the window goes on.
         MessageDlg(QStringLiteral("Error reading ") + FileName, mtWarning, mbOK, 0);

@@ -1,7 +1,6 @@
 // pictora-demo [FILE]: the demonstration window. FILE, when given, is loaded
 // at start-up as the File menu's Load picture command would load it.
 #include "app/Unit1.h"
-#include "jpeg/JPEGRegistration.h"
 
 #include <QApplication>
 #include <QFont>
@@ -13,7 +12,6 @@ using namespace pictora;
 int main(int argc, char** argv)
 {
     QApplication Application(argc, argv);
-    RegisterJPEGFileFormats();
     // The application's title. Not the display name, which Qt would append to
     // the window's caption; as the application name it is the class the
     // window manager groups and lists the program by (WM_CLASS).

@@ -6,7 +6,6 @@
 #include "cli/OutputFiles.h"
 #include "cli/PictureFiles.h"
 #include "control/Pictora.h"
-#include "jpeg/JPEGRegistration.h"
 
 #include <QDir>
 #include <QFile>
@@ -261,11 +260,6 @@ int FinishStandardOutput(int Status, std::ostream& Out, std::ostream& Errors)
 
 int RunCommand(const TCliOptions& Options, std::ostream& Out, std::ostream& Errors, bool Progress)
 {
-    static const bool Registered = [] {
-        RegisterJPEGFileFormats();
-        return true;
-    }();
-    (void)Registered;
     switch (Options.Command) {
     case TCommand::Adjust:
     case TCommand::Effect:

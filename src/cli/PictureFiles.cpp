@@ -3,7 +3,6 @@
 #include "cli/OutputFiles.h"
 #include "jpeg/JPEGBitmap.h"
 #include "platform/Classes.h"
-#include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
 
 #include <new>
@@ -11,28 +10,6 @@
 namespace pictora::cli {
 
 namespace {
-
-// Collects what the control would show in a message box while it lives, and
-// puts the previous hook back at the end.
-class TMessageCollector {
-public:
-    TMessageCollector()
-        : FPrevious(SetMessageDlgHook([this](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) {
-              if (FMessage.isEmpty())
-                  FMessage = Msg;
-              return mrOk;
-          }))
-    {
-    }
-    ~TMessageCollector() { SetMessageDlgHook(std::move(FPrevious)); }
-    TMessageCollector(const TMessageCollector&) = delete;
-    TMessageCollector& operator=(const TMessageCollector&) = delete;
-    const QString& Message() const { return FMessage; }
-
-private:
-    QString FMessage;
-    TMessageDlgHook FPrevious;
-};
 
 QString ExtensionOf(const QString& FileName)
 {
@@ -48,9 +25,8 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
 {
     Control.SetScaleRatio(Interval100(Options.ScaleRatio));
     Control.SetBlockSmoothing(Options.BlockSmoothing);
-    TMessageCollector Messages;
     try {
-        Control.LoadImageFile(FileName);
+        Control.LoadImageFileQuietly(FileName);
     } catch (const Exception&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -58,8 +34,6 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
     } catch (const std::exception& E) {
         throw Exception(QString::fromLocal8Bit(E.what()));
     }
-    if (!Messages.Message().isEmpty())
-        throw Exception(Messages.Message());
     if (Control.Picture()->Width() <= 0 || Control.Picture()->Height() <= 0)
         throw EInvalidGraphic(QStringLiteral("The file holds no pixels"));
 }

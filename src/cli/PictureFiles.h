@@ -13,11 +13,11 @@ struct TLoadOptions {
     bool BlockSmoothing = false;
 };
 
-// Loads FileName into Control through its LoadImageFile, with the given scale
-// and smoothing. Everything the control would report to a person (its message
-// box, e.g. "Can't open " for a JPEG file that cannot be opened) and every
-// exception becomes an Exception with that text; a load that leaves no pixels
-// raises EInvalidGraphic.
+// Loads FileName into Control through its LoadImageFileQuietly, with the
+// given scale and smoothing: nothing is shown, and every failure (e.g.
+// EFOpenError "Can't open <file>: <reason>" for a JPEG file that cannot be
+// opened) is raised as an Exception with its text; a load that leaves no
+// pixels raises EInvalidGraphic.
 void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options);
 
 // Writes Bitmap to FileName in the format its extension names: ".jpg" and

@@ -6,14 +6,11 @@
 
 namespace pictora {
 
-namespace {
-// Linking the control registers the "jpg" picture format at start-up, so the
-// picture machinery can load JPEG files through TJPEGBitmap.
-const bool JPEGFormatsRegistered = (RegisterJPEGFileFormats(), true);
-}  // namespace
-
 TPictora::TPictora(QWidget* Owner) : TGraphicControl(Owner)
 {
+    // A program that loads through the control's picture finds the JPEG
+    // formats there; Qt is running by now (the control is a widget).
+    RegisterJPEGFileFormats();
     FPicture = std::make_unique<TPicture>();
     FPicture->SetOnChange([this](TObject* Sender) { PictureChanged(Sender); });
     SetHeight(105);

@@ -3,6 +3,7 @@
 // draws histograms of it and loads picture files itself.
 #pragma once
 
+#include "pixels/WorkingBuffer.h"
 #include "platform/Controls.h"
 #include "platform/DIB.h"
 #include "platform/Graphics.h"
@@ -15,13 +16,6 @@ namespace pictora {
 
 // 0..100 held in one byte; stored without a range test.
 using Interval100 = uint8_t;
-
-class TPictoraBits;  // owner of the working pixel buffer's blocks
-// Frees a TPictoraBits where its definition is visible, so that TPictora's
-// destructor compiles without it.
-struct TPictoraBitsDeleter {
-    void operator()(TPictoraBits* Bits) const;
-};
 
 class TPictora : public TGraphicControl {
     Q_OBJECT
@@ -106,8 +100,14 @@ public:
     void StoreBits(HBITMAP Bitmap);
     // StoreBits(Bitmap), then frees the buffer.
     void ReleaseBits(HBITMAP Bitmap);
+    // The buffer itself, for the pixel functions of src/pixels.
+    TWorkingBuffer& WorkingBuffer() { return FBuffer; }
 
     // --- colour adjustments (amounts in percent) ---------------------------
+    // The ...Bits methods change the loaded buffer only (between LoadBits and
+    // ReleaseBits); the Adjust... methods read, change and write back the
+    // picture and repaint (an amount of 0 does nothing in AdjustBrightness
+    // and AdjustSaturation).
     void BrightnessBits(int16_t Value);
     void ContrastBits(int16_t Value);
     void SaturationBits(int16_t Value);
@@ -115,7 +115,7 @@ public:
     void AdjustSaturation(int16_t Value);
     void AdjustColors(int16_t Saturation, int16_t Contrast, int16_t Brightness);
 
-    // --- whole-picture effects ---------------------------------------------
+    // --- whole-picture effects, each followed by a repaint ------------------
     void Invert();
     void ToGray();
     void FlipHorizontal();
@@ -126,29 +126,53 @@ public:
                    int16_t Height);
 
     // --- loading -----------------------------------------------------------
-    // ".jpg" in any case is decoded directly; anything else goes to Picture().
+    // Every loading method registers the JPEG file formats first (see
+    // RegisterJPEGFileFormats), so a ".jpeg" file loads through the picture
+    // without a call of the program's own. On any failure the picture stays
+    // as it was.
+    //
+    // Loads FileName for a user: shows the busy cursor while it works;
+    // ".jpg" in any case is decoded directly (LoadJPEGFile), anything else
+    // goes to Picture(). When a ".jpg" file cannot be opened it shows the
+    // warning box "Can't open " + FileName and then raises EAbort (with the
+    // same text), which a caller treats as a failure already reported. Every
+    // other failure is raised as its typed exception (EJPEGError,
+    // EInvalidGraphic, EOutOfMemory, EFOpenError, ...) without a box.
     void LoadImageFile(const QString& FileName);
+    // LoadImageFile without the box: a ".jpg" file that cannot be opened
+    // raises EFOpenError naming the file and the system's reason. For
+    // programs without a user to show a box to.
+    void LoadImageFileQuietly(const QString& FileName);
+    // Decodes a JPEG file (whatever its name) straight into the picture's
+    // bitmap with ScaleRatio, BlockSmoothing and, with ShowProgress, a
+    // repaint every 32 rows. Raises EFOpenError when the file cannot be
+    // opened, EJPEGError when it is damaged; sets no cursor, shows no box.
     void LoadJPEGFile(const QString& FileName);
-
-    // The working pixel buffer's description, meaningful between LoadBits and
-    // ReleaseBits. Rows are FRowBytes long, bottom row first, pixels blue,
-    // green, red; FPieceCount pieces of FPieceSize bytes each hold whole rows.
-    int32_t FBitsWidth = 0;
-    int32_t FBitsHeight = 0;
-    int32_t FRowBytes = 0;
-    uint8_t** FRows = nullptr;  // FBitsHeight row pointers, row 0 the bottom row
-    BITMAPINFO* FBitsInfo = nullptr;
-    uint16_t FBitsInfoSize = 0;
-    int32_t FRowTableSize = 0;  // bytes of the row table
-    int32_t FPieceSize = 0;     // bytes of every piece, at most 65500
-    uint8_t** FPieces = nullptr;
-    int32_t FPieceCount = 0;
 
 protected:
     void Paint() override;
 
 private:
-    friend class TDirectJPEGLoader;
+    TWorkingBuffer FBuffer;  // declared before the fields that refer into it
+
+public:
+    // The working pixel buffer's description (fields of WorkingBuffer()),
+    // meaningful between LoadBits and ReleaseBits. Rows are FRowBytes long,
+    // bottom row first, pixels blue, green, red; FPieceCount pieces of
+    // FPieceSize bytes each hold whole rows. Read-only for callers.
+    int32_t& FBitsWidth = FBuffer.Width;
+    int32_t& FBitsHeight = FBuffer.Height;
+    int32_t& FRowBytes = FBuffer.RowBytes;
+    uint8_t**& FRows = FBuffer.Rows;  // FBitsHeight row pointers, row 0 the bottom row
+    BITMAPINFO*& FBitsInfo = FBuffer.Info;
+    uint16_t& FBitsInfoSize = FBuffer.InfoSize;
+    int32_t& FRowTableSize = FBuffer.RowTableSize;  // bytes of the row table
+    int32_t& FPieceSize = FBuffer.PieceSize;        // bytes of every piece, at most 65500
+    uint8_t**& FPieces = FBuffer.Pieces;
+    int32_t& FPieceCount = FBuffer.PieceCount;
+
+private:
+    void LoadFile(const QString& FileName, bool ShowOpenFailure);
 
     std::unique_ptr<TPicture> FPicture;
     bool FForceOpaque = false;
@@ -165,9 +189,13 @@ private:
     bool FShowProgress = false;
     bool FTransparent = false;
     Interval100 FScaleRatio = 0;
-
-    std::unique_ptr<TPictoraBits, TPictoraBitsDeleter> FBits;  // owns the buffer's blocks while loaded
 };
+
+// The control's picture as a bitmap, or nullptr when it holds no bitmap.
+TBitmap* PictureBitmap(const TPictora& Control);
+// The handle of the control's bitmap, fetched now; nullptr when the picture
+// holds no bitmap or one without pixels.
+HBITMAP PictureBitmapHandle(const TPictora& Control);
 
 using TScaleStyle = TPictora::TScaleStyle;
 constexpr TScaleStyle ssNormal = TPictora::ssNormal;

@@ -3,7 +3,6 @@
 #include "jpeg/JPEGBoundary.h"
 #include "jpeg/JPEGDecoder.h"
 #include "jpeg/StreamManagers.h"
-#include "platform/Forms.h"
 
 #include <algorithm>
 
@@ -13,7 +12,6 @@ using namespace pictora;
 
 void TJPEGBitmap::LoadFromStream(TStream& Stream)
 {
-    TCursorGuard Cursor(crHourGlass);
     TJPEGDecompress D;
     D.Guard([&] {
         jpeg_set_marker_processor(D.Info(), JPEG_COM, CommentHandler);

@@ -1,18 +1,13 @@
-// Colour adjustments of TPictora: brightness (YUV), contrast (table) and
-// saturation (HSV), as transforms of the working pixel buffer and as public
-// methods that run the whole load / change / write-back / repaint cycle.
-#include "control/Pictora.h"
+#include "pixels/Adjustments.h"
+
 #include "pixels/BrightnessKernel.h"
 #include "pixels/ContrastTable.h"
 #include "pixels/RowKernels.h"
 #include "pixels/SaturationKernel.h"
-#include "pixels/WorkingBuffer.h"
 
 #include <optional>
 
 namespace pictora {
-
-using namespace pictora;
 
 namespace {
 
@@ -20,96 +15,93 @@ namespace {
 // - 1. Every pixel is adjusted on its own, so applying the three one row at a
 // time gives the bytes of three whole passes in that order, while each row is
 // read from memory once.
-void AdjustRowRange(TPictora& C, int64_t First, int64_t Last, const TSaturationKernel* Saturation,
+void AdjustRowRange(TWorkingBuffer& B, int64_t First, int64_t Last, const TSaturationKernel* Saturation,
                     const TContrastTable* Contrast, const TBrightnessKernel* Brightness)
 {
-    const int Width = C.FBitsWidth;
+    const int Width = B.Width;
     for (int64_t R = First; R < Last; ++R) {
         if (Saturation)
-            Saturation->Row(C.FRows[R], Width);
+            Saturation->Row(B.Rows[R], Width);
         if (Contrast)
-            Contrast->Apply(C.FRows[R], 3 * int64_t(Width));
+            Contrast->Apply(B.Rows[R], 3 * int64_t(Width));
         if (Brightness)
-            Brightness->Row(C.FRows[R], Width);
+            Brightness->Row(B.Rows[R], Width);
     }
 }
 
 // The same over every row of the loaded buffer.
-void AdjustRows(TPictora& C, const TSaturationKernel* Saturation, const TContrastTable* Contrast,
+void AdjustRows(TWorkingBuffer& B, const TSaturationKernel* Saturation, const TContrastTable* Contrast,
                 const TBrightnessKernel* Brightness)
 {
-    if (C.FBitsWidth <= 0 || C.FBitsHeight <= 0 || (!Saturation && !Contrast && !Brightness))
+    if (!B.HasPixels() || !B.Rows || (!Saturation && !Contrast && !Brightness))
         return;
-    ForRowRanges(C.FBitsHeight, 3 * int64_t(C.FBitsWidth), [&](int64_t First, int64_t Last) {
-        AdjustRowRange(C, First, Last, Saturation, Contrast, Brightness);
+    ForRowRanges(B.Height, 3 * int64_t(B.Width), [&](int64_t First, int64_t Last) {
+        AdjustRowRange(B, First, Last, Saturation, Contrast, Brightness);
     });
 }
 
-// One whole cycle: the buffer is read, adjusted and written back piece by
-// piece while each piece is in the cache, then freed; then the repaint.
-void AdjustCycle(TPictora& C, const TSaturationKernel* Saturation, const TContrastTable* Contrast,
-                 const TBrightnessKernel* Brightness)
+void AdjustCycle(TWorkingBuffer& B, TBitmap* Bitmap, const TSaturationKernel* Saturation,
+                 const TContrastTable* Contrast, const TBrightnessKernel* Brightness)
 {
-    {
-        TBitsCycle Cycle(C, true);
-        Cycle.ChangePieces(
-            [&](int64_t First, int64_t Last) { AdjustRowRange(C, First, Last, Saturation, Contrast, Brightness); },
-            true);
-        Cycle.Finish(nullptr);
-    }
-    C.Repaint();
+    TBitsCycle Cycle(B, Bitmap, true);
+    Cycle.ChangePieces(
+        [&](int64_t First, int64_t Last) { AdjustRowRange(B, First, Last, Saturation, Contrast, Brightness); },
+        true);
+    Cycle.Finish(nullptr);
 }
 
 }  // namespace
 
-void TPictora::BrightnessBits(int16_t Value)
+void BrightnessRows(TWorkingBuffer& B, int16_t Value)
 {
     if (Value == 0)
         return;
     const TBrightnessKernel Kernel(Value);
-    AdjustRows(*this, nullptr, nullptr, &Kernel);
+    AdjustRows(B, nullptr, nullptr, &Kernel);
 }
 
-void TPictora::ContrastBits(int16_t Value)
+void ContrastRows(TWorkingBuffer& B, int16_t Value)
 {
     if (Value == 0)
         return;
     const TContrastTable Table(Value);
     if (!Table.Identity())
-        AdjustRows(*this, nullptr, &Table, nullptr);
+        AdjustRows(B, nullptr, &Table, nullptr);
 }
 
-void TPictora::SaturationBits(int16_t Value)
+void SaturationRows(TWorkingBuffer& B, int16_t Value)
 {
     if (Value == 0)
         return;
     const TSaturationKernel Kernel(Value);
-    AdjustRows(*this, &Kernel, nullptr, nullptr);
+    AdjustRows(B, &Kernel, nullptr, nullptr);
 }
 
-void TPictora::AdjustBrightness(int16_t Value)
+bool AdjustBitmapBrightness(TWorkingBuffer& B, TBitmap* Bitmap, int16_t Value)
 {
     if (Value == 0)
-        return;
+        return false;
     const TBrightnessKernel Kernel(Value);
-    AdjustCycle(*this, nullptr, nullptr, &Kernel);
+    AdjustCycle(B, Bitmap, nullptr, nullptr, &Kernel);
+    return true;
 }
 
-void TPictora::AdjustSaturation(int16_t Value)
+bool AdjustBitmapSaturation(TWorkingBuffer& B, TBitmap* Bitmap, int16_t Value)
 {
     if (Value == 0)
-        return;
+        return false;
     const TSaturationKernel Kernel(Value);
-    AdjustCycle(*this, &Kernel, nullptr, nullptr);
+    AdjustCycle(B, Bitmap, &Kernel, nullptr, nullptr);
+    return true;
 }
 
-void TPictora::AdjustColors(int16_t Saturation, int16_t Contrast, int16_t Brightness)
+void AdjustBitmapColors(TWorkingBuffer& B, TBitmap* Bitmap, int16_t Saturation, int16_t Contrast, int16_t Brightness)
 {
     // Zero amounts and identity contrast tables change nothing; the cycle
-    // still reads and writes the pixels back and repaints.
+    // still reads and writes the pixels back.
     std::optional<TSaturationKernel> S;
     std::optional<TContrastTable> C;
-    std::optional<TBrightnessKernel> B;
+    std::optional<TBrightnessKernel> Br;
     if (Saturation != 0)
         S.emplace(Saturation);
     if (Contrast != 0) {
@@ -118,8 +110,8 @@ void TPictora::AdjustColors(int16_t Saturation, int16_t Contrast, int16_t Bright
             C.reset();
     }
     if (Brightness != 0)
-        B.emplace(Brightness);
-    AdjustCycle(*this, S ? &*S : nullptr, C ? &*C : nullptr, B ? &*B : nullptr);
+        Br.emplace(Brightness);
+    AdjustCycle(B, Bitmap, S ? &*S : nullptr, C ? &*C : nullptr, Br ? &*Br : nullptr);
 }
 
 }  // namespace pictora

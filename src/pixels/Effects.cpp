@@ -1,69 +1,58 @@
-// Whole-picture effects of TPictora: invert, gray, mirror left to right and
-// top to bottom. Each runs one load / change / write-back cycle and repaints.
-#include "control/Pictora.h"
-#include "pixels/RowKernels.h"
-#include "pixels/WorkingBuffer.h"
+#include "pixels/Effects.h"
 
-#include <algorithm>
+#include "pixels/RowKernels.h"
+
 #include <functional>
 
 namespace pictora {
 
-using namespace pictora;
-
 namespace {
 
 // One whole cycle of a change that works row by row: each piece is read,
-// changed and written back while it is in the cache; then the repaint.
-void RowCycle(TPictora& C, const std::function<void(uint8_t* Row)>& Change)
+// changed and written back while it is in the cache.
+void RowCycle(TWorkingBuffer& B, TBitmap* Bitmap, const std::function<void(uint8_t* Row)>& Change)
 {
-    {
-        TBitsCycle Cycle(C, true);
-        Cycle.ChangePieces(
-            [&](int64_t First, int64_t Last) {
-                for (int64_t R = First; R < Last; ++R)
-                    Change(C.FRows[R]);
-            },
-            true);
-        Cycle.Finish(nullptr);
-    }
-    C.Repaint();
+    TBitsCycle Cycle(B, Bitmap, true);
+    Cycle.ChangePieces(
+        [&](int64_t First, int64_t Last) {
+            for (int64_t R = First; R < Last; ++R)
+                Change(B.Rows[R]);
+        },
+        true);
+    Cycle.Finish(nullptr);
 }
 
 }  // namespace
 
-void TPictora::Invert()
+void InvertBitmap(TWorkingBuffer& B, TBitmap* Bitmap)
 {
-    RowCycle(*this, [this](uint8_t* Row) { InvertBytes(Row, 3 * int64_t(FBitsWidth)); });
+    RowCycle(B, Bitmap, [&B](uint8_t* Row) { InvertBytes(Row, 3 * int64_t(B.Width)); });
 }
 
-void TPictora::ToGray()
+void GrayBitmap(TWorkingBuffer& B, TBitmap* Bitmap)
 {
-    RowCycle(*this, [this](uint8_t* Row) { GrayRow(Row, FBitsWidth); });
+    RowCycle(B, Bitmap, [&B](uint8_t* Row) { GrayRow(Row, B.Width); });
 }
 
-void TPictora::FlipHorizontal()
+void FlipBitmapHorizontal(TWorkingBuffer& B, TBitmap* Bitmap)
 {
     // Pixels change places within their row in place: no row buffer is
     // needed, and the bytes after the last pixel stay where they are.
-    RowCycle(*this, [this](uint8_t* Row) { MirrorRow(Row, FBitsWidth); });
+    RowCycle(B, Bitmap, [&B](uint8_t* Row) { MirrorRow(Row, B.Width); });
 }
 
-void TPictora::FlipVertical()
+void FlipBitmapVertical(TWorkingBuffer& B, TBitmap* Bitmap)
 {
     // Rows i and H - 1 - i exchange whole (padding included), in place.
-    {
-        TBitsCycle Cycle(*this);
-        if (Cycle.HasPixels()) {
-            const int64_t H = FBitsHeight;
-            ForRowRanges(H / 2, 2 * int64_t(FRowBytes), [&](int64_t First, int64_t Last) {
-                for (int64_t I = First; I < Last; ++I)
-                    SwapBytes(FRows[I], FRows[H - 1 - I], FRowBytes);
-            });
-        }
-        Cycle.Finish(PictureBitmapHandle(*this));
+    TBitsCycle Cycle(B, Bitmap);
+    if (Cycle.HasPixels()) {
+        const int64_t H = B.Height;
+        ForRowRanges(H / 2, 2 * int64_t(B.RowBytes), [&](int64_t First, int64_t Last) {
+            for (int64_t I = First; I < Last; ++I)
+                SwapBytes(B.Rows[I], B.Rows[H - 1 - I], B.RowBytes);
+        });
     }
-    Repaint();
+    Cycle.FinishStoring();
 }
 
 }  // namespace pictora

@@ -1,16 +1,41 @@
-// TPictora::DrawGraph: brightness and saturation histograms of the picture,
-// drawn as lines per bin or as the filled area under the running total.
 #include "pixels/Graphs.h"
 
-#include "control/Pictora.h"
 #include "pixels/ColorMath.h"
 #include "pixels/RowKernels.h"
-#include "pixels/WorkingBuffer.h"
 
 #include <algorithm>
 #include <mutex>
 
 namespace pictora {
+
+TGraphBins CountGraphBins(TWorkingBuffer& B, TBitmap* Bitmap, int Kind, int64_t* Pixels)
+{
+    // The pixels are read piece by piece and counted while each piece is in
+    // the cache; nothing is written back.
+    TBitsCycle Cycle(B, Bitmap, true);
+    TGraphBins Count{};
+    if (Cycle.HasPixels() && (Kind == GraphBrightness || Kind == GraphSaturation)) {
+        std::mutex Lock;
+        Cycle.ChangePieces(
+            [&](int64_t First, int64_t Last) {
+                int64_t Local[256] = {};
+                for (int64_t R = First; R < Last; ++R) {
+                    if (Kind == GraphBrightness)
+                        CountLuma(B.Rows[R], B.Width, Local);
+                    else
+                        CountSaturation(B.Rows[R], B.Width, Local);
+                }
+                std::lock_guard<std::mutex> Guard(Lock);
+                for (int I = 0; I < 256; ++I)
+                    Count[I] += Local[I];
+            },
+            false);
+    }
+    if (Pixels)
+        *Pixels = Cycle.HasPixels() ? int64_t(B.Width) * B.Height : 0;
+    Cycle.Finish(nullptr);
+    return Count;
+}
 
 int GraphBinX(int I, int X, int W) { return X + int(RoundEven(static_cast<long double>(I) / 255 * W)); }
 
@@ -19,41 +44,18 @@ int GraphLevelY(int64_t Count, int64_t Scale, int Y, int H)
     return Y + H - int(RoundEven(static_cast<long double>(Count) / Scale * H));
 }
 
-using namespace pictora;
-
-void TPictora::DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t X, int16_t Y, int16_t Width,
-                         int16_t Height)
+void DrawBitmapGraph(TWorkingBuffer& B, TBitmap* Bitmap, int Kind, bool Cumulative, TCanvas* Canvas, int X, int Y,
+                     int Width, int Height)
 {
     const int W = Width - 1;
     const int H = Height - 1;
-    // The pixels are read piece by piece and counted while each piece is in
-    // the cache; nothing is written back.
-    TBitsCycle Cycle(*this, true);
-
-    int64_t Count[256] = {};
-    if (Cycle.HasPixels() && (Kind == 1 || Kind == 2)) {
-        std::mutex Lock;
-        Cycle.ChangePieces(
-            [&](int64_t First, int64_t Last) {
-                int64_t Local[256] = {};
-                for (int64_t R = First; R < Last; ++R) {
-                    if (Kind == 1)
-                        CountLuma(FRows[R], FBitsWidth, Local);
-                    else
-                        CountSaturation(FRows[R], FBitsWidth, Local);
-                }
-                std::lock_guard<std::mutex> Guard(Lock);
-                for (int I = 0; I < 256; ++I)
-                    Count[I] += Local[I];
-            },
-            false);
-    }
+    int64_t Pixels = 0;
+    TGraphBins Count = CountGraphBins(B, Bitmap, Kind, &Pixels);
 
     Canvas->Brush()->SetColor(clBtnFace);
-    const int64_t Peak = *std::max_element(Count, Count + 256);
+    const int64_t Peak = *std::max_element(Count.begin(), Count.end());
     Canvas->Rectangle(X, Y, X + W, Y + H);
 
-    const int64_t Pixels = Cycle.HasPixels() ? int64_t(FBitsWidth) * FBitsHeight : 0;
     if (Cumulative) {
         for (int I = 1; I < 256; ++I)
             Count[I] += Count[I - 1];
@@ -75,7 +77,6 @@ void TPictora::DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t
             Canvas->LineTo(Xi, GraphLevelY(Count[I], Peak, Y, H));
         }
     }
-    Cycle.Finish(nullptr);
 }
 
 }  // namespace pictora

@@ -1,10 +1,10 @@
-// The working pixel buffer of TPictora: the picture's pixels as 24-bit
-// bottom-up DIB rows, held in pieces of whole rows with a table of row
-// pointers.
+// The working pixel buffer: a bitmap's pixels as 24-bit bottom-up DIB rows,
+// held in pieces of whole rows with a table of row pointers. Every pixel
+// operation and graph works on one.
 #pragma once
 
-#include "control/Pictora.h"
-#include "pixels/PixelPool.h"
+#include "platform/DIB.h"
+#include "platform/Graphics.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,64 +26,106 @@ struct TPieceLayout {
 constexpr int32_t kMaxPieceBytes = 65500;
 TPieceLayout ComputePieceLayout(int32_t Width, int32_t Height);
 
-// The control's picture as a bitmap, or nullptr when it holds no bitmap.
-TBitmap* PictureBitmap(const TPictora& Control);
-// The handle of the control's bitmap, fetched now; nullptr when the picture
-// holds no bitmap or one without pixels.
-HBITMAP PictureBitmapHandle(const TPictora& Control);
+// The handle of Bitmap, fetched now; nullptr when Bitmap is nullptr or has no
+// pixels.
+HBITMAP BitmapPixelsHandle(TBitmap* Bitmap);
 
-// Runs Body(Piece) for every piece index, on the worker pool when the pieces
-// hold enough bytes to pay for it.
-void ForEachPieceIndex(const TPictora& Control, const std::function<void(int32_t Piece)>& Body);
+// The buffer's description is public and read-only for callers: only the
+// buffer's own methods change it. Between Load/Allocate and Release, rows are
+// RowBytes long, bottom row first, pixels blue, green, red; PieceCount
+// pieces of PieceSize bytes each hold whole rows; Rows[R] points into the
+// piece that holds row R. Release frees the blocks and clears the pointers
+// (Rows, Pieces, Info) but leaves the sizes as they were.
+class TWorkingBuffer {
+public:
+    TWorkingBuffer();
+    ~TWorkingBuffer();
+    TWorkingBuffer(const TWorkingBuffer&) = delete;
+    TWorkingBuffer& operator=(const TWorkingBuffer&) = delete;
 
-// One load / change / write-back cycle. The constructor loads the buffer; the
-// destructor frees it without writing when Finish was not reached (an
-// exception on the way), so the picture stays as it was.
-//
-// With Piecewise, the constructor builds the buffer's blocks and fields but
-// transfers no pixels; ChangePieces then reads, changes and writes back one
-// piece at a time while it is in the cache. The buffer and the bitmap end
-// with the bytes that loading, the change and ReleaseBits give, for a change
-// that works row by row.
+    // Allocate(Bitmap), then reads every piece from Bitmap.
+    void Load(TBitmap* Bitmap);
+    // Builds the blocks and the description for Bitmap (nullptr or one
+    // without pixels: a buffer without pixels) without reading the pixels,
+    // for callers that move them piece by piece. Everything is built aside
+    // first: a block that cannot be allocated (EOutOfMemory, std::bad_alloc
+    // for the small tables) leaves the buffer as it was. A buffer that was
+    // loaded is replaced.
+    void Allocate(TBitmap* Bitmap);
+    // Writes every piece into Bitmap; nullptr, or a buffer not loaded,
+    // writes nothing.
+    void Store(HBITMAP Bitmap);
+    // Store(Bitmap), then frees the blocks, even when writing fails.
+    void Release(HBITMAP Bitmap);
+
+    bool Loaded() const { return FBlocks != nullptr; }
+    // True when the description has pixels to work on.
+    bool HasPixels() const { return Width > 0 && Height > 0; }
+
+    // Runs Body(Piece) for every piece index, on the worker pool when the
+    // pieces hold enough bytes to pay for it.
+    void ForEachPiece(const std::function<void(int32_t Piece)>& Body) const;
+
+    // For every piece: GetDIBits from Bitmap, Rows(First, Last) over the
+    // piece's rows, then SetDIBits into Bitmap when Store. Pieces run in
+    // parallel on the worker pool for large pictures. Rows must not throw:
+    // pieces already written back would stay changed. Nothing happens when
+    // Bitmap is nullptr or the buffer has no pixels.
+    void ChangePieces(HBITMAP Bitmap, const std::function<void(int64_t First, int64_t Last)>& Rows, bool Store);
+
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t RowBytes = 0;
+    uint8_t** Rows = nullptr;  // Height row pointers, row 0 the bottom row
+    BITMAPINFO* Info = nullptr;
+    uint16_t InfoSize = 0;
+    int32_t RowTableSize = 0;  // bytes of the row table
+    int32_t PieceSize = 0;     // bytes of every piece, at most 65500 unless a row is longer
+    uint8_t** Pieces = nullptr;
+    int32_t PieceCount = 0;
+
+private:
+    struct TBlocks;
+    std::unique_ptr<TBlocks> FBlocks;  // owns the blocks while loaded
+};
+
+// One load / change / write-back cycle of Buffer over Bitmap. The
+// constructor loads the buffer (with Piecewise, only allocates it: see
+// TWorkingBuffer::ChangePieces); the destructor frees it without writing when
+// Finish was not reached (an exception on the way), so the bitmap stays as it
+// was.
 class TBitsCycle {
 public:
-    explicit TBitsCycle(TPictora& Control, bool Piecewise = false);
+    TBitsCycle(TWorkingBuffer& Buffer, TBitmap* Bitmap, bool Piecewise = false);
     ~TBitsCycle()
     {
         if (FLoaded)
-            FControl.ReleaseBits(nullptr);
+            FBuffer.Release(nullptr);
     }
     TBitsCycle(const TBitsCycle&) = delete;
     TBitsCycle& operator=(const TBitsCycle&) = delete;
 
-    // True when the picture has pixels to work on.
-    bool HasPixels() const { return FControl.FBitsWidth > 0 && FControl.FBitsHeight > 0; }
+    bool HasPixels() const { return FBuffer.HasPixels(); }
 
-    // Piecewise only: for every piece, GetDIBits, Rows(First, Last) over the
-    // piece's rows, then SetDIBits into the picture's bitmap when Store.
-    // Pieces run in parallel on the worker pool for large pictures. Rows must
-    // not throw: pieces already written back would stay changed.
-    void ChangePieces(const std::function<void(int64_t First, int64_t Last)>& Rows, bool Store);
+    // Piecewise only: ChangePieces on the bitmap's handle, fetched now.
+    void ChangePieces(const std::function<void(int64_t First, int64_t Last)>& Rows, bool Store)
+    {
+        FBuffer.ChangePieces(BitmapPixelsHandle(FBitmap), Rows, Store);
+    }
 
-    // ReleaseBits with Bitmap.
+    // Release with Bitmap.
     void Finish(HBITMAP Bitmap)
     {
         FLoaded = false;
-        FControl.ReleaseBits(Bitmap);
+        FBuffer.Release(Bitmap);
     }
+    // Release into the cycle's own bitmap.
+    void FinishStoring() { Finish(BitmapPixelsHandle(FBitmap)); }
 
 private:
-    TPictora& FControl;
+    TWorkingBuffer& FBuffer;
+    TBitmap* FBitmap;
     bool FLoaded = true;
-};
-
-// Owns the blocks of one loaded working pixel buffer.
-class TPictoraBits {
-public:
-    std::unique_ptr<uint8_t[]> Info;     // DIB header block
-    std::unique_ptr<uint8_t*[]> Rows;    // row table
-    std::unique_ptr<uint8_t*[]> Pieces;  // piece table
-    pictora::TPixelBlock Pixels;         // the pieces, PieceSize apart
 };
 
 }  // namespace pictora

@@ -4,6 +4,11 @@ namespace pictora {
 
 Exception::Exception(QString Message) : FMessage(std::move(Message)), FUtf8(FMessage.toUtf8()) {}
 
+EFOpenError::EFOpenError(const QString& FileName, const QString& Reason)
+    : EStreamError(QStringLiteral("Can't open %1: %2").arg(FileName, Reason)), FFileName(FileName), FReason(Reason)
+{
+}
+
 QString ExtractFileExt(const QString& FileName)
 {
     for (qsizetype i = FileName.size() - 1; i >= 0; --i) {

@@ -35,7 +35,21 @@ PICTORA_EXCEPTION(EZeroDivide, Exception);               // floating-point divis
 PICTORA_EXCEPTION(EStreamError, Exception);
 PICTORA_EXCEPTION(EReadError, EStreamError);             // ReadBuffer got fewer bytes than asked
 PICTORA_EXCEPTION(EWriteError, EStreamError);            // WriteBuffer wrote fewer bytes than asked
-PICTORA_EXCEPTION(EFOpenError, EStreamError);            // a file could not be opened
+PICTORA_EXCEPTION(EAbort, Exception);  // silent: the user has already been told; show nothing more
+
+// A file could not be opened. With a file name and the system's reason the
+// message is "Can't open <FileName>: <Reason>".
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+    EFOpenError(const QString& FileName, const QString& Reason);
+    const QString& FileName() const noexcept { return FFileName; }  // empty when not given
+    const QString& Reason() const noexcept { return FReason; }      // empty when not given
+
+private:
+    QString FFileName;
+    QString FReason;
+};
 PICTORA_EXCEPTION(EFCreateError, EStreamError);          // a file could not be created
 
 // The extension of a file name, dot included ("photo.JPG" -> ".JPG"), taken

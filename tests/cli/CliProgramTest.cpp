@@ -248,7 +248,8 @@ TEST_F(CliProgram, ABatchGoesOnPastDamagedFiles)
     ASSERT_EQ(Lines.size(), 3) << R.Err.toStdString();
     EXPECT_TRUE(Lines[0].startsWith("pictora: " + Path("bad.jpg") + ": ")) << Lines[0].toStdString();
     EXPECT_TRUE(Lines[1].startsWith("pictora: " + Path("cut.bmp") + ": ")) << Lines[1].toStdString();
-    EXPECT_EQ(Lines[2], "pictora: " + Path("missing.jpg") + ": Can't open " + Path("missing.jpg"));
+    EXPECT_EQ(Lines[2],
+              "pictora: " + Path("missing.jpg") + ": Can't open " + Path("missing.jpg") + ": No such file or directory");
 }
 
 // A little-endian BMP header (file and info headers) declaring Width x Height

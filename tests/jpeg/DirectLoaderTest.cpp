@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace jpegtest;
@@ -202,7 +203,10 @@ TEST_F(DirectLoader, OnlyTheJPGExtensionTakesTheDirectPath)
     EXPECT_THROW(Control.LoadImageFile(Write(QStringLiteral("folder.jpg/picture"), Jpeg)), EInvalidGraphic);
 }
 
-TEST_F(DirectLoader, MissingFileShowsCantOpenAndKeepsThePicture)
+// LoadImageFile tells the user itself and then raises the silent EAbort; the
+// quiet path and LoadJPEGFile show nothing and raise EFOpenError naming the
+// file and the system's reason. The picture stays in every case.
+TEST_F(DirectLoader, AFileThatCannotBeOpenedIsToldOnceOrRaised)
 {
     std::vector<QString> Messages;
     auto Old = SetMessageDlgHook([&](const QString& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int Help) {
@@ -212,17 +216,45 @@ TEST_F(DirectLoader, MissingFileShowsCantOpenAndKeepsThePicture)
         Messages.push_back(Msg);
         return mrOk;
     });
-    TPictora Control(nullptr);
-    Control.Picture()->Bitmap()->SetSize(7, 3);
-    const QString Missing = Dir.filePath(QStringLiteral("none.jpg"));
     QDir().mkpath(Dir.filePath(QStringLiteral("folder.JPG")));
-    Control.LoadImageFile(Missing);
-    Control.LoadImageFile(Dir.filePath(QStringLiteral("folder.JPG")));
+    const struct {
+        QString Path;
+        const char* Reason;
+    } Cases[] = {{Dir.filePath(QStringLiteral("none.jpg")), "No such file or directory"},
+                 {Dir.filePath(QStringLiteral("folder.JPG")), "Is a directory"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Path.toStdString());
+        TPictora Control(nullptr);
+        Control.Picture()->Bitmap()->SetSize(7, 3);
+        const TGraphic* Before = Control.Picture()->Graphic();
+        const QString Box = QStringLiteral("Can't open ") + Case.Path;
+
+        Messages.clear();
+        try {
+            Control.LoadImageFile(Case.Path);
+            ADD_FAILURE() << "no error";
+        } catch (const EAbort& E) {
+            EXPECT_EQ(E.Message(), Box);
+        }
+        EXPECT_EQ(Messages, std::vector<QString>{Box});
+
+        Messages.clear();
+        for (auto Load : {&TPictora::LoadImageFileQuietly, &TPictora::LoadJPEGFile}) {
+            try {
+                (Control.*Load)(Case.Path);
+                ADD_FAILURE() << "no error";
+            } catch (const EFOpenError& E) {
+                EXPECT_EQ(E.FileName(), Case.Path);
+                EXPECT_EQ(E.Reason(), QLatin1String(Case.Reason));
+                EXPECT_EQ(E.Message(), Box + QStringLiteral(": ") + QLatin1String(Case.Reason));
+            }
+        }
+        EXPECT_TRUE(Messages.empty());
+        EXPECT_EQ(Control.Picture()->Graphic(), Before);
+        EXPECT_EQ(Control.Picture()->Width(), 7);
+        EXPECT_EQ(Screen()->Cursor(), crDefault);
+    }
     SetMessageDlgHook(Old);
-    EXPECT_EQ(Messages, (std::vector<QString>{QStringLiteral("Can't open ") + Missing,
-                                              QStringLiteral("Can't open ") + Dir.filePath(QStringLiteral("folder.JPG"))}));
-    EXPECT_EQ(Control.Picture()->Width(), 7);
-    EXPECT_EQ(Screen()->Cursor(), crDefault);
 }
 
 TEST_F(DirectLoader, BadFilesRaiseAndKeepThePictureOnBothPaths)
@@ -245,13 +277,8 @@ TEST_F(DirectLoader, BadFilesRaiseAndKeepThePictureOnBothPaths)
             }
             Screen()->SetCursorHook(Old);
             EXPECT_EQ(OpenFiles(), Files);
-            // The picture's loader runs TJPEGBitmap::LoadFromStream, which sets
-            // the hourglass again and puts back the one it found.
-            const bool Direct = QByteArray(Name).endsWith(".jpg");
-            const std::vector<TCursor> Expected =
-                Direct ? std::vector<TCursor>{crHourGlass, crDefault}
-                       : std::vector<TCursor>{crHourGlass, crHourGlass, crHourGlass, crDefault};
-            EXPECT_EQ(Cursors, Expected);
+            // The control alone sets the cursor, on both paths.
+            EXPECT_EQ(Cursors, (std::vector<TCursor>{crHourGlass, crDefault}));
             EXPECT_EQ(Screen()->Cursor(), crDefault);
             ASSERT_EQ(Control.Picture()->Width(), 5);
             EXPECT_EQ(Control.Picture()->Height(), 4);
@@ -327,4 +354,29 @@ TEST(JPEGRegistration, RegistersTheJPEGExtensionsOnce)
     for (const TFileFormat& F : TPicture::FileFormats())
         Described |= F.Extension == QLatin1String("jpg") && F.Description == QLatin1String("JPEG");
     EXPECT_TRUE(Described);
+}
+
+// Whatever a program did or did not register, a control registers the JPEG
+// formats before it loads anything, through its picture too.
+TEST_F(DirectLoader, TheJPEGFormatsAreRegisteredBeforeTheFirstLoad)
+{
+    const QByteArray Jpeg = MakeJPEG(PhotoPattern(12, 10, 3));
+    const QString Path = Write(QStringLiteral("photo.jpeg"), Jpeg);
+    const auto Registered = [] { return TPicture::FileFormatClass(QStringLiteral("jpeg")) == &CreateGraphic<TJPEGBitmap>; };
+    const auto Load = [&](const std::function<void(TPictora&)>& How) {
+        TPicture::UnregisterGraphicClass(&CreateGraphic<TJPEGBitmap>);
+        ASSERT_FALSE(Registered());
+        TPictora Control(nullptr);
+        How(Control);
+        EXPECT_TRUE(Registered());
+        EXPECT_NE(dynamic_cast<TJPEGBitmap*>(Control.Picture()->Graphic()), nullptr);
+        EXPECT_EQ(Control.Picture()->Width(), 12);
+    };
+    Load([&](TPictora& C) { C.LoadImageFile(Path); });
+    Load([&](TPictora& C) { C.LoadImageFileQuietly(Path); });
+    Load([&](TPictora& C) { C.Picture()->LoadFromFile(Path); });
+    const qsizetype Count = TPicture::FileFormats().size();
+    TPictora Another(nullptr);
+    Another.LoadImageFile(Path);
+    EXPECT_EQ(TPicture::FileFormats().size(), Count);
 }

@@ -199,7 +199,8 @@ TEST(JPEGBitmapDecode, FileWithTheLimitOfScansDecodes)
     EXPECT_EQ(FirstDifference(LoadThroughStream(Jpeg), Djpeg(Jpeg)), -1);
 }
 
-TEST(JPEGBitmapDecode, ShowsTheHourglassWhileDecoding)
+// The codec shows nothing: the cursor belongs to the control and the programs.
+TEST(JPEGBitmapDecode, LeavesTheCursorAlone)
 {
     std::vector<TCursor> Seen;
     auto Old = Screen()->SetCursorHook([&](TCursor C) { Seen.push_back(C); });
@@ -208,7 +209,8 @@ TEST(JPEGBitmapDecode, ShowsTheHourglassWhileDecoding)
     TJPEGBitmap Bitmap;
     Bitmap.LoadFromStream(Stream);
     Screen()->SetCursorHook(Old);
-    EXPECT_EQ(Seen, (std::vector<TCursor>{crHourGlass, crDefault}));
+    EXPECT_TRUE(Seen.empty());
+    EXPECT_EQ(Bitmap.Width(), 8);
 }
 
 // Mutated files: whatever the damage, a picture or a clean exception.
