@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-using namespace pictora;
-
 namespace {
 
 using TBytes = std::vector<uint8_t>;

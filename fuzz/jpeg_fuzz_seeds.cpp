@@ -15,8 +15,6 @@
 
 #include <jpeglib.h>
 
-using namespace pictora;
-
 namespace {
 
 struct TSeed {
