@@ -23,7 +23,7 @@ struct TPictoraBitsDeleter {
     void operator()(TPictoraBits* Bits) const;
 };
 
-class TPictora : public TGraphicControl {
+class PICTORA_EXPORT TPictora : public TGraphicControl {
     Q_OBJECT
 public:
     enum TScaleStyle : uint8_t { ssNormal, ssScale, ssStretchXY, ssStretchX, ssStretchY };
