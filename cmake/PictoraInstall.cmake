@@ -45,6 +45,7 @@ install(FILES ${PROJECT_BINARY_DIR}/PictoraConfig.cmake ${PROJECT_BINARY_DIR}/Pi
 
 # pkg-config: the prefix is found from the .pc file's own folder.
 file(RELATIVE_PATH PICTORA_PC_PREFIX_FROM_PCDIR /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" PICTORA_PC_PREFIX_FROM_PCDIR "${PICTORA_PC_PREFIX_FROM_PCDIR}")
 if(PICTORA_LIBRARY_TYPE STREQUAL "SHARED_LIBRARY")
   set(PICTORA_PC_CFLAGS "")
 else()
