@@ -17,19 +17,20 @@ namespace pictora {
 // 0..100 held in one byte; stored without a range test.
 using Interval100 = uint8_t;
 
-class TPictora : public TGraphicControl {
+class PICTORA_EXPORT TPictora : public TGraphicControl {
     Q_OBJECT
 public:
     enum TScaleStyle : uint8_t { ssNormal, ssScale, ssStretchXY, ssStretchX, ssStretchY };
     Q_ENUM(TScaleStyle)
 
-    // Published properties, in the order the control exposes them.
+    // Published properties, in the order the control exposes them. The one-byte
+    // and 16-bit values are int properties, so form editors offer a number field.
     Q_PROPERTY(TAlign Align READ Align WRITE SetAlign)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(bool BlockSmoothing READ BlockSmoothing WRITE SetBlockSmoothing)
     Q_PROPERTY(bool Border READ Border WRITE SetBorder)
     Q_PROPERTY(bool Center READ Center WRITE SetCenter)
-    Q_PROPERTY(short DragCursor READ DragCursor WRITE SetDragCursor)
+    Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor)
     Q_PROPERTY(TDragMode DragMode READ DragMode WRITE SetDragMode)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(bool ForceGray READ ForceGray WRITE SetForceGray)
@@ -39,12 +40,12 @@ public:
     Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
     Q_PROPERTY(TPicture* Picture READ Picture WRITE SetPicture)
     Q_PROPERTY(QWidget* PopupMenu READ PopupMenu WRITE SetPopupMenu)
-    Q_PROPERTY(uchar Quality READ Quality WRITE SetQuality)
-    Q_PROPERTY(uchar ScaleRatio READ ScaleRatio WRITE SetScaleRatio)
+    Q_PROPERTY(int Quality READ Quality WRITE SetQuality)
+    Q_PROPERTY(int ScaleRatio READ ScaleRatio WRITE SetScaleRatio)
     Q_PROPERTY(bool ShowProgress READ ShowProgress WRITE SetShowProgress)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(TScaleStyle ScaleStyle READ ScaleStyle WRITE SetScaleStyle)
-    Q_PROPERTY(uchar Smoothing READ Smoothing WRITE SetSmoothing)
+    Q_PROPERTY(int Smoothing READ Smoothing WRITE SetSmoothing)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
 

@@ -7,7 +7,7 @@
 
 namespace pictora {
 
-class TJPEGBitmap : public TBitmap {
+class PICTORA_EXPORT TJPEGBitmap : public TBitmap {
 public:
     // Decodes the JPEG data at the stream's position at full size with block
     // smoothing. The previous image is replaced only when decoding succeeded;

@@ -2,8 +2,10 @@
 // "JPEG") and for "jpeg", "jpe" and "jfif". Idempotent.
 #pragma once
 
+#include <pictora/pictora_export.h>
+
 namespace pictora {
 
-void RegisterJPEGFileFormats();
+PICTORA_EXPORT void RegisterJPEGFileFormats();
 
 }  // namespace pictora

@@ -19,7 +19,7 @@ constexpr uint16_t fmCreate = 0xFFFF;
 
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
 
-class TStream : public TObject {
+class PICTORA_EXPORT TStream : public TObject {
 public:
     // Moves up to Count bytes and returns how many were moved; 0 at the end of
     // the data, fewer than asked at the end or on failure, never negative.
@@ -41,7 +41,7 @@ public:
 
 // A file opened as TFileStream(name, fmOpenRead) or TFileStream(name, fmCreate).
 // Raises EFOpenError / EFCreateError when the file cannot be opened.
-class TFileStream : public TStream {
+class PICTORA_EXPORT TFileStream : public TStream {
 public:
     TFileStream(const QString& FileName, uint16_t Mode);
     ~TFileStream() override;
@@ -60,7 +60,7 @@ private:
 };
 
 // A growable block of memory with a position.
-class TMemoryStream : public TStream {
+class PICTORA_EXPORT TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
     int32_t Read(void* Buffer, int32_t Count) override;

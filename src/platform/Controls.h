@@ -22,7 +22,7 @@ constexpr TCursor crArrow = -2;
 constexpr TCursor crHourGlass = -11;
 constexpr TCursor crDrag = -12;
 
-class TGraphicControl : public QWidget, public TObject {
+class PICTORA_EXPORT TGraphicControl : public QWidget, public TObject {
     Q_OBJECT
 public:
     enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };

@@ -52,18 +52,18 @@ constexpr unsigned DIB_RGB_COLORS = 0;
 
 // Fills *Object with the bitmap's description; returns the bytes written, 0
 // for a null handle or a buffer smaller than BITMAP.
-int GetObject(HBITMAP Bitmap, int Size, void* Object);
+PICTORA_EXPORT int GetObject(HBITMAP Bitmap, int Size, void* Object);
 
 // With Bits null: completes Info for the bitmap (its colour table, where the
 // format has one) and returns 1 for a valid bitmap. With Bits: copies rows
 // StartScan .. StartScan + ScanLines - 1, numbered from the bottom, in the
 // format Info describes (24 or 32 bits per pixel, blue-green-red, rows padded
 // to 4 bytes); rows beyond the top are skipped. Returns the rows copied.
-int GetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, void* Bits, BITMAPINFO* Info, unsigned Usage);
+PICTORA_EXPORT int GetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, void* Bits, BITMAPINFO* Info, unsigned Usage);
 
 // Replaces the named rows of the bitmap by the given rows. Raises no change
 // notification. Returns the rows copied.
-int SetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, const void* Bits, const BITMAPINFO* Info,
+PICTORA_EXPORT int SetDIBits(HBITMAP Bitmap, uint32_t StartScan, uint32_t ScanLines, const void* Bits, const BITMAPINFO* Info,
               unsigned Usage);
 
 }  // namespace pictora

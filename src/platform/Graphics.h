@@ -22,13 +22,13 @@ namespace pictora {
 class TCanvas;
 
 // Resolves system colours (clBtnFace) to plain 0x00BBGGRR colours.
-TColor ColorToRGB(TColor Color);
-QColor ColorToQColor(TColor Color);
+PICTORA_EXPORT TColor ColorToRGB(TColor Color);
+PICTORA_EXPORT QColor ColorToQColor(TColor Color);
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
-class TPen {
+class PICTORA_EXPORT TPen {
 public:
     TColor Color() const { return FColor; }
     void SetColor(TColor Value) { FColor = Value; }
@@ -43,7 +43,7 @@ private:
     int FWidth = 1;
 };
 
-class TBrush {
+class PICTORA_EXPORT TBrush {
 public:
     TColor Color() const { return FColor; }
     // Setting a colour also makes a clear brush solid.
@@ -63,7 +63,7 @@ private:
 
 // Abstract graphic: something with a size that can draw itself stretched into
 // a rectangle and be read from and written to a stream.
-class TGraphic : public TObject {
+class PICTORA_EXPORT TGraphic : public TObject {
 public:
     TGraphic() = default;
     TGraphic(const TGraphic&) = delete;
@@ -100,7 +100,7 @@ private:
     TNotifyEvent FOnChange;
 };
 
-class TBitmap : public TGraphic {
+class PICTORA_EXPORT TBitmap : public TGraphic {
 public:
     TBitmap();
     ~TBitmap() override;
@@ -160,7 +160,7 @@ private:
 };
 
 // A graphic that is not a bitmap: an icon (".ico"). Drawn, never edited in place.
-class TIcon : public TGraphic {
+class PICTORA_EXPORT TIcon : public TGraphic {
 public:
     int Width() const override { return FImage.width(); }
     int Height() const override { return FImage.height(); }
@@ -179,7 +179,7 @@ private:
 
 // A bitmap read from and written to one of Qt's other formats ("png", "gif",
 // "ppm", ...): behaves as a TBitmap once loaded.
-class TQtImageBitmap : public TBitmap {
+class PICTORA_EXPORT TQtImageBitmap : public TBitmap {
 public:
     explicit TQtImageBitmap(QByteArray Format = "png") : FFormat(std::move(Format)) {}
     void LoadFromStream(TStream& Stream) override;
@@ -205,7 +205,7 @@ struct TFileFormat {
 };
 
 // Owns at most one graphic and reports every change of it through OnChange.
-class TPicture : public TObject {
+class PICTORA_EXPORT TPicture : public TObject {
 public:
     TPicture();
     ~TPicture() override;
@@ -253,7 +253,7 @@ private:
 // Draws on a bitmap or, during TGraphicControl::Paint, on a control, with the
 // library's pixel rules: right and bottom exclusive, a rectangle's outline
 // inside its bounds, a line's end point not drawn. No antialiasing.
-class TCanvas : public TObject {
+class PICTORA_EXPORT TCanvas : public TObject {
 public:
     // A canvas on a bitmap: each drawing call paints on the bitmap's image and
     // raises the bitmap's OnChange.

@@ -2,6 +2,8 @@
 // and truncation with the library's rules, and file-name helpers.
 #pragma once
 
+#include <pictora/pictora_export.h>
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -10,7 +12,7 @@
 namespace pictora {
 
 // Base of every exception the library raises. Carries a user-readable message.
-class Exception : public std::exception {
+class PICTORA_EXPORT Exception : public std::exception {
 public:
     explicit Exception(QString Message);
     const QString& Message() const noexcept { return FMessage; }
@@ -22,7 +24,7 @@ private:
 };
 
 #define PICTORA_EXCEPTION(Name, Base)          \
-    class Name : public Base {                 \
+    class PICTORA_EXPORT Name : public Base {  \
     public:                                    \
         using Base::Base;                      \
     }
@@ -55,11 +57,11 @@ PICTORA_EXCEPTION(EFCreateError, EStreamError);          // a file could not be 
 // The extension of a file name, dot included ("photo.JPG" -> ".JPG"), taken
 // from the last "." when no "/", "\" or ":" follows it; empty otherwise. On
 // Linux a dot in a folder name is therefore no extension.
-QString ExtractFileExt(const QString& FileName);
+PICTORA_EXPORT QString ExtractFileExt(const QString& FileName);
 
 // Largest picture the library accepts: its 32-bit bitmap must fit in 1 GiB.
 // Every decoder checks a declared size against this before allocating.
 constexpr int64_t MaxBitmapBytes = int64_t(1) << 30;
-bool BitmapSizeAllowed(int64_t Width, int64_t Height);
+PICTORA_EXPORT bool BitmapSizeAllowed(int64_t Width, int64_t Height);
 
 }  // namespace pictora

@@ -2,6 +2,8 @@
 // colours, points, rectangles and the handles that name bitmaps and palettes.
 #pragma once
 
+#include <pictora/pictora_export.h>
+
 #include <QList>
 #include <QRgb>
 #include <cstdint>
@@ -10,7 +12,7 @@
 namespace pictora {
 
 // Root of the library's class tree, so that event senders have one type.
-class TObject {
+class PICTORA_EXPORT TObject {
 public:
     virtual ~TObject() = default;
 };

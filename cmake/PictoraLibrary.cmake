@@ -1,0 +1,69 @@
+# The reusable library: everything but the programs' main functions.
+#
+#   pictora            static, or shared with BUILD_SHARED_LIBS=ON; alias
+#                      Pictora::pictora, the name installed users write too.
+#   pictora_internal   what the tree's own programs, tests, benchmarks and fuzz
+#                      targets link. They reach kernels and helpers that a
+#                      shared library keeps hidden, so with a shared pictora it
+#                      is a static copy built from the same sources; otherwise
+#                      it is pictora itself.
+include(GNUInstallDirs)
+include(GenerateExportHeader)
+
+file(GLOB PICTORA_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/platform/*.cpp ${PROJECT_SOURCE_DIR}/src/platform/*.h
+  ${PROJECT_SOURCE_DIR}/src/control/*.cpp ${PROJECT_SOURCE_DIR}/src/control/*.h
+  ${PROJECT_SOURCE_DIR}/src/pixels/*.cpp ${PROJECT_SOURCE_DIR}/src/pixels/*.h
+  ${PROJECT_SOURCE_DIR}/src/jpeg/*.cpp ${PROJECT_SOURCE_DIR}/src/jpeg/*.h)
+
+# Headers include each other as "platform/Graphics.h": the folder above them
+# is on the include path, in the tree (src/) as installed (include/pictora/).
+# <pictora/pictora.h> and the generated <pictora/pictora_export.h> are found
+# through include/ in both.
+function(pictora_library_usage target)
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/pictora>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets JPEG::JPEG Threads::Threads)
+  # The public headers use C++20 (std::span, defaulted comparisons).
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+add_library(pictora ${PICTORA_SOURCES})
+add_library(Pictora::pictora ALIAS pictora)
+pictora_library_usage(pictora)
+set_target_properties(pictora PROPERTIES EXPORT_NAME pictora)
+
+# PICTORA_EXPORT marks the public classes and functions.
+generate_export_header(pictora
+  BASE_NAME PICTORA
+  EXPORT_FILE_NAME ${PROJECT_BINARY_DIR}/include/pictora/pictora_export.h)
+
+get_target_property(PICTORA_LIBRARY_TYPE pictora TYPE)
+if(PICTORA_LIBRARY_TYPE STREQUAL "SHARED_LIBRARY")
+  # Before 1.0 every minor version may change the binary interface.
+  if(PROJECT_VERSION_MAJOR EQUAL 0)
+    set(PICTORA_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  else()
+    set(PICTORA_SOVERSION ${PROJECT_VERSION_MAJOR})
+  endif()
+  # Only what PICTORA_EXPORT marks is exported: the public API, not the kernels.
+  set_target_properties(pictora PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PICTORA_SOVERSION}
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+  add_library(pictora_internal STATIC EXCLUDE_FROM_ALL ${PICTORA_SOURCES})
+  pictora_library_usage(pictora_internal)
+  target_compile_definitions(pictora_internal PUBLIC PICTORA_STATIC_DEFINE)
+else()
+  target_compile_definitions(pictora PUBLIC PICTORA_STATIC_DEFINE)
+  add_library(pictora_internal INTERFACE)
+  target_link_libraries(pictora_internal INTERFACE pictora)
+endif()
