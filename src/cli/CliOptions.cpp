@@ -440,15 +440,50 @@ const char* const LoadingHelp =
     "                         it offers that is not smaller\n"
     "      --block-smoothing  smooth the block edges of .jpg inputs while decoding\n";
 
+const char* const LimitHelp =
+    "      --max-megapixels N refuse a picture whose header declares more than N\n"
+    "                         million pixels, before decoding it (default 200);\n"
+    "                         --max-megapixels 0 lifts the limit (the 1 GiB\n"
+    "                         bitmap limit stays)\n";
+
+const char* const InputsHelp =
+    "Inputs:\n"
+    "An INPUT that is a folder means the pictures in it (by extension; other\n"
+    "files and hidden ones are left out), sorted by name.\n"
+    "  -r, --recursive        the pictures in the folders' subfolders too\n"
+    "      --files-from FILE  more inputs from FILE, one per line; - reads\n"
+    "                         standard input\n"
+    "  -0, --null             the list's names end with NUL (find -print0)\n"
+    "      --shard K/N        take only share K of N (K from 0 to N-1): the\n"
+    "                         inputs whose path hash (FNV-1a 64 of the path as\n"
+    "                         given, or below the folder argument) modulo N is\n"
+    "                         K; N runs on the same inputs share them out\n";
+
+const char* const BatchHelp =
+    "Batches:\n"
+    "  -j, --jobs N           work on N files at once (default: the number of\n"
+    "                         processors), each in a worker process of its own;\n"
+    "                         results and messages are those of -j 1\n"
+    "      --skip-existing    leave an input whose output exists (resumes a run\n"
+    "                         that was stopped)\n"
+    "      --report FILE      write one JSON line per input to FILE: input,\n"
+    "                         output, status (done, failed, skipped), error,\n"
+    "                         width, height, ms\n"
+    "      --summary          print the done, failed and skipped counts at the\n"
+    "                         end even when standard error is not a terminal\n";
+
 const char* const OutputHelp =
     "Output (one of -o and -d):\n"
     "  -o, --output FILE      write the single INPUT to FILE\n"
-    "  -d, --directory DIR    write each INPUT into DIR under its own name\n"
-    "                         (DIR is made when missing)\n"
+    "  -d, --directory DIR    write each INPUT into DIR under its own name, and\n"
+    "                         the pictures of a folder INPUT under their paths\n"
+    "                         below it (DIR is made when missing)\n"
     "      --format EXT       with -d: give the outputs this extension (jpg, bmp,\n"
     "                         png, ...); default: each input's own\n"
-    "The output's extension picks its format: .jpg and .jpeg are baseline JPEG\n"
-    "at quality 85, .bmp is a 24-bit bitmap, others as the platform writes them.\n"
+    "      --quality N        JPEG quality of .jpg and .jpeg outputs (1..100,\n"
+    "                         default 85)\n"
+    "The output's extension picks its format: .jpg and .jpeg are baseline JPEG,\n"
+    ".bmp is a 24-bit bitmap, others as the platform writes them.\n"
     "An input file is never overwritten; each output is written to a temporary\n"
     "file in its folder and renamed when complete.\n";
 
@@ -481,11 +516,13 @@ QString HelpText(TCommand Command)
             "      --version  show the version\n"
             "\n"
             "Files named *.jpg (any case) are decoded by the control itself; other\n"
-            "pictures are read by their extension (bmp, png, jpeg, ...).\n"
+            "pictures are read by their extension (bmp, png, jpeg, ...). A folder\n"
+            "INPUT means the pictures in it; batches run on all processors.\n"
             "\n"
             "Examples:\n"
             "  pictora adjust --brightness 20 --contrast 10 photo.jpg -o bright.jpg\n"
             "  pictora effect gray holiday/*.jpg -d gray\n"
+            "  pictora effect gray -r holiday -d gray -j 4\n"
             "  pictora convert scans/*.bmp -d jpeg --format jpg\n"
             "  pictora histogram brightness --cumulative photo.jpg --png graph.png\n"
             "  pictora info photo.jpg\n"
@@ -499,15 +536,21 @@ QString HelpText(TCommand Command)
             "order, in one pass, as the demonstration window's sliders do.\n"
             "\n"
             "Amounts, in percent from -100 to 100 (default 0: unchanged):\n"
-            "      --saturation N     -100 makes gray, 100 doubles the saturation\n"
+            "      --saturation N     scales each pixel's HSV saturation by 1 + N/100:\n"
+            "                         100 doubles it; -100 sets all three channels of\n"
+            "                         each pixel to its brightest channel's value (not\n"
+            "                         the luminance gray of 'effect gray')\n"
             "      --contrast N       -100 flattens, 100 steepens around the middle\n"
             "      --brightness N     shifts the luminance by N% of half the range\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp);
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
+             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora adjust --brightness 20 photo.jpg -o bright.jpg\n"
-                            "  pictora adjust --saturation -30 --contrast 15 *.jpg -d muted\n\n");
+                            "  pictora adjust --saturation -30 --contrast 15 *.jpg -d muted\n"
+                            "  find photos -name '*.jpg' -print0 | pictora adjust --brightness 10 \\\n"
+                            "      --files-from - -0 -d bright --skip-existing --report bright.jsonl\n\n");
         break;
     case TCommand::Effect:
         T = QStringLiteral(
@@ -520,7 +563,8 @@ QString HelpText(TCommand Command)
             "  flip-horizontal  mirror left to right\n"
             "  flip-vertical    mirror top to bottom\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp);
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
+             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora effect invert scan.bmp -o negative.bmp\n"
@@ -540,7 +584,7 @@ QString HelpText(TCommand Command)
             "                         (its extension picks the format)\n"
             "      --size WxH         size of the drawn graph (default 177x61)\n"
             "\n");
-        T += QLatin1String(LoadingHelp);
+        T += QLatin1String(LoadingHelp) + QLatin1String(LimitHelp);
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora histogram brightness photo.jpg\n"
@@ -552,24 +596,33 @@ QString HelpText(TCommand Command)
             "Load each INPUT as the control does and write it unchanged in the\n"
             "output's format.\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp);
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
+             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora convert photo.jpg -o photo.bmp\n"
-                            "  pictora convert --scale 25 *.jpg -d thumbs\n\n");
+                            "  pictora convert --scale 25 -r photos -d thumbs --quality 70\n"
+                            "  pictora convert -r photos -d small --shard 0/4 --skip-existing\n\n");
         break;
     case TCommand::Info:
         T = QStringLiteral(
-            "Usage: pictora info INPUT...\n"
+            "Usage: pictora info [OPTION]... INPUT...\n"
             "Print, for each INPUT, its size in pixels and its format; for JPEG\n"
             "files also the number of components, the colour space, whether it is\n"
             "progressive, and its comments. JPEG files are recognised by their\n"
-            "content; only their headers are read.\n"
+            "content; only their headers are read (so --max-megapixels concerns\n"
+            "the other formats).\n"
             "\n"
             "Options:\n"
-            "  -h, --help             show this help\n\n"
-            "Example:\n"
-            "  pictora info photo.jpg scan.bmp\n\n");
+            "      --json             one JSON object per INPUT, on one line: input,\n"
+            "                         format, width, height; for JPEG also components,\n"
+            "                         colour_space, progressive, arithmetic, comments;\n"
+            "                         for a failed INPUT: input and error\n");
+        T += QLatin1String(LimitHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n';
+        T += QStringLiteral("  -h, --help             show this help\n\n"
+                            "Examples:\n"
+                            "  pictora info photo.jpg scan.bmp\n"
+                            "  pictora info --json -r photos > photos.jsonl\n\n");
         break;
     }
     T += QLatin1String(StatusHelp);

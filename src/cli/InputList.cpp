@@ -59,7 +59,7 @@ void AddFolder(const QString& Folder, const TCliOptions& O, std::vector<TInputFi
         const QFileInfo Info = It.fileInfo();
         if (Info.isDir())
             continue;
-        const QString Relative = Root.relativeFilePath(Info.filePath());
+        const QString Relative = QDir(Root.absolutePath()).relativeFilePath(Info.absoluteFilePath());
         // Not into the output folder when it lies below the input folder: a
         // second run would take the first one's results for new inputs.
         if (!Excluded.isEmpty() && Info.canonicalPath().startsWith(Excluded) &&
