@@ -1,6 +1,8 @@
 #include "cli/Workers.h"
 
 #include "cli/OutputFiles.h"
+#include "cli/TransformBatch.h"
+#include "platform/Parallel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -67,6 +69,12 @@ QString EndOf(int WaitStatus)
 
 int RunWorker(const TCliOptions& Options)
 {
+    // The batch's workers share the processors: the pixel kernels of each
+    // take its share instead of all of them, so N workers on N cores do not
+    // crowd each other out. The bytes do not depend on the number of threads.
+    const int Processors = DefaultJobs();
+    const int Jobs = Options.Jobs > 0 ? Options.Jobs : Processors;
+    SetParallelThreadCount(std::max(1, Processors / Jobs));
     QByteArray Pending;
     char Buffer[65536];
     for (;;) {
