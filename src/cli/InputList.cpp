@@ -62,9 +62,11 @@ void AddFolder(const QString& Folder, const TCliOptions& O, std::vector<TInputFi
         const QString Relative = QDir(Root.absolutePath()).relativeFilePath(Info.absoluteFilePath());
         // Not into the output folder when it lies below the input folder: a
         // second run would take the first one's results for new inputs.
-        if (!Excluded.isEmpty() && Info.canonicalPath().startsWith(Excluded) &&
-            (Info.canonicalPath() == Excluded || Info.canonicalPath().startsWith(Excluded + u'/')))
-            continue;
+        if (!Excluded.isEmpty()) {
+            const QString Canonical = Info.canonicalPath();
+            if (Canonical == Excluded || Canonical.startsWith(Excluded + u'/'))
+                continue;
+        }
         if (IsPictureFileName(Relative))
             Found << Relative;
     }

@@ -183,6 +183,15 @@ TEST_F(CliScale, FoldersGiveTheirPicturesAndMirrorTheirPaths)
     ASSERT_EQ(Info.Status, 0) << Info.Err.toStdString();
     EXPECT_TRUE(Info.Out.startsWith("photos/2020/b.bmp\n")) << Info.Out.toStdString();
     EXPECT_EQ(Info.Out.count("  size: "), 3);
+
+    // An output folder inside the input folder is not walked: a second run
+    // does not take the first one's results for inputs.
+    for (int Run = 0; Run < 2; ++Run) {
+        const TRun Inside = RunPictora({"convert", "-r", "photos", "-d", "photos/small"}, Dir.path());
+        ASSERT_EQ(Inside.Status, 0) << Inside.Err.toStdString();
+    }
+    EXPECT_EQ(FilesIn(Path("photos/small")), QStringList{"a.jpg"});
+    EXPECT_FALSE(QFileInfo::exists(Path("photos/small/small")));
 }
 
 TEST_F(CliScale, FilesFromStandardInputSeparatedByNul)
