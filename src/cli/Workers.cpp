@@ -139,6 +139,10 @@ void TWorkerPool::Spawn(TWorker& W)
     const pid_t Parent = ::getpid();
     const pid_t Pid = ::fork();
     if (Pid == 0) {
+        // Until exec the batch's handlers (which end the batch's workers)
+        // must not run in this copy of it.
+        for (int Signal : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(Signal, SIG_DFL);
         // A worker must not outlive the batch: when it ends (even by SIGKILL)
         // the worker gets SIGTERM, whose handler removes its temporary file.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
