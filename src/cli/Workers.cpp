@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -75,6 +76,12 @@ int RunWorker(const TCliOptions& Options)
     const int Processors = DefaultJobs();
     const int Jobs = Options.Jobs > 0 ? Options.Jobs : Processors;
     SetParallelThreadCount(std::max(1, Processors / Jobs));
+    // The answers get a descriptor of their own; anything else that writes
+    // to standard output (a library's note) goes to standard error instead
+    // of into the answers.
+    const int Answers = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (Answers < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return ExitFailure;
     QByteArray Pending;
     char Buffer[65536];
     for (;;) {
@@ -92,7 +99,7 @@ int RunWorker(const TCliOptions& Options)
         TFileResult Result = TransformFile(Options, Request.value(QStringLiteral("in")).toString(),
                                            Request.value(QStringLiteral("out")).toString());
         Result.Index = Request.value(QStringLiteral("i")).toInt(-1);
-        if (!WriteAll(STDOUT_FILENO, JsonLine(ResultToJson(Result))))
+        if (!WriteAll(Answers, JsonLine(ResultToJson(Result))))
             return ExitFailure;
     }
 }
