@@ -4,6 +4,7 @@
 #include "CliTestUtil.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -210,6 +211,32 @@ TEST_F(CliScale, FilesFromStandardInputSeparatedByNul)
     EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
     EXPECT_EQ(FilesIn(Path("out")), (QStringList{"line\nbreak.png", "with space.png"}));
     EXPECT_EQ(ReadFile(Path("out/with space.png")), ControlResult(Path("in/with space.bmp"), [](TPictora&) {}, "png"));
+}
+
+TEST_F(CliScale, InfoJsonGivesOneObjectPerInput)
+{
+    WriteFile(Path("p.jpg"), MakeJPEG(PatternImage(64, 48), {false, true, {"Made here", "line\nbreak"}}));
+    MakeInput("s.bmp", 33, 22);
+    const TRun R = RunPictora({"info", "--json", "p.jpg", "missing.png", "s.bmp"}, Dir.path());
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_TRUE(R.Err.startsWith("pictora: missing.png: ")) << R.Err.toStdString();
+    const QStringList Lines = R.Out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(Lines.size(), 3) << R.Out.toStdString();
+    QList<QJsonObject> Objects;
+    for (const QString& Line : Lines)
+        Objects << QJsonDocument::fromJson(Line.toUtf8()).object();
+    EXPECT_EQ(Objects[0], (QJsonObject{{"input", "p.jpg"},
+                                       {"format", "JPEG"},
+                                       {"width", 64},
+                                       {"height", 48},
+                                       {"components", 3},
+                                       {"colour_space", "YCbCr"},
+                                       {"progressive", true},
+                                       {"arithmetic", false},
+                                       {"comments", QJsonArray{"Made here", "line\nbreak"}}}));
+    EXPECT_EQ(Objects[1]["input"].toString(), "missing.png");
+    EXPECT_TRUE(Objects[1]["error"].isString());
+    EXPECT_EQ(Objects[2], (QJsonObject{{"input", "s.bmp"}, {"format", "BMP"}, {"width", 33}, {"height", 22}}));
 }
 
 // The process id in a temporary name ".NAME.HOST.PID.RANDOM.part".
