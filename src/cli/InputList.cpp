@@ -78,7 +78,7 @@ void AddFolder(const QString& Folder, const TCliOptions& O, std::vector<TInputFi
         return;
     }
     for (const QString& Relative : Found)
-        Inputs.push_back({Root.filePath(Relative), Relative, Relative});
+        Inputs.push_back({Root.filePath(Relative), Relative, Relative, {}});
 }
 
 void AddNamed(const QString& Name, const TCliOptions& O, std::vector<TInputFile>& Inputs)
@@ -86,7 +86,7 @@ void AddNamed(const QString& Name, const TCliOptions& O, std::vector<TInputFile>
     if (Name != u"-" && QFileInfo(Name).isDir())
         AddFolder(Name, O, Inputs);
     else
-        Inputs.push_back({Name, QFileInfo(Name).fileName(), Name});
+        Inputs.push_back({Name, QFileInfo(Name).fileName(), Name, {}});
 }
 
 QByteArray ReadList(const QString& FileName)
