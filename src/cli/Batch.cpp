@@ -2,6 +2,7 @@
 
 #include "platform/SysUtils.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <cmath>
@@ -58,6 +59,32 @@ int TerminalColumns()
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &Size) == 0 && Size.ws_col > 0)
         return Size.ws_col;
     return 80;
+}
+
+QString FormatSummary(int Done, int Failed, int Skipped, double Seconds)
+{
+    return QStringLiteral("%1 done, %2 failed, %3 skipped in %4").arg(Done).arg(Failed).arg(Skipped).arg(FormatDuration(Seconds));
+}
+
+TProgressBar::TProgressBar(int Total, std::ostream& Errors, bool Enabled)
+    : FTotal(Total), FErrors(Errors), FEnabled(Enabled), FColumns(Enabled ? TerminalColumns() : 80),
+      FStart(QDateTime::currentMSecsSinceEpoch())
+{
+}
+
+double TProgressBar::Seconds() const { return (QDateTime::currentMSecsSinceEpoch() - FStart) / 1000.0; }
+
+void TProgressBar::Draw(int Done)
+{
+    // "\r" goes back to the start of the line and "\x1b[K" clears the rest of it.
+    if (FEnabled)
+        FErrors << '\r' << FormatProgress(Done, FTotal, Seconds(), FColumns).toStdString() << "\x1b[K" << std::flush;
+}
+
+void TProgressBar::Clear()
+{
+    if (FEnabled)
+        FErrors << "\r\x1b[K";
 }
 
 TBatchResult RunBatch(const QStringList& Names, const std::function<void(int)>& Action, std::ostream& Errors,

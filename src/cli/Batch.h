@@ -18,6 +18,26 @@ QString FormatProgress(int Done, int Total, double ElapsedSeconds, int Columns);
 // "m:ss", or "h:mm:ss" from one hour on.
 QString FormatDuration(double Seconds);
 
+// The end-of-batch line: "16 done, 1 failed, 2 skipped in 0:42".
+QString FormatSummary(int Done, int Failed, int Skipped, double Seconds);
+
+// The progress bar on Errors (when Enabled): Draw after each file, Clear
+// before any other line and at the end.
+class TProgressBar {
+public:
+    TProgressBar(int Total, std::ostream& Errors, bool Enabled);
+    void Draw(int Done);
+    void Clear();
+    double Seconds() const;
+
+private:
+    int FTotal;
+    std::ostream& FErrors;
+    bool FEnabled;
+    int FColumns;
+    qint64 FStart;
+};
+
 struct TBatchResult {
     int Done = 0;
     int Failed = 0;

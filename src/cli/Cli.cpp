@@ -4,13 +4,20 @@
 #include "cli/Histogram.h"
 #include "cli/JPEGHeader.h"
 #include "cli/OutputFiles.h"
+#include "cli/InputList.h"
 #include "cli/PictureFiles.h"
+#include "cli/SizeGuard.h"
+#include "cli/TransformBatch.h"
+#include "cli/Workers.h"
 #include "control/Pictora.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <map>
@@ -23,109 +30,19 @@ namespace {
 
 std::string Text(const QString& S) { return S.toStdString(); }
 
-QString ExtensionOf(const QString& FileName)
-{
-    QString Ext = ExtractFileExt(FileName).toLower();
-    if (Ext.startsWith(u'.'))
-        Ext.remove(0, 1);
-    return Ext;
-}
-
 TLoadOptions LoadOptionsOf(const TCliOptions& O) { return {O.ScaleRatio, O.BlockSmoothing}; }
-
-// The files a run must not write over: every input that exists.
-class TInputGuard {
-public:
-    explicit TInputGuard(const QStringList& Inputs)
-    {
-        for (const QString& Input : Inputs)
-            if (const auto Id = FileIdentity(Input))
-                FInputs.push_back({*Id, Input});
-    }
-    // Raises when Output names an input file (under any name or link).
-    void Check(const QString& Output) const
-    {
-        const auto Id = FileIdentity(Output);
-        if (!Id)
-            return;
-        for (const auto& [InputId, Name] : FInputs)
-            if (InputId == *Id)
-                throw Exception(QStringLiteral("will not overwrite the input file %1 (output %2)").arg(Name, Output));
-    }
-
-private:
-    std::vector<std::pair<TFileIdentity, QString>> FInputs;
-};
-
-void ApplyOperation(TPictora& Control, const TCliOptions& O)
-{
-    switch (O.Command) {
-    case TCommand::Adjust: Control.AdjustColors(int16_t(O.Saturation), int16_t(O.Contrast), int16_t(O.Brightness)); break;
-    case TCommand::Effect:
-        switch (O.Effect) {
-        case TEffect::Invert: Control.Invert(); break;
-        case TEffect::Gray: Control.ToGray(); break;
-        case TEffect::FlipHorizontal: Control.FlipHorizontal(); break;
-        case TEffect::FlipVertical: Control.FlipVertical(); break;
-        }
-        break;
-    default: break;  // convert: the picture as loaded
-    }
-}
-
-int RunTransform(const TCliOptions& O, std::ostream& Errors, bool Progress)
-{
-    QStringList Outputs;
-    if (!O.Output.isEmpty()) {
-        Outputs << O.Output;
-    } else {
-        for (const QString& Input : O.Inputs)
-            Outputs << FolderOutputPath(Input, O.Folder, O.Format);
-    }
-    // The output folder is made just before the first picture goes into it,
-    // so a run in which every file fails leaves no folder behind either.
-    bool FolderReady = O.Folder.isEmpty();
-    const TInputGuard Guard(O.Inputs);
-    // Absolute output names written so far, and by which input: two inputs of
-    // the same name from different folders must not overwrite each other.
-    std::map<QString, QString> Written;
-
-    auto Action = [&](int i) {
-        const QString& Input = O.Inputs[i];
-        const QString& Output = Outputs[i];
-        const QString Ext = ExtensionOf(Output);
-        if (Ext.isEmpty())
-            throw Exception(
-                QStringLiteral("output %1 has no extension to choose its format by; give one with --format").arg(Output));
-        if (!IsWritableExtension(Ext))
-            throw Exception(QStringLiteral("cannot write '.%1' pictures (output %2); choose another with --format")
-                                .arg(Ext, Output));
-        Guard.Check(Output);
-        const QString Key = QFileInfo(Output).absoluteFilePath();
-        if (const auto It = Written.find(Key); It != Written.end())
-            throw Exception(QStringLiteral("output %1 was already written from %2 in this run").arg(Output, It->second));
-
-        auto Control = std::make_unique<TPictora>(nullptr);
-        LoadPictureFile(*Control, Input, LoadOptionsOf(O));
-        ApplyOperation(*Control, O);
-        if (!FolderReady) {
-            if (!QDir().mkpath(O.Folder))
-                throw EFCreateError(QStringLiteral("Cannot make the output folder \"%1\"").arg(O.Folder));
-            FolderReady = true;
-        }
-        SavePictureFile(*Control->Picture()->Bitmap(), Output);
-        Written.emplace(Key, Input);
-    };
-    const TBatchResult R = RunBatch(O.Inputs, Action, Errors, Progress);
-    return R.Failed > 0 ? ExitFailure : ExitSuccess;
-}
 
 int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
 {
     const QString& Input = O.Inputs.first();
     auto Action = [&](int) {
-        if (!O.GraphFile.isEmpty())
-            TInputGuard(O.Inputs).Check(O.GraphFile);
+        if (!O.GraphFile.isEmpty()) {
+            const auto In = FileIdentity(Input);
+            if (In && In == FileIdentity(O.GraphFile))
+                throw Exception(
+                    QStringLiteral("will not overwrite the input file %1 (output %2)").arg(Input, O.GraphFile));
+        }
+        CheckMegapixels(Input, O.MaxMegapixels);
         auto Control = std::make_unique<TPictora>(nullptr);
         LoadPictureFile(*Control, Input, LoadOptionsOf(O));
         if (!O.GraphFile.isEmpty()) {
@@ -190,41 +107,95 @@ QString SniffFormat(const QString& FileName, const QByteArray& Head)
     return QStringLiteral("unknown");
 }
 
+// The JSON object of one input's information: input, width, height, format;
+// for JPEG also components, colour_space, progressive, arithmetic, comments.
+QJsonObject InfoJson(const QString& Input, const QString& Format, int Width, int Height)
+{
+    return QJsonObject{{QStringLiteral("input"), Input},
+                       {QStringLiteral("format"), Format},
+                       {QStringLiteral("width"), Width},
+                       {QStringLiteral("height"), Height}};
+}
+
+void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out)
+{
+    QFile File(Input);
+    if (!File.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(Input, File.errorString()));
+    const QByteArray Head = File.read(16);
+    File.close();
+
+    QString Lines = Input + u'\n';
+    QJsonObject Json;
+    if (LooksLikeJPEG(Head)) {
+        const TJPEGHeader H = ReadJPEGHeader(Input);
+        Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(H.Width).arg(H.Height);
+        Lines += QStringLiteral("  format: JPEG\n");
+        Lines += QStringLiteral("  components: %1\n").arg(H.Components);
+        Lines += QStringLiteral("  colour space: %1\n").arg(H.ColorSpace);
+        Lines += QStringLiteral("  progressive: %1\n").arg(H.Progressive ? u"yes" : u"no");
+        if (H.Arithmetic)
+            Lines += QStringLiteral("  coding: arithmetic\n");
+        Lines += QStringLiteral("  comments: %1\n").arg(H.Comments.size());
+        QJsonArray Comments;
+        for (const QByteArray& C : H.Comments) {
+            Lines += QStringLiteral("  comment: %1\n").arg(PrintableComment(C));
+            // Text as it is when it is UTF-8, escaped as above when not.
+            const QString Text = QString::fromUtf8(C);
+            Comments.append(Text.toUtf8() == C ? Text : PrintableComment(C));
+        }
+        Json = InfoJson(Input, QStringLiteral("JPEG"), H.Width, H.Height);
+        Json.insert(QStringLiteral("components"), H.Components);
+        Json.insert(QStringLiteral("colour_space"), H.ColorSpace);
+        Json.insert(QStringLiteral("progressive"), H.Progressive);
+        Json.insert(QStringLiteral("arithmetic"), H.Arithmetic);
+        Json.insert(QStringLiteral("comments"), Comments);
+    } else {
+        // Other formats: the size the control reads.
+        CheckMegapixels(Input, O.MaxMegapixels);
+        auto Control = std::make_unique<TPictora>(nullptr);
+        LoadPictureFile(*Control, Input, {});
+        const int W = Control->Picture()->Width(), H = Control->Picture()->Height();
+        const QString Format = SniffFormat(Input, Head);
+        Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(W).arg(H);
+        Lines += QStringLiteral("  format: %1\n").arg(Format);
+        Json = InfoJson(Input, Format, W, H);
+    }
+    if (O.Json)
+        Out << QJsonDocument(Json).toJson(QJsonDocument::Compact).toStdString() << '\n' << std::flush;
+    else
+        Out << Text(Lines) << std::flush;
+}
+
 int RunInfo(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
 {
+    std::vector<TInputFile> Inputs;
+    try {
+        Inputs = TakeShard(CollectInputs(O), O);
+    } catch (const Exception& E) {
+        Errors << "pictora: " << Text(E.Message()) << std::endl;
+        return ExitUsage;
+    }
+    QStringList Names;
+    for (const TInputFile& F : Inputs)
+        Names << F.Path;
     auto Action = [&](int i) {
-        const QString& Input = O.Inputs[i];
-        QFile File(Input);
-        if (!File.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(Input, File.errorString()));
-        const QByteArray Head = File.read(16);
-        File.close();
-
-        QString Lines = Input + u'\n';
-        if (LooksLikeJPEG(Head)) {
-            const TJPEGHeader H = ReadJPEGHeader(Input);
-            Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(H.Width).arg(H.Height);
-            Lines += QStringLiteral("  format: JPEG\n");
-            Lines += QStringLiteral("  components: %1\n").arg(H.Components);
-            Lines += QStringLiteral("  colour space: %1\n").arg(H.ColorSpace);
-            Lines += QStringLiteral("  progressive: %1\n").arg(H.Progressive ? u"yes" : u"no");
-            if (H.Arithmetic)
-                Lines += QStringLiteral("  coding: arithmetic\n");
-            Lines += QStringLiteral("  comments: %1\n").arg(H.Comments.size());
-            for (const QByteArray& C : H.Comments)
-                Lines += QStringLiteral("  comment: %1\n").arg(PrintableComment(C));
-        } else {
-            // Other formats: the size the control reads.
-            auto Control = std::make_unique<TPictora>(nullptr);
-            LoadPictureFile(*Control, Input, {});
-            Lines += QStringLiteral("  size: %1 x %2 pixels\n")
-                         .arg(Control->Picture()->Width())
-                         .arg(Control->Picture()->Height());
-            Lines += QStringLiteral("  format: %1\n").arg(SniffFormat(Input, Head));
+        try {
+            if (!Inputs[size_t(i)].Problem.isEmpty())
+                throw Exception(Inputs[size_t(i)].Problem);
+            PrintInfo(O, Names[i], Out);
+        } catch (...) {
+            // With --json every input has its object, failed ones too.
+            if (O.Json)
+                Out << QJsonDocument(QJsonObject{{QStringLiteral("input"), Names[i]},
+                                                 {QStringLiteral("error"), CurrentExceptionMessage()}})
+                           .toJson(QJsonDocument::Compact)
+                           .toStdString()
+                    << '\n' << std::flush;
+            throw;
         }
-        Out << Text(Lines) << std::flush;
     };
-    const TBatchResult R = RunBatch(O.Inputs, Action, Errors, false);
+    const TBatchResult R = RunBatch(Names, Action, Errors, false);
     return R.Failed > 0 ? ExitFailure : ExitSuccess;
 }
 
@@ -232,8 +203,11 @@ int RunInfo(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
 
 int PrepareCommandLine(const QStringList& Args, TCliOptions& Options, std::ostream& Out, std::ostream& Errors)
 {
+    // A worker of a parallel batch: the batch's own arguments follow.
+    const bool Worker = !Args.isEmpty() && Args.first() == QLatin1String(WorkerFlag);
     try {
-        Options = ParseCommandLine(Args);
+        Options = ParseCommandLine(Worker ? Args.mid(1) : Args);
+        Options.Worker = Worker;
     } catch (const ECliUsage& E) {
         Errors << "pictora: " << Text(E.Message()) << '\n' << Text(TryHelpLine(E.Command())) << std::endl;
         return ExitUsage;
@@ -260,10 +234,12 @@ int FinishStandardOutput(int Status, std::ostream& Out, std::ostream& Errors)
 
 int RunCommand(const TCliOptions& Options, std::ostream& Out, std::ostream& Errors, bool Progress)
 {
+    if (Options.Worker)
+        return RunWorker(Options);
     switch (Options.Command) {
     case TCommand::Adjust:
     case TCommand::Effect:
-    case TCommand::Convert: return RunTransform(Options, Errors, Progress);
+    case TCommand::Convert: return RunTransformBatch(Options, Errors, Progress);
     case TCommand::Histogram: return RunHistogram(Options, Out, Errors);
     case TCommand::Info: return RunInfo(Options, Out, Errors);
     case TCommand::None: break;

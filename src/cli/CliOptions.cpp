@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "platform/FileNames.h"
+
 #include <QImageWriter>
 #include <QRegularExpression>
 
@@ -12,42 +14,26 @@ namespace {
 // Which commands accept an option.
 enum TOptionGroup : unsigned {
     ogLoad = 1,       // --scale, --block-smoothing
-    ogOutput = 2,     // -o, -d, --format
+    ogOutput = 2,     // -o, -d, --format, --quality
     ogAmounts = 4,    // --saturation, --contrast, --brightness
     ogHistogram = 8,  // --cumulative, --png, --size
+    ogInputs = 16,    // -r, --files-from, -0, --shard
+    ogBatch = 32,     // -j, --report, --skip-existing, --summary
+    ogLimit = 64,     // --max-megapixels
+    ogInfo = 128,     // --json
 };
 
 unsigned Groups(TCommand Command)
 {
     switch (Command) {
-    case TCommand::Adjust: return ogLoad | ogOutput | ogAmounts;
+    case TCommand::Adjust: return ogLoad | ogOutput | ogAmounts | ogInputs | ogBatch | ogLimit;
     case TCommand::Effect:
-    case TCommand::Convert: return ogLoad | ogOutput;
-    case TCommand::Histogram: return ogLoad | ogHistogram;
+    case TCommand::Convert: return ogLoad | ogOutput | ogInputs | ogBatch | ogLimit;
+    case TCommand::Histogram: return ogLoad | ogHistogram | ogLimit;
+    case TCommand::Info: return ogInputs | ogLimit | ogInfo;
     default: return 0;
     }
 }
-
-struct TOptionSpec {
-    const char* Long;
-    const char* Short;  // nullptr: none
-    bool TakesValue;
-    TOptionGroup Group;
-};
-
-constexpr TOptionSpec OptionSpecs[] = {
-    {"--scale", nullptr, true, ogLoad},
-    {"--block-smoothing", nullptr, false, ogLoad},
-    {"--output", "-o", true, ogOutput},
-    {"--directory", "-d", true, ogOutput},
-    {"--format", nullptr, true, ogOutput},
-    {"--saturation", nullptr, true, ogAmounts},
-    {"--contrast", nullptr, true, ogAmounts},
-    {"--brightness", nullptr, true, ogAmounts},
-    {"--cumulative", nullptr, false, ogHistogram},
-    {"--png", nullptr, true, ogHistogram},
-    {"--size", nullptr, true, ogHistogram},
-};
 
 TCommand CommandByName(const QString& Name)
 {
@@ -72,17 +58,9 @@ int ParseInteger(const QString& Option, const QString& Value, int Min, int Max, 
     return Result;
 }
 
-QString ExtensionOf(const QString& FileName)
-{
-    QString Ext = ExtractFileExt(FileName).toLower();
-    if (Ext.startsWith(u'.'))
-        Ext.remove(0, 1);
-    return Ext;
-}
-
 void RequireWritable(const QString& FileName, const QString& What, TCommand Command)
 {
-    const QString Ext = ExtensionOf(FileName);
+    const QString Ext = FileExtension(FileName);
     if (Ext.isEmpty())
         throw ECliUsage(QStringLiteral("%1 '%2' has no extension to choose its format by (writable: %3)")
                             .arg(What, FileName, WritableExtensions().join(QStringLiteral(", "))),
@@ -127,8 +105,10 @@ void CheckComplete(TCliOptions& O)
         }
     }
 
-    if (O.Inputs.isEmpty())
+    if (O.Inputs.isEmpty() && O.FilesFrom.isEmpty())
         throw ECliUsage(QStringLiteral("no input file given"), C);
+    if (O.NulSeparated && O.FilesFrom.isEmpty())
+        throw ECliUsage(QStringLiteral("-0 goes with --files-from FILE"), C);
 
     if (Groups(C) & ogOutput) {
         if (!O.Output.isEmpty() && !O.Folder.isEmpty())
@@ -191,13 +171,154 @@ bool IsWritableExtension(const QString& Extension)
     return WritableExtensions().contains(Extension.toLower());
 }
 
-TCliOptions ParseCommandLine(const QStringList& Args)
-{
-    TCliOptions O;
-    qsizetype i = 0;
+namespace {
 
-    // Before the command: only the tool's own options.
-    for (; i < Args.size(); ++i) {
+// What the options of one command line share while they are applied.
+struct TParseState {
+    TCliOptions& O;
+    TCommand Command;
+    bool SizeGiven = false;
+};
+
+using TApply = void (*)(TParseState& S, const QString& Name, const QString& Value);
+
+// One option: its names, whether it takes a value, the commands it belongs to,
+// and what it does to the options. Photo options (orientation, colour
+// management, metadata) join this table as they come.
+struct TOptionSpec {
+    const char* Long;
+    const char* Short;  // nullptr: none
+    bool TakesValue;
+    TOptionGroup Group;
+    TApply Apply;
+};
+
+QString NeedValue(const QString& Value, const char* Message, TCommand Command)
+{
+    if (Value.isEmpty())
+        throw ECliUsage(QLatin1String(Message), Command);
+    return Value;
+}
+
+void ApplySize(TParseState& S, const QString&, const QString& Value)
+{
+    static const QRegularExpression SizePattern(QStringLiteral("^\\s*(\\d{1,6})\\s*[xX]\\s*(\\d{1,6})\\s*$"));
+    const QRegularExpressionMatch M = SizePattern.match(Value);
+    // The graph's geometry is 16-bit: each side at most 32767.
+    const int W = M.hasMatch() ? M.captured(1).toInt() : 0;
+    const int H = M.hasMatch() ? M.captured(2).toInt() : 0;
+    if (W < 1 || H < 1 || W > 32767 || H > 32767)
+        throw ECliUsage(QStringLiteral("--size needs WIDTHxHEIGHT with each side from 1 to 32767, not '%1'").arg(Value),
+                        S.Command);
+    if (!BitmapSizeAllowed(W, H))
+        throw ECliUsage(QStringLiteral("--size %1 is larger than the largest picture (1 GiB)").arg(Value), S.Command);
+    S.O.GraphWidth = W;
+    S.O.GraphHeight = H;
+    S.SizeGiven = true;
+}
+
+void ApplyFormat(TParseState& S, const QString&, const QString& Value)
+{
+    const QString F = NormalExtension(Value);
+    if (!IsWritableExtension(F))
+        throw ECliUsage(QStringLiteral("--format '%1' is not a format this tool writes; use one of: %2")
+                            .arg(Value, WritableExtensions().join(QStringLiteral(", "))),
+                        S.Command);
+    S.O.Format = F;
+}
+
+void ApplyShard(TParseState& S, const QString&, const QString& Value)
+{
+    static const QRegularExpression ShardPattern(QStringLiteral("^\\s*(\\d{1,9})\\s*/\\s*(\\d{1,9})\\s*$"));
+    const QRegularExpressionMatch M = ShardPattern.match(Value);
+    const int K = M.hasMatch() ? M.captured(1).toInt() : -1;
+    const int N = M.hasMatch() ? M.captured(2).toInt() : 0;
+    if (N < 1 || K < 0 || K >= N)
+        throw ECliUsage(
+            QStringLiteral("--shard needs K/N with K from 0 to N - 1 (shares are counted from 0), not '%1'").arg(Value),
+            S.Command);
+    S.O.ShardIndex = K;
+    S.O.ShardCount = N;
+}
+
+constexpr int MaxJobs = 256;
+
+constexpr TOptionSpec OptionSpecs[] = {
+    {"--scale", nullptr, true, ogLoad,
+     [](TParseState& S, const QString& N, const QString& V) {
+         S.O.ScaleRatio = ParseInteger(N, V, 1, 100, S.Command, QStringLiteral(" percent"));
+     }},
+    {"--block-smoothing", nullptr, false, ogLoad,
+     [](TParseState& S, const QString&, const QString&) { S.O.BlockSmoothing = true; }},
+    {"--output", "-o", true, ogOutput,
+     [](TParseState& S, const QString&, const QString& V) {
+         S.O.Output = NeedValue(V, "-o needs a file name", S.Command);
+     }},
+    {"--directory", "-d", true, ogOutput,
+     [](TParseState& S, const QString&, const QString& V) {
+         S.O.Folder = NeedValue(V, "-d needs a folder name", S.Command);
+     }},
+    {"--format", nullptr, true, ogOutput, ApplyFormat},
+    {"--quality", nullptr, true, ogOutput,
+     [](TParseState& S, const QString& N, const QString& V) { S.O.Quality = ParseInteger(N, V, 1, 100, S.Command); }},
+    {"--saturation", nullptr, true, ogAmounts,
+     [](TParseState& S, const QString& N, const QString& V) {
+         S.O.Saturation = ParseInteger(N, V, MinAmount, MaxAmount, S.Command);
+     }},
+    {"--contrast", nullptr, true, ogAmounts,
+     [](TParseState& S, const QString& N, const QString& V) {
+         S.O.Contrast = ParseInteger(N, V, MinAmount, MaxAmount, S.Command);
+     }},
+    {"--brightness", nullptr, true, ogAmounts,
+     [](TParseState& S, const QString& N, const QString& V) {
+         S.O.Brightness = ParseInteger(N, V, MinAmount, MaxAmount, S.Command);
+     }},
+    {"--cumulative", nullptr, false, ogHistogram,
+     [](TParseState& S, const QString&, const QString&) { S.O.Cumulative = true; }},
+    {"--png", nullptr, true, ogHistogram,
+     [](TParseState& S, const QString&, const QString& V) {
+         S.O.GraphFile = NeedValue(V, "--png needs a file name", S.Command);
+     }},
+    {"--size", nullptr, true, ogHistogram, ApplySize},
+    {"--recursive", "-r", false, ogInputs,
+     [](TParseState& S, const QString&, const QString&) { S.O.Recursive = true; }},
+    {"--files-from", nullptr, true, ogInputs,
+     [](TParseState& S, const QString&, const QString& V) {
+         S.O.FilesFrom = NeedValue(V, "--files-from needs a file name, or - for standard input", S.Command);
+     }},
+    {"--null", "-0", false, ogInputs,
+     [](TParseState& S, const QString&, const QString&) { S.O.NulSeparated = true; }},
+    {"--shard", nullptr, true, ogInputs, ApplyShard},
+    {"--jobs", "-j", true, ogBatch,
+     [](TParseState& S, const QString& N, const QString& V) { S.O.Jobs = ParseInteger(N, V, 1, MaxJobs, S.Command); }},
+    {"--report", nullptr, true, ogBatch,
+     [](TParseState& S, const QString&, const QString& V) {
+         S.O.ReportFile = NeedValue(V, "--report needs a file name", S.Command);
+     }},
+    {"--skip-existing", nullptr, false, ogBatch,
+     [](TParseState& S, const QString&, const QString&) { S.O.SkipExisting = true; }},
+    {"--summary", nullptr, false, ogBatch,
+     [](TParseState& S, const QString&, const QString&) { S.O.Summary = true; }},
+    {"--max-megapixels", nullptr, true, ogLimit,
+     [](TParseState& S, const QString& N, const QString& V) {
+         S.O.MaxMegapixels = ParseInteger(N, V, 0, 1000000, S.Command);
+     }},
+    {"--json", nullptr, false, ogInfo, [](TParseState& S, const QString&, const QString&) { S.O.Json = true; }},
+};
+
+const TOptionSpec* FindOption(const QString& Name)
+{
+    for (const TOptionSpec& S : OptionSpecs)
+        if (Name == QLatin1String(S.Long) || (S.Short && Name == QLatin1String(S.Short)))
+            return &S;
+    return nullptr;
+}
+
+// Before the command: only the tool's own options. Returns the index of the
+// first argument after the command; sets ShowHelp, ShowVersion and Command.
+qsizetype ParseToolOptions(const QStringList& Args, TCliOptions& O)
+{
+    for (qsizetype i = 0; i < Args.size(); ++i) {
         const QString& A = Args[i];
         if (A == u"-h" || A == u"--help") {
             O.ShowHelp = true;
@@ -211,33 +332,26 @@ TCliOptions ParseCommandLine(const QStringList& Args)
                 if (O.Command == TCommand::None)
                     throw ECliUsage(QStringLiteral("unknown command '%1'").arg(Args[i + 1]), TCommand::None);
             }
-            return O;
+            return Args.size();
         } else if (A.startsWith(u'-') && A.size() > 1) {
             throw ECliUsage(QStringLiteral("unknown option '%1'").arg(A), TCommand::None);
         } else {
             O.Command = CommandByName(A);
             if (O.Command == TCommand::None)
                 throw ECliUsage(QStringLiteral("unknown command '%1'").arg(A), TCommand::None);
-            ++i;
-            break;
+            return i + 1;
         }
     }
-    if (O.ShowHelp || O.ShowVersion)
-        return O;
-    if (O.Command == TCommand::None)
-        throw ECliUsage(QStringLiteral("no command given"), TCommand::None);
+    return Args.size();
+}
 
+// The command's options and inputs, from Args[First] on.
+void ParseCommandOptions(const QStringList& Args, qsizetype First, TCliOptions& O)
+{
+    TParseState State{O, O.Command};
     const TCommand C = O.Command;
-    // A help request wins over anything else on the line.
-    for (qsizetype k = i; k < Args.size() && Args[k] != u"--"; ++k)
-        if (Args[k] == u"-h" || Args[k] == u"--help") {
-            O.ShowHelp = true;
-            return O;
-        }
-
     bool OnlyFiles = false;
-    bool SizeGiven = false;
-    for (; i < Args.size(); ++i) {
+    for (qsizetype i = First; i < Args.size(); ++i) {
         const QString& A = Args[i];
         if (OnlyFiles || !A.startsWith(u'-') || A == u"-") {
             O.Inputs << A;
@@ -263,15 +377,11 @@ TCliOptions ParseCommandLine(const QStringList& Args)
             Value = A.mid(2);
             HasInlineValue = true;
         }
-        const TOptionSpec* Spec = nullptr;
-        for (const TOptionSpec& S : OptionSpecs)
-            if (Name == QLatin1String(S.Long) || (S.Short && Name == QLatin1String(S.Short)))
-                Spec = &S;
-        if (!Spec || !(Groups(C) & Spec->Group)) {
-            if (Spec)
-                throw ECliUsage(QStringLiteral("option '%1' does not apply to '%2'").arg(Name, CommandName(C)), C);
+        const TOptionSpec* Spec = FindOption(Name);
+        if (!Spec)
             throw ECliUsage(QStringLiteral("unknown option '%1'").arg(Name), C);
-        }
+        if (!(Groups(C) & Spec->Group))
+            throw ECliUsage(QStringLiteral("option '%1' does not apply to '%2'").arg(Name, CommandName(C)), C);
         if (Spec->TakesValue && !HasInlineValue) {
             if (i + 1 >= Args.size())
                 throw ECliUsage(QStringLiteral("option '%1' needs a value").arg(Name), C);
@@ -279,59 +389,32 @@ TCliOptions ParseCommandLine(const QStringList& Args)
         } else if (!Spec->TakesValue && HasInlineValue) {
             throw ECliUsage(QStringLiteral("option '%1' takes no value").arg(Name), C);
         }
-        const QString L = QLatin1String(Spec->Long);
-        if (L == u"--scale") {
-            O.ScaleRatio = ParseInteger(L, Value, 1, 100, C, QStringLiteral(" percent"));
-        } else if (L == u"--block-smoothing") {
-            O.BlockSmoothing = true;
-        } else if (L == u"--output") {
-            if (Value.isEmpty())
-                throw ECliUsage(QStringLiteral("-o needs a file name"), C);
-            O.Output = Value;
-        } else if (L == u"--directory") {
-            if (Value.isEmpty())
-                throw ECliUsage(QStringLiteral("-d needs a folder name"), C);
-            O.Folder = Value;
-        } else if (L == u"--format") {
-            QString F = Value.toLower();
-            if (F.startsWith(u'.'))
-                F.remove(0, 1);
-            if (!IsWritableExtension(F))
-                throw ECliUsage(QStringLiteral("--format '%1' is not a format this tool writes; use one of: %2")
-                                    .arg(Value, WritableExtensions().join(QStringLiteral(", "))),
-                                C);
-            O.Format = F;
-        } else if (L == u"--saturation") {
-            O.Saturation = ParseInteger(L, Value, MinAmount, MaxAmount, C);
-        } else if (L == u"--contrast") {
-            O.Contrast = ParseInteger(L, Value, MinAmount, MaxAmount, C);
-        } else if (L == u"--brightness") {
-            O.Brightness = ParseInteger(L, Value, MinAmount, MaxAmount, C);
-        } else if (L == u"--cumulative") {
-            O.Cumulative = true;
-        } else if (L == u"--png") {
-            if (Value.isEmpty())
-                throw ECliUsage(QStringLiteral("--png needs a file name"), C);
-            O.GraphFile = Value;
-        } else if (L == u"--size") {
-            static const QRegularExpression SizePattern(QStringLiteral("^\\s*(\\d{1,6})\\s*[xX]\\s*(\\d{1,6})\\s*$"));
-            const QRegularExpressionMatch M = SizePattern.match(Value);
-            // The graph's geometry is 16-bit: each side at most 32767.
-            const int W = M.hasMatch() ? M.captured(1).toInt() : 0;
-            const int H = M.hasMatch() ? M.captured(2).toInt() : 0;
-            if (W < 1 || H < 1 || W > 32767 || H > 32767)
-                throw ECliUsage(
-                    QStringLiteral("--size needs WIDTHxHEIGHT with each side from 1 to 32767, not '%1'").arg(Value), C);
-            if (!BitmapSizeAllowed(W, H))
-                throw ECliUsage(QStringLiteral("--size %1 is larger than the largest picture (1 GiB)").arg(Value), C);
-            O.GraphWidth = W;
-            O.GraphHeight = H;
-            SizeGiven = true;
-        }
+        Spec->Apply(State, QLatin1String(Spec->Long), Value);
     }
-    if (SizeGiven && O.GraphFile.isEmpty())
+    if (State.SizeGiven && O.GraphFile.isEmpty())
         throw ECliUsage(QStringLiteral("--size goes with --png FILE"), C);
+}
 
+}  // namespace
+
+TCliOptions ParseCommandLine(const QStringList& Args)
+{
+    TCliOptions O;
+    O.Arguments = Args;
+    const qsizetype First = ParseToolOptions(Args, O);
+    if (O.ShowHelp || O.ShowVersion)
+        return O;
+    if (O.Command == TCommand::None)
+        throw ECliUsage(QStringLiteral("no command given"), TCommand::None);
+
+    // A help request wins over anything else on the line.
+    for (qsizetype k = First; k < Args.size() && Args[k] != u"--"; ++k)
+        if (Args[k] == u"-h" || Args[k] == u"--help") {
+            O.ShowHelp = true;
+            return O;
+        }
+
+    ParseCommandOptions(Args, First, O);
     CheckComplete(O);
     return O;
 }
@@ -357,15 +440,50 @@ const char* const LoadingHelp =
     "                         it offers that is not smaller\n"
     "      --block-smoothing  smooth the block edges of .jpg inputs while decoding\n";
 
+const char* const LimitHelp =
+    "      --max-megapixels N refuse a picture whose header declares more than N\n"
+    "                         million pixels, before decoding it (default 200);\n"
+    "                         --max-megapixels 0 lifts the limit (the 1 GiB\n"
+    "                         bitmap limit stays)\n";
+
+const char* const InputsHelp =
+    "Inputs:\n"
+    "An INPUT that is a folder means the pictures in it (by extension; other\n"
+    "files and hidden ones are left out), sorted by name.\n"
+    "  -r, --recursive        the pictures in the folders' subfolders too\n"
+    "      --files-from FILE  more inputs from FILE, one per line; - reads\n"
+    "                         standard input\n"
+    "  -0, --null             the list's names end with NUL (find -print0)\n"
+    "      --shard K/N        take only share K of N (K from 0 to N-1): the\n"
+    "                         inputs whose path hash (FNV-1a 64 of the path as\n"
+    "                         given, or below the folder argument) modulo N is\n"
+    "                         K; N runs on the same inputs share them out\n";
+
+const char* const BatchHelp =
+    "Batches:\n"
+    "  -j, --jobs N           work on N files at once (default: the number of\n"
+    "                         processors), each in a worker process of its own;\n"
+    "                         results and messages are those of -j 1\n"
+    "      --skip-existing    leave an input whose output exists (resumes a run\n"
+    "                         that was stopped)\n"
+    "      --report FILE      write one JSON line per input to FILE: input,\n"
+    "                         output, status (done, failed, skipped), error,\n"
+    "                         width, height, ms\n"
+    "      --summary          print the done, failed and skipped counts at the\n"
+    "                         end even when standard error is not a terminal\n";
+
 const char* const OutputHelp =
     "Output (one of -o and -d):\n"
     "  -o, --output FILE      write the single INPUT to FILE\n"
-    "  -d, --directory DIR    write each INPUT into DIR under its own name\n"
-    "                         (DIR is made when missing)\n"
+    "  -d, --directory DIR    write each INPUT into DIR under its own name, and\n"
+    "                         the pictures of a folder INPUT under their paths\n"
+    "                         below it (DIR is made when missing)\n"
     "      --format EXT       with -d: give the outputs this extension (jpg, bmp,\n"
     "                         png, ...); default: each input's own\n"
-    "The output's extension picks its format: .jpg and .jpeg are baseline JPEG\n"
-    "at quality 85, .bmp is a 24-bit bitmap, others as the platform writes them.\n"
+    "      --quality N        JPEG quality of .jpg and .jpeg outputs (1..100,\n"
+    "                         default 85)\n"
+    "The output's extension picks its format: .jpg and .jpeg are baseline JPEG,\n"
+    ".bmp is a 24-bit bitmap, others as the platform writes them.\n"
     "An input file is never overwritten; each output is written to a temporary\n"
     "file in its folder and renamed when complete.\n";
 
@@ -398,11 +516,13 @@ QString HelpText(TCommand Command)
             "      --version  show the version\n"
             "\n"
             "Files named *.jpg (any case) are decoded by the control itself; other\n"
-            "pictures are read by their extension (bmp, png, jpeg, ...).\n"
+            "pictures are read by their extension (bmp, png, jpeg, ...). A folder\n"
+            "INPUT means the pictures in it; batches run on all processors.\n"
             "\n"
             "Examples:\n"
             "  pictora adjust --brightness 20 --contrast 10 photo.jpg -o bright.jpg\n"
             "  pictora effect gray holiday/*.jpg -d gray\n"
+            "  pictora effect gray -r holiday -d gray -j 4\n"
             "  pictora convert scans/*.bmp -d jpeg --format jpg\n"
             "  pictora histogram brightness --cumulative photo.jpg --png graph.png\n"
             "  pictora info photo.jpg\n"
@@ -416,15 +536,21 @@ QString HelpText(TCommand Command)
             "order, in one pass, as the demonstration window's sliders do.\n"
             "\n"
             "Amounts, in percent from -100 to 100 (default 0: unchanged):\n"
-            "      --saturation N     -100 makes gray, 100 doubles the saturation\n"
+            "      --saturation N     scales each pixel's HSV saturation by 1 + N/100:\n"
+            "                         100 doubles it; -100 sets all three channels of\n"
+            "                         each pixel to its brightest channel's value (not\n"
+            "                         the luminance gray of 'effect gray')\n"
             "      --contrast N       -100 flattens, 100 steepens around the middle\n"
             "      --brightness N     shifts the luminance by N% of half the range\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp);
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
+             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora adjust --brightness 20 photo.jpg -o bright.jpg\n"
-                            "  pictora adjust --saturation -30 --contrast 15 *.jpg -d muted\n\n");
+                            "  pictora adjust --saturation -30 --contrast 15 *.jpg -d muted\n"
+                            "  find photos -name '*.jpg' -print0 | pictora adjust --brightness 10 \\\n"
+                            "      --files-from - -0 -d bright --skip-existing --report bright.jsonl\n\n");
         break;
     case TCommand::Effect:
         T = QStringLiteral(
@@ -437,7 +563,8 @@ QString HelpText(TCommand Command)
             "  flip-horizontal  mirror left to right\n"
             "  flip-vertical    mirror top to bottom\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp);
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
+             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora effect invert scan.bmp -o negative.bmp\n"
@@ -457,7 +584,7 @@ QString HelpText(TCommand Command)
             "                         (its extension picks the format)\n"
             "      --size WxH         size of the drawn graph (default 177x61)\n"
             "\n");
-        T += QLatin1String(LoadingHelp);
+        T += QLatin1String(LoadingHelp) + QLatin1String(LimitHelp);
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora histogram brightness photo.jpg\n"
@@ -469,24 +596,33 @@ QString HelpText(TCommand Command)
             "Load each INPUT as the control does and write it unchanged in the\n"
             "output's format.\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp);
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
+             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora convert photo.jpg -o photo.bmp\n"
-                            "  pictora convert --scale 25 *.jpg -d thumbs\n\n");
+                            "  pictora convert --scale 25 -r photos -d thumbs --quality 70\n"
+                            "  pictora convert -r photos -d small --shard 0/4 --skip-existing\n\n");
         break;
     case TCommand::Info:
         T = QStringLiteral(
-            "Usage: pictora info INPUT...\n"
+            "Usage: pictora info [OPTION]... INPUT...\n"
             "Print, for each INPUT, its size in pixels and its format; for JPEG\n"
             "files also the number of components, the colour space, whether it is\n"
             "progressive, and its comments. JPEG files are recognised by their\n"
-            "content; only their headers are read.\n"
+            "content; only their headers are read (so --max-megapixels concerns\n"
+            "the other formats).\n"
             "\n"
             "Options:\n"
-            "  -h, --help             show this help\n\n"
-            "Example:\n"
-            "  pictora info photo.jpg scan.bmp\n\n");
+            "      --json             one JSON object per INPUT, on one line: input,\n"
+            "                         format, width, height; for JPEG also components,\n"
+            "                         colour_space, progressive, arithmetic, comments;\n"
+            "                         for a failed INPUT: input and error\n");
+        T += QLatin1String(LimitHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n';
+        T += QStringLiteral("  -h, --help             show this help\n\n"
+                            "Examples:\n"
+                            "  pictora info photo.jpg scan.bmp\n"
+                            "  pictora info --json -r photos > photos.jsonl\n\n");
         break;
     }
     T += QLatin1String(StatusHelp);

@@ -24,12 +24,42 @@ constexpr int MaxAmount = 100;
 // Size of the graph picture when none is given: the demonstration window's graph boxes.
 constexpr int DefaultGraphWidth = 177;
 constexpr int DefaultGraphHeight = 61;
+// JPEG quality of the outputs when none is given: the control's own.
+constexpr int DefaultQuality = 85;
+// Largest picture loaded when no --max-megapixels is given, from the size its
+// header declares. Above every camera sensor made (the largest is about 150
+// megapixels), far below what a tiny file can declare (65535 x 65535 is 4295).
+constexpr int DefaultMaxMegapixels = 200;
+// The first argument that makes the program a worker of a parallel batch (see
+// Workers.h); never typed by a person and not in the help.
+inline constexpr char WorkerFlag[] = "--batch-worker";
 
 struct TCliOptions {
     TCommand Command = TCommand::None;
     bool ShowHelp = false;     // --help: print the help of Command (or of the tool)
     bool ShowVersion = false;  // --version
-    QStringList Inputs;
+    QStringList Arguments;     // the arguments as parsed (a parallel batch hands them to its workers)
+    bool Worker = false;       // run as a worker of a parallel batch (WorkerFlag came first)
+    QStringList Inputs;        // as given; folders and lists are expanded by InputList.h
+
+    // Where more inputs come from, and which share of them this run takes.
+    bool Recursive = false;     // -r: folders' subfolders too
+    QString FilesFrom;          // --files-from: a list file, "-" for standard input
+    bool NulSeparated = false;  // -0: the list's names end with NUL, not a line break
+    int ShardIndex = 0;         // --shard K/N: this run takes the inputs whose
+    int ShardCount = 1;         //   path hash modulo N is K (0 <= K < N)
+
+    // Batches of adjust, effect and convert.
+    int Jobs = 0;               // -j: files at once; 0 = the number of processors
+    QString ReportFile;         // --report: JSON Lines, one record per input
+    bool SkipExisting = false;  // --skip-existing: an output that exists is not made again
+    bool Summary = false;       // --summary: the end-of-batch summary even off a terminal
+    int Quality = DefaultQuality;  // --quality: of JPEG outputs, 1..100
+
+    // Refusal of large pictures, in megapixels declared by the header; 0: no
+    // limit but the 1 GiB bitmap limit.
+    int MaxMegapixels = DefaultMaxMegapixels;
+    bool Json = false;  // info --json
 
     // Loading (".jpg" files only: the control decodes them itself).
     int ScaleRatio = 100;  // percent

@@ -12,13 +12,19 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pictora::cli {
 
 QString FolderOutputPath(const QString& Input, const QString& Folder, const QString& Format)
 {
-    QString Name = QFileInfo(Input).fileName();
+    return MirroredOutputPath(QFileInfo(Input).fileName(), Folder, Format);
+}
+
+QString MirroredOutputPath(const QString& Relative, const QString& Folder, const QString& Format)
+{
+    QString Name = Relative;
     if (!Format.isEmpty()) {
         const QString Ext = ExtractFileExt(Name);
         Name.chop(Ext.size());
@@ -53,15 +59,81 @@ void SetPending(const QByteArray& Name)
 
 void ClearPending() { PendingActive = 0; }
 
+// Worker processes to end with this one: ids, 0 for a free slot.
+constexpr int MaxWorkers = 1024;
+volatile sig_atomic_t WorkerPids[MaxWorkers];
+
 extern "C" void RemovePendingAndDie(int Signal)
 {
     if (PendingActive)
         ::unlink(PendingName);
+    for (int i = 0; i < MaxWorkers; ++i)
+        if (const pid_t Pid = pid_t(WorkerPids[i]); Pid > 0)
+            ::kill(Pid, SIGTERM);
+    for (int i = 0; i < MaxWorkers; ++i)
+        if (const pid_t Pid = pid_t(WorkerPids[i]); Pid > 0)
+            ::waitpid(Pid, nullptr, 0);
     std::signal(Signal, SIG_DFL);
     std::raise(Signal);
 }
 
+// The host name in temporary names: at most 32 characters, without the
+// separators of the name.
+QString HostTag()
+{
+    static const QString Tag = [] {
+        char Buffer[256] = {};
+        if (::gethostname(Buffer, sizeof Buffer - 1) != 0 || !Buffer[0])
+            return QStringLiteral("host");
+        QString Name = QString::fromLocal8Bit(Buffer).left(32);
+        Name.replace(u'/', u'_');
+        Name.replace(u'.', u'_');
+        return Name;
+    }();
+    return Tag;
+}
+
+QString TemporaryStem(const QString& Target)
+{
+    // The start of the target's name is enough to recognise the temporary; a
+    // target name near the 255-byte limit must not make the temporary longer.
+    // 40 characters are at most 160 bytes of UTF-8, with the host (32), the
+    // process id, the random number and the dots within 255.
+    return QFileInfo(Target).fileName().left(40);
+}
+
 }  // namespace
+
+QString TemporaryPrefix(const QString& Target, long long Pid)
+{
+    const QFileInfo Info(Target);
+    return QDir(Info.absolutePath()).filePath(QStringLiteral(".%1.%2.%3.").arg(TemporaryStem(Target), HostTag()).arg(Pid));
+}
+
+void RemoveTemporariesOf(const QString& Target, long long Pid)
+{
+    const QFileInfo Prefix(TemporaryPrefix(Target, Pid));
+    const QDir Folder(Prefix.absolutePath());
+    for (const QString& Name : Folder.entryList({Prefix.fileName() + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
+        if (Name.endsWith(QStringLiteral(".part")))
+            ::unlink(QFile::encodeName(Folder.filePath(Name)).constData());
+}
+
+void RegisterWorkerProcess(long long Pid)
+{
+    for (int i = 0; i < MaxWorkers; ++i)
+        if (WorkerPids[i] == 0) {
+            WorkerPids[i] = sig_atomic_t(Pid);
+            return;
+        }
+}
+
+void UnregisterWorkerProcess(long long Pid)
+{
+    for (int i = 0; i < MaxWorkers; ++i)
+        if (WorkerPids[i] == sig_atomic_t(Pid))
+            WorkerPids[i] = 0;
+}
 
 void RemoveTemporaryFilesOnSignals()
 {
@@ -75,17 +147,11 @@ void RemoveTemporaryFilesOnSignals()
 
 TAtomicFile::TAtomicFile(const QString& Target) : FTarget(Target)
 {
-    const QFileInfo Info(Target);
-    const QString Folder = Info.absolutePath();
-    // The start of the target's name is enough to recognise the temporary; a
-    // target name near the 255-byte limit must not make the temporary longer.
-    // 48 characters are at most 192 bytes of UTF-8.
-    const QString Stem = Info.fileName().left(48);
+    const QString Folder = QFileInfo(Target).absolutePath();
+    const QString Prefix = TemporaryPrefix(Target, ::getpid());
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
         const QString Candidate =
-            QDir(Folder).filePath(QStringLiteral(".%1.%2.part")
-                                      .arg(Stem)
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            Prefix + QStringLiteral("%1.part").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
         const QByteArray Encoded = QFile::encodeName(Candidate);
         const int Fd = ::open(Encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (Fd >= 0) {

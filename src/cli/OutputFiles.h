@@ -13,6 +13,10 @@ namespace pictora::cli {
 // with its extension replaced by Format (lower case, no dot) when one is given.
 // "a/photo.JPG" into "out" gives "out/photo.JPG", or "out/photo.bmp" with "bmp".
 QString FolderOutputPath(const QString& Input, const QString& Folder, const QString& Format);
+// The output of a picture found at Relative below a folder argument: the same
+// path below Folder, with the extension replaced by Format when one is given.
+// "2020/a.JPG" into "out" with "bmp" gives "out/2020/a.bmp".
+QString MirroredOutputPath(const QString& Relative, const QString& Folder, const QString& Format);
 
 // What makes two names one file: device and inode (hard links and symbolic
 // links included). Empty when the file does not exist.
@@ -26,7 +30,10 @@ std::optional<TFileIdentity> FileIdentity(const QString& FileName);
 // A file written under a temporary name in the target's own folder and renamed
 // over the target by Commit(), so the target is either absent, its old content,
 // or the complete new content. Destroying the object before Commit() removes
-// the temporary file. The temporary name is hidden (it begins with a dot).
+// the temporary file. The temporary name is hidden (it begins with a dot) and
+// holds the host name, the process id and a random number, so that writers on
+// several machines sharing one folder never collide:
+// ".NAME.HOST.PID.RANDOM.part" (see TemporaryPrefix).
 class TAtomicFile {
 public:
     // Creates the temporary file (permissions as for a new file, under the
@@ -48,9 +55,21 @@ private:
     bool FCommitted = false;
 };
 
+// The start of the temporary names that process Pid on this machine gives
+// Target's temporaries, folder included; they end with ".part". A batch uses
+// it to remove what a worker that died could not.
+QString TemporaryPrefix(const QString& Target, long long Pid);
+// Removes the temporaries process Pid left for Target.
+void RemoveTemporariesOf(const QString& Target, long long Pid);
+
 // Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary
-// file of the TAtomicFile being written, then end the process as the signal
-// would have.
+// file of the TAtomicFile being written, end the worker processes registered
+// below (whose own handlers remove theirs) and wait for them, then end the
+// process as the signal would have.
 void RemoveTemporaryFilesOnSignals();
+
+// Worker processes the signal handlers end with this process (at most 1024).
+void RegisterWorkerProcess(long long Pid);
+void UnregisterWorkerProcess(long long Pid);
 
 }  // namespace pictora::cli

@@ -3,23 +3,12 @@
 #include "cli/OutputFiles.h"
 #include "jpeg/JPEGBitmap.h"
 #include "platform/Classes.h"
+#include "platform/FileNames.h"
 #include "platform/SysUtils.h"
 
 #include <new>
 
 namespace pictora::cli {
-
-namespace {
-
-QString ExtensionOf(const QString& FileName)
-{
-    QString Ext = ExtractFileExt(FileName).toLower();
-    if (Ext.startsWith(u'.'))
-        Ext.remove(0, 1);
-    return Ext;
-}
-
-}  // namespace
 
 void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options)
 {
@@ -38,15 +27,13 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
         throw EInvalidGraphic(QStringLiteral("The file holds no pixels"));
 }
 
-void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream)
+void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality)
 {
     if (Bitmap.Empty())
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     const QString Ext = Extension.toLower();
     if (Ext == u"jpg" || Ext == u"jpeg") {
-        TJPEGBitmap Jpeg;
-        Jpeg.Assign(&Bitmap);
-        Jpeg.SaveToStream(Stream);
+        SaveJPEG(Bitmap, Stream, Quality);
     } else if (Ext == u"bmp") {
         // Not virtual: a TJPEGBitmap read from a ".jpeg" file must still be
         // written as a bitmap here.
@@ -58,9 +45,9 @@ void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream)
     }
 }
 
-void SavePictureFile(TBitmap& Bitmap, const QString& FileName)
+void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality)
 {
-    const QString Ext = ExtensionOf(FileName);
+    const QString Ext = FileExtension(FileName);
     if (Ext.isEmpty())
         throw EInvalidGraphic(QStringLiteral("No extension to choose the format of \"%1\" by").arg(FileName));
     if (Bitmap.Empty())
@@ -68,7 +55,7 @@ void SavePictureFile(TBitmap& Bitmap, const QString& FileName)
     TAtomicFile File(FileName);
     {
         TFileStream Stream(File.TempName(), fmCreate);
-        WritePicture(Bitmap, Ext, Stream);
+        WritePicture(Bitmap, Ext, Stream, Quality);
     }
     File.Commit();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "control/Pictora.h"
+#include "jpeg/JPEGBitmap.h"
 
 #include <QString>
 
@@ -21,14 +22,15 @@ struct TLoadOptions {
 void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options);
 
 // Writes Bitmap to FileName in the format its extension names: ".jpg" and
-// ".jpeg" through TJPEGBitmap's encoder, ".bmp" as a 24-bit BMP, others through
+// ".jpeg" through TJPEGBitmap's encoder at Quality (1..100; the default gives
+// TJPEGBitmap's own bytes), ".bmp" as a 24-bit BMP, others through
 // the platform's image writers. The file appears complete or not at all (see
 // TAtomicFile). Raises EInvalidGraphic for an empty bitmap or an extension with
 // no writer, and the stream's or encoder's errors.
-void SavePictureFile(TBitmap& Bitmap, const QString& FileName);
+void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality = JPEGSaveQuality);
 
 // The same bytes SavePictureFile writes for Extension ("jpg", "bmp", "png"...),
 // into Stream.
-void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream);
+void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality = JPEGSaveQuality);
 
 }  // namespace pictora::cli

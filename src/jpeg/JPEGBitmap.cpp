@@ -51,12 +51,19 @@ void TJPEGBitmap::LoadFromStream(TStream& Stream)
 
 void TJPEGBitmap::SaveToStream(TStream& Stream)
 {
-    if (Empty() || Image().isNull())
+    SaveJPEG(*this, Stream, JPEGSaveQuality);
+}
+
+void SaveJPEG(const TBitmap& Bitmap, TStream& Stream, int Quality)
+{
+    if (Quality < 1 || Quality > 100)
+        throw EJPEGError(QStringLiteral("JPEG quality %1 is outside 1 to 100").arg(Quality));
+    if (Bitmap.Empty() || Bitmap.Image().isNull())
         throw EJPEGError(QStringLiteral("Cannot write an empty bitmap as JPEG"));
     // Rows are handed to the library in the bitmap's own byte order (blue,
     // green, red, x); the library's colour conversion gives the same YCbCr
     // values as from red-green-blue samples.
-    QImage Source = Image();
+    QImage Source = Bitmap.Image();
     if (Source.format() != QImage::Format_RGB32)
         Source = Source.convertToFormat(QImage::Format_RGB32);
     const uchar* const Bits = Source.constBits();
@@ -71,7 +78,7 @@ void TJPEGBitmap::SaveToStream(TStream& Stream)
     C->image_height = JDIMENSION(Source.height());
     C.Guard([&] {
         jpeg_default_colorspace(C.Info());
-        jpeg_set_quality(C.Info(), JPEGSaveQuality, TRUE);
+        jpeg_set_quality(C.Info(), Quality, TRUE);
         C->smoothing_factor = 0;
         C->dct_method = JDCT_ISLOW;
         C->optimize_coding = TRUE;

@@ -25,4 +25,10 @@ public:
 // Quality of every JPEG the bitmap writes.
 constexpr int JPEGSaveQuality = 85;
 
+// The encoder of TJPEGBitmap::SaveToStream at another quality (1..100): the
+// same settings otherwise, so quality 85 gives the same bytes. Raises
+// EJPEGError for a quality outside 1..100, an empty bitmap and a stream that
+// accepts fewer bytes than offered.
+void SaveJPEG(const TBitmap& Bitmap, TStream& Stream, int Quality);
+
 }  // namespace pictora

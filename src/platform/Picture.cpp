@@ -1,4 +1,5 @@
 #include "platform/Graphics.h"
+#include "platform/FileNames.h"
 
 #include <QImageReader>
 #include <QImageWriter>
@@ -47,11 +48,6 @@ QString Describe(const QByteArray& Format)
         {"webp", QStringLiteral("WebP")},
     };
     return Known.value(Format, QString::fromLatin1(Format).toUpper() + QStringLiteral(" images"));
-}
-
-QString NormalExtension(const QString& Extension)
-{
-    return (Extension.startsWith(u'.') ? Extension.mid(1) : Extension).toLower();
 }
 
 struct TRegistry {

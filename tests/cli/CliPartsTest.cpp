@@ -7,6 +7,8 @@
 #include "cli/JPEGHeader.h"
 #include "jpeg/JPEGError.h"
 #include "cli/OutputFiles.h"
+#include "cli/InputList.h"
+#include "cli/SizeGuard.h"
 
 #include <sys/stat.h>
 
@@ -87,6 +89,15 @@ TEST(CliOptions, RefusesWrongLinesWithAMessageNamingTheFault)
         {"info", "no input file"},
         {"convert --block-smoothing=yes a.jpg -o b.jpg", "takes no value"},
         {"--frobnicate", "unknown option '--frobnicate'"},
+        {"convert -j 0 a.jpg -d out", "--jobs needs a whole number from 1 to 256"},
+        {"convert --quality 101 a.jpg -d out", "--quality needs a whole number from 1 to 100"},
+        {"convert --shard 3/3 a.jpg -d out", "--shard needs K/N with K from 0 to N - 1"},
+        {"convert --shard 1 a.jpg -d out", "--shard needs K/N"},
+        {"convert -0 a.jpg -d out", "-0 goes with --files-from"},
+        {"convert --max-megapixels -1 a.jpg -d out", "--max-megapixels needs a whole number from 0"},
+        {"adjust --json a.jpg -d out", "'--json' does not apply to 'adjust'"},
+        {"histogram brightness -j 2 a.jpg", "'-j' does not apply to 'histogram'"},
+        {"info --report r.jsonl a.jpg", "'--report' does not apply to 'info'"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Line);
@@ -97,6 +108,71 @@ TEST(CliOptions, RefusesWrongLinesWithAMessageNamingTheFault)
             EXPECT_TRUE(E.Message().contains(QLatin1String(C.Message))) << E.Message().toStdString();
         }
     }
+}
+
+TEST(CliOptions, ParsesTheBatchOptions)
+{
+    const TCliOptions O = Parse("convert -r -j3 --files-from - -0 --shard 2/5 --report r.jsonl --skip-existing "
+                                "--summary --quality 70 --max-megapixels 0 photos -d out");
+    EXPECT_TRUE(O.Recursive);
+    EXPECT_EQ(O.Jobs, 3);
+    EXPECT_EQ(O.FilesFrom, "-");
+    EXPECT_TRUE(O.NulSeparated);
+    EXPECT_EQ(O.ShardIndex, 2);
+    EXPECT_EQ(O.ShardCount, 5);
+    EXPECT_EQ(O.ReportFile, "r.jsonl");
+    EXPECT_TRUE(O.SkipExisting);
+    EXPECT_TRUE(O.Summary);
+    EXPECT_EQ(O.Quality, 70);
+    EXPECT_EQ(O.MaxMegapixels, 0);
+    EXPECT_EQ(O.Inputs, QStringList{"photos"});
+    // A list alone is enough input; the defaults.
+    const TCliOptions L = Parse("info --json --files-from list.txt");
+    EXPECT_TRUE(L.Json);
+    EXPECT_TRUE(L.Inputs.isEmpty());
+    EXPECT_EQ(L.Quality, DefaultQuality);
+    EXPECT_EQ(L.MaxMegapixels, DefaultMaxMegapixels);
+    EXPECT_EQ(L.Jobs, 0);
+}
+
+TEST(CliInputs, ShardHashIsFNV1aOfTheUTF8Path)
+{
+    // Published FNV-1a 64 values: every machine must agree on them.
+    EXPECT_EQ(ShardHash(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(ShardHash("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(ShardHash("foobar"), 0x85944171f73967e8ull);
+    EXPECT_EQ(ShardHash(QString::fromUtf8("\xc3\xa9")), ShardHash(QString(QChar(0xe9))));
+    int Counts[4] = {};
+    for (int i = 0; i < 400; ++i) {
+        const QString Key = QStringLiteral("photos/%1.jpg").arg(i);
+        int Owners = 0;
+        for (int K = 0; K < 4; ++K)
+            if (InShard(Key, K, 4)) {
+                ++Owners;
+                ++Counts[K];
+            }
+        EXPECT_EQ(Owners, 1);
+    }
+    for (int C : Counts)  // roughly even shares
+        EXPECT_GT(C, 60);
+}
+
+TEST(CliSizeGuard, DeclaredSizeFromTheHeaderAlone)
+{
+    QTemporaryDir Dir;
+    const auto B = BitmapOf(PatternImage(21, 13));
+    WriteFile(Dir.filePath("p.jpg"), EncodeJPEG(*B));
+    WriteFile(Dir.filePath("p.bmp"), EncodeBMP(*B));
+    WriteFile(Dir.filePath("p.png"), EncodeQt(*B, "png"));
+    WriteFile(Dir.filePath("junk.jpg"), "junk");
+    for (const char* Name : {"p.jpg", "p.bmp", "p.png"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(DeclaredSize(Dir.filePath(Name)), QSize(21, 13));
+        EXPECT_NO_THROW(CheckMegapixels(Dir.filePath(Name), 1));
+    }
+    EXPECT_FALSE(DeclaredSize(Dir.filePath("junk.jpg")));
+    EXPECT_FALSE(DeclaredSize(Dir.filePath("missing.jpg")));
+    EXPECT_NO_THROW(CheckMegapixels(Dir.filePath("junk.jpg"), 1));  // the load will say what is wrong
 }
 
 TEST(CliOptions, HelpForTheToolAndEachCommand)

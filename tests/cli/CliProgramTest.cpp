@@ -48,7 +48,7 @@ TEST_F(CliProgram, UsageErrorsExitWithTwoAndSayWhatIsWrong)
         {{"effect", "blur", In, "-o", Path("o.bmp")}, "unknown effect 'blur'"},
         {{"convert", In, In, "-o", Path("o.bmp")}, "-o takes exactly one input"},
         {{"histogram", "brightness", In, "--size", "3x3"}, "--size goes with --png"},
-        {{"convert", "--quality", "3", In, "-o", Path("o.bmp")}, "unknown option '--quality'"},
+        {{"convert", "--sharpness", "3", In, "-o", Path("o.bmp")}, "unknown option '--sharpness'"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Args.join(' ').toStdString());
@@ -308,9 +308,11 @@ TEST_F(CliProgram, EachBadInputGetsItsOwnClearError)
         {"photo.xyz", "Unknown picture file extension (.xyz)"},
         {"empty.jpg", "Empty input file"},
         {"empty.bmp", "Bitmap image is not valid"},
-        {"folder.jpg", "Can't open folder.jpg"},
+        {"folder.jpg", "no pictures in this folder"},
     };
-    QStringList Args{"adjust", "--brightness", "10"};
+    // The limits of the decoders themselves, beyond the header check (whose
+    // own test is below).
+    QStringList Args{"adjust", "--brightness", "10", "--max-megapixels", "0"};
     for (const auto& C : Cases)
         Args << C.Name;
     Args << "good.jpg" << "-d" << "out" << "--format" << "bmp";

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The command-line tool on a batch: a folder of 16 12-megapixel JPEGs
+# (4000 x 3000) adjusted with -j 2 against -j 1, one 24-megapixel adjust
+# against libjpeg's own "djpeg | cjpeg -quality 85 -optimize" pipe (the
+# decode and encode the tool cannot avoid), and the peak memory of one job.
+# Every figure is measured in this run; each timing is the median of RUNS.
+#
+# Usage: bench/cli_batch.sh [PROGRAM] [RUNS]
+#   PROGRAM  the built tool (default: build/src/cli/pictora)
+#   RUNS     timed runs of each command (default 3)
+# Targets on two cores: -j 2 / -j 1 <= 0.57; adjust / pipe <= 1.1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+program=${1:-build/src/cli/pictora}
+[ -x "$program" ] || { echo "pictora not built (give its path)" >&2; exit 2; }
+program=$(realpath "$program")
+runs=${2:-3}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+# Photo-like pictures (diagonal gradients, edges, noise) as PPM, compressed
+# by cjpeg as a camera would: quality 90, 2x2 chroma. SEED varies them.
+make_photo() {  # width height seed output.jpg
+  python3 - "$1" "$2" "$3" "$work/photo.ppm" <<'PY'
+import random, sys
+w, h, seed = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+rnd = random.Random(seed)
+base = bytearray()
+for i in range(w + h):
+    n = rnd.randrange(-6, 7)
+    r = (i * 255 // (w + h) + n + 17 * seed) % 256
+    g = ((i // 3) % 256 + (60 if (i // 97) % 3 == 0 else 0)) % 256
+    b = (255 - r + 2 * n) % 256
+    base += bytes((r, g, b))
+base = bytes(base)
+tables = [bytes((v + 11 * k + seed) % 256 for v in range(256)) for k in range(23)]
+with open(sys.argv[4], "wb") as f:
+    f.write(b"P6\n%d %d\n255\n" % (w, h))
+    for y in range(h):
+        f.write(base[3 * y:3 * (y + w)].translate(tables[(y // 41) % 23]))
+PY
+  cjpeg -quality 90 -sample 2x2 -outfile "$4" "$work/photo.ppm"
+  rm "$work/photo.ppm"
+}
+
+mkdir "$work/photos"
+for i in $(seq -w 1 16); do
+  make_photo 4000 3000 "$((10#$i))" "$work/photos/p$i.jpg"
+done
+make_photo 6000 4000 7 "$work/big.jpg"
+echo "inputs: 16 x 4000 x 3000 JPEG in $work/photos, one 6000 x 4000 JPEG"
+
+# median of the first field of each line
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# measure NAME COMMAND...: runs COMMAND RUNS times; prints each run's wall
+# time and peak resident memory (the largest process: with -j, one worker),
+# and leaves the median wall time in $work/NAME.wall, the median CPU time
+# (user + system, all processes and threads) in $work/NAME.cpu and the
+# largest peak in $work/NAME.kib.
+measure() {
+  local name=$1; shift
+  : >"$work/$name.runs"
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/out"
+    /usr/bin/time -f "%e %M %U %S" -o "$work/t" "$@" >/dev/null
+    read -r secs kib user sys <"$work/t"
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+    echo "$secs $kib $cpu" >>"$work/$name.runs"
+    echo "  $name: ${secs} s wall, ${cpu} s CPU, peak ${kib} KiB"
+  done
+  cut -d' ' -f1 "$work/$name.runs" | median >"$work/$name.wall"
+  cut -d' ' -f2 "$work/$name.runs" | sort -n | tail -1 >"$work/$name.kib"
+  cut -d' ' -f3 "$work/$name.runs" | median >"$work/$name.cpu"
+}
+
+adjust=(adjust --saturation 30 --contrast 20 --brightness 10)
+"$program" "${adjust[@]}" "$work/photos/p01.jpg" -o "$work/warm.jpg"  # warm-up
+measure j1 "$program" "${adjust[@]}" "$work/photos" -d "$work/out" -j 1
+measure j2 "$program" "${adjust[@]}" "$work/photos" -d "$work/out" -j 2
+measure adjust24 "$program" "${adjust[@]}" "$work/big.jpg" -o "$work/adjusted.jpg"
+measure convert24 "$program" convert "$work/big.jpg" -o "$work/converted.jpg"
+measure pipe24 sh -c "djpeg '$work/big.jpg' | cjpeg -quality 85 -optimize -outfile '$work/piped.jpg'"
+
+# Peak memory of the tool by itself on one 12-megapixel file (the parent of
+# a -j batch is small; each worker holds one picture at a time).
+measure one12 "$program" "${adjust[@]}" "$work/photos/p01.jpg" -o "$work/one.jpg"
+
+echo
+awk -v a="$(cat "$work/j1.wall")" -v b="$(cat "$work/j2.wall")" \
+  'BEGIN { printf "batch of 16 x 12 MP: -j 1 %.2f s, -j 2 %.2f s, -j 2 / -j 1 = %.2f (target <= 0.57)\n", a, b, b / a }'
+awk -v a="$(cat "$work/adjust24.wall")" -v b="$(cat "$work/pipe24.wall")" \
+  'BEGIN { printf "24 MP: adjust %.2f s, djpeg | cjpeg -quality 85 -optimize %.2f s, adjust / pipe = %.2f wall (target <= 1.1)\n", a, b, a / b }'
+awk -v a="$(cat "$work/adjust24.cpu")" -v b="$(cat "$work/pipe24.cpu")" \
+  'BEGIN { printf "24 MP CPU time: adjust %.2f s, pipe %.2f s, adjust / pipe = %.2f\n", a, b, a / b }'
+awk -v a="$(cat "$work/convert24.cpu")" -v b="$(cat "$work/pipe24.cpu")" -v w="$(cat "$work/convert24.wall")" \
+  'BEGIN { printf "24 MP convert (decode and encode alone): %.2f s wall, %.2f s CPU, convert / pipe = %.2f CPU\n", w, a, a / b }'
+awk -v a="$(cat "$work/j1.cpu")" -v b="$(cat "$work/j2.cpu")" \
+  'BEGIN { printf "batch CPU time: -j 1 %.2f s, -j 2 %.2f s (the cost of the workers)\n", a, b }'
+# Wall times mean little on a machine that runs other work: the ratios
+# assume the cores are free. The load during this run:
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+awk -v j1="$(cat "$work/j1.kib")" -v j2="$(cat "$work/j2.kib")" -v one="$(cat "$work/one12.kib")" \
+  'BEGIN { printf "peak memory per job: %.0f MiB (-j 1 batch), %.0f MiB (largest -j 2 process), %.0f MiB (one 12 MP file)\n", j1 / 1024, j2 / 1024, one / 1024 }'

@@ -1,0 +1,42 @@
+// One file of an adjust, effect or convert batch: what is asked, what came of
+// it, and the work itself, the same whether a batch runs in this process or in
+// worker processes (so the results are the same bytes either way).
+#pragma once
+
+#include "cli/CliOptions.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <cstdint>
+
+namespace pictora::cli {
+
+enum class TFileStatus { Done, Failed, Skipped };
+
+// "done", "failed", "skipped".
+QString StatusName(TFileStatus Status);
+
+struct TFileResult {
+    int Index = -1;  // the input's place in the batch
+    TFileStatus Status = TFileStatus::Failed;
+    QString Error;   // why it failed or was skipped; empty when done
+    int Width = 0;   // of the loaded picture; 0 when it was not loaded
+    int Height = 0;
+    int64_t Milliseconds = 0;
+};
+
+// Loads Input as the control does (after the --max-megapixels check of its
+// header), applies the command, makes Output's folder and writes Output
+// atomically at Options' JPEG quality. Never raises: a failure is a result.
+TFileResult TransformFile(const TCliOptions& Options, const QString& Input, const QString& Output);
+
+// A result as the workers hand it back, and back again.
+QJsonObject ResultToJson(const TFileResult& Result);
+TFileResult ResultFromJson(const QJsonObject& Json);
+
+// The report's record: input, output, status, error, width, height, ms
+// (error, width and height are null when there is none).
+QJsonObject ReportRecord(const QString& Input, const QString& Output, const TFileResult& Result);
+
+}  // namespace pictora::cli
