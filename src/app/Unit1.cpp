@@ -95,6 +95,27 @@ static void InitStartupResource()
 TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
 {
     setupUi(this);
+    CreateDialogs();
+    CreateStatusLine();
+    FitLabelsToFont();
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    QPalette BlackText = Label4->palette();
+    BlackText.setColor(QPalette::WindowText, Qt::black);
+    Label4->setPalette(BlackText);
+    PaintBox1->SetColor(clBtnFace);
+    PaintBox2->SetColor(clBtnFace);
+    setAcceptDrops(true);
+    ConnectHandlers();
+    PrepareGrowth();
+
+    LoadStartupPicture();
+    adjustSize();
+    FormCreate(this);
+    saturation->setFocus();
+}
+
+void TForm1::CreateDialogs()
+{
     OpenDlg = new TOpenDialog(this);
     OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
     OpenDlg->SetFilter(LoadFilter());
@@ -107,9 +128,12 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     SaveDlg->SetTitle(QStringLiteral("Save picture"));
     SaveDlg->SetFilter(QStringLiteral("JPEG files|*.jpg;*.jpeg|BMP files|*.bmp|PNG files|*.png|Any file|*.*"));
     SaveDlg->SetDefaultExt(QStringLiteral("jpg"));
+}
 
-    // The status line, under the content: the content keeps the size the form
-    // description gives it, and the window is that much taller.
+// The status line, under the content: the content keeps the size the form
+// description gives it, and the window is that much taller.
+void TForm1::CreateStatusLine()
+{
     FStatusText = new QLabel(statusBar());
     FStatusText->setObjectName(QStringLiteral("StatusText"));
     FStatusWarnings = new QLabel(statusBar());
@@ -118,16 +142,10 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     statusBar()->addWidget(FStatusWarnings, 1);
     statusBar()->setFixedHeight(StatusLineHeight);
     statusBar()->setSizeGripEnabled(false);
+}
 
-    FitLabelsToFont();
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    QPalette BlackText = Label4->palette();
-    BlackText.setColor(QPalette::WindowText, Qt::black);
-    Label4->setPalette(BlackText);
-    PaintBox1->SetColor(clBtnFace);
-    PaintBox2->SetColor(clBtnFace);
-    setAcceptDrops(true);
-
+void TForm1::ConnectHandlers()
+{
     PaintBox1->SetOnPaint([this](QObject* Sender) { PaintBox1Paint(Sender); });
     PaintBox2->SetOnPaint([this](QObject* Sender) { PaintBox2Paint(Sender); });
     // A slider reports every new position, whether moved by the thumb, the
@@ -136,26 +154,29 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     connect(lightness, &QScrollBar::valueChanged, this, [this] { LightnessChange(lightness); });
     connect(contrast, &QScrollBar::valueChanged, this, [this] { ContrastChange(contrast); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
-    connect(Loadpicture2, &QAction::triggered, this, [this] { Loadpicture2Click(Loadpicture2); });
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
-    connect(FlipHorizontal1, &QAction::triggered, this, [this] { FlipHorizontalClick(FlipHorizontal1); });
-    connect(Flipvertical1, &QAction::triggered, this, [this] { FlipVerticalClick(Flipvertical1); });
-    connect(Togray2, &QAction::triggered, this, [this] { ToGrayClick(Togray2); });
-    connect(Invert1, &QAction::triggered, this, [this] { invertClick(Invert1); });
-    connect(Savepicture1, &QAction::triggered, this, [this] { SavepictureClick(Savepicture1); });
-    connect(Nextpicture1, &QAction::triggered, this, [this] { NextpictureClick(Nextpicture1); });
-    connect(Previouspicture1, &QAction::triggered, this, [this] { PreviouspictureClick(Previouspicture1); });
-    connect(Undo1, &QAction::triggered, this, [this] { UndoClick(Undo1); });
-    connect(Redo1, &QAction::triggered, this, [this] { RedoClick(Redo1); });
-    connect(Reset1, &QAction::triggered, this, [this] { ResetClick(Reset1); });
-    connect(Copy1, &QAction::triggered, this, [this] { CopyClick(Copy1); });
-    connect(FullScreen1, &QAction::triggered, this, [this] { FullScreenClick(FullScreen1); });
-    // Shortcuts work in full screen too, where the menu bar is still there
-    // but a person expects the keys without it.
-    for (QAction* Item : findChildren<QAction*>())
-        Item->setShortcutContext(Qt::WindowShortcut);
+    const struct {
+        QAction* Item;
+        void (TForm1::*Handler)(QObject*);
+    } Commands[] = {
+        {Loadpicture2, &TForm1::Loadpicture2Click},     {Savepicture1, &TForm1::SavepictureClick},
+        {Nextpicture1, &TForm1::NextpictureClick},      {Previouspicture1, &TForm1::PreviouspictureClick},
+        {Undo1, &TForm1::UndoClick},                    {Redo1, &TForm1::RedoClick},
+        {Reset1, &TForm1::ResetClick},                  {Copy1, &TForm1::CopyClick},
+        {FlipHorizontal1, &TForm1::FlipHorizontalClick}, {Flipvertical1, &TForm1::FlipVerticalClick},
+        {Togray2, &TForm1::ToGrayClick},                {Invert1, &TForm1::invertClick},
+        {FullScreen1, &TForm1::FullScreenClick},
+    };
+    for (const auto& C : Commands) {
+        QAction* Item = C.Item;
+        connect(Item, &QAction::triggered, this, [this, Item, Handler = C.Handler] { (this->*Handler)(Item); });
+    }
+}
 
-    // Everything at the right keeps its size and moves with the right edge.
+// Everything at the right keeps its size and moves with the right edge; the
+// pictures are fitted again once the resizing stops.
+void TForm1::PrepareGrowth()
+{
     for (QWidget* Child : centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (Child != img && Child != original && Child != temp)
             FRightColumn.emplace_back(Child, Child->pos());
@@ -163,11 +184,6 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     FRefitTimer.setSingleShot(true);
     FRefitTimer.setInterval(0);
     connect(&FRefitTimer, &QTimer::timeout, this, [this] { RefitToControls(); });
-
-    LoadStartupPicture();
-    adjustSize();
-    FormCreate(this);
-    saturation->setFocus();
 }
 
 TForm1::~TForm1() = default;

@@ -154,6 +154,10 @@ private:
     // The guard every slider handler starts with: false when no position
     // changed since the last applied one; otherwise stores them.
     bool TakeSliderPositions(int16_t& Sat, int16_t& Con, int16_t& Lig);
+    void CreateDialogs();
+    void CreateStatusLine();
+    void ConnectHandlers();
+    void PrepareGrowth();
     void FitLabelsToFont();
     void LoadStartupPicture();
     void CentreOnScreen();
