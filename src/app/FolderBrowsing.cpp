@@ -15,8 +15,11 @@ using namespace pictora;
 QStringList ReadablePictureExtensions()
 {
     QStringList Result{QStringLiteral("jpg")};
+    // Only formats read into a bitmap: the window fits and adjusts pixels, so
+    // a graphic of another kind (an icon) cannot be shown.
     for (const TFileFormat& Format : TPicture::FileFormats())
-        Result << Format.Extension.toLower();
+        if (dynamic_cast<TBitmap*>(Format.Class().get()))
+            Result << Format.Extension.toLower();
     std::sort(Result.begin(), Result.end());
     Result.erase(std::unique(Result.begin(), Result.end()), Result.end());
     return Result;

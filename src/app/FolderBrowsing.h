@@ -6,8 +6,8 @@
 #include <QStringList>
 
 // Extensions (lower case, no dot) of every format the window reads: the
-// control's own JPEG path and every format registered with the picture
-// machinery. Sorted, without repeats.
+// control's own JPEG path and every format the picture machinery reads into
+// a bitmap (not icons). Sorted, without repeats.
 QStringList ReadablePictureExtensions();
 
 // True when FileName's extension (any letter case) is one of them.

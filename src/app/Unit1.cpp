@@ -588,6 +588,8 @@ bool TForm1::SavePicture(const QString& FileName)
         MessageDlg(Text, mtError, mbOK, 0);
         return false;
     }
+    // The shown file may be the one just replaced: its size on disk changed.
+    UpdateStatus();
     return true;
 }
 

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -505,7 +507,13 @@ TEST_F(WindowTool, TheLoadDialogOffersEveryPictureName)
     });
     Form->Loadpicture2->trigger();
     EXPECT_EQ(Asked, 1);
-    EXPECT_EQ(Form->OpenDlg->CreateDialog()->windowTitle(), "Load picture");
+    const std::unique_ptr<QFileDialog> Real = Form->OpenDlg->CreateDialog();
+    EXPECT_EQ(Real->windowTitle(), "Load picture");
+    // Readable columns: a dialog wide enough, the names' column wide.
+    EXPECT_GE(Real->width(), 760);
+    const QList<QTreeView*> Details = Real->findChildren<QTreeView*>();
+    ASSERT_FALSE(Details.isEmpty());
+    EXPECT_GE(Details.constFirst()->header()->sectionSize(0), 320);
 }
 
 TEST_F(WindowTool, NextAndPreviousFollowTheNaturalOrderOfPictures)
@@ -515,6 +523,7 @@ TEST_F(WindowTool, NextAndPreviousFollowTheNaturalOrderOfPictures)
         Photo.save(Dir.filePath(QString::fromLatin1(Name)), QString::fromLatin1(Name).endsWith(".bmp") ? "BMP"
                                                                  : QString::fromLatin1(Name).endsWith(".png") ? "PNG"
                                                                                                              : "JPG");
+    ASSERT_TRUE(Photo.save(Dir.filePath("photo 3.ico"), "ICO"));  // read, but not into pixels
     apptest::WriteBytes(Dir, "photo 5.txt", "notes");
     apptest::WriteBytes(Dir, "photo 6", "no extension");
     EXPECT_EQ(PictureFilesInOrder(Dir.path()),
@@ -530,8 +539,8 @@ TEST_F(WindowTool, NextAndPreviousFollowTheNaturalOrderOfPictures)
     EXPECT_EQ(QFileInfo(Form->FileName()).fileName(), "photo 9.bmp");
     EXPECT_TRUE(Messages.empty());
     // A file that is gone keeps its place in the order.
-    EXPECT_EQ(QFileInfo(NeighbourPicture(Dir.filePath("photo 3.jpg"), 1)).fileName(), "photo 9.bmp");
-    EXPECT_EQ(QFileInfo(NeighbourPicture(Dir.filePath("photo 3.jpg"), -1)).fileName(), "Photo 2.png");
+    EXPECT_EQ(QFileInfo(NeighbourPicture(Dir.filePath("photo 4.jpg"), 1)).fileName(), "photo 9.bmp");
+    EXPECT_EQ(QFileInfo(NeighbourPicture(Dir.filePath("photo 4.jpg"), -1)).fileName(), "Photo 2.png");
     EXPECT_TRUE(NeighbourPicture(Dir.filePath("photo 1.JPG"), -1).isEmpty());
 }
 
