@@ -186,7 +186,11 @@ void TForm1::PrepareGrowth()
     connect(&FRefitTimer, &QTimer::timeout, this, [this] { RefitToControls(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The content outlives the members its resize events reach.
+    centralWidget()->removeEventFilter(this);
+}
 
 // The form was laid out for a narrower font than the desktop offers here.
 // Captions size themselves to their text from their left and top, as labels
