@@ -41,7 +41,8 @@ struct TBench {
     QTemporaryDir Dir;
     QString Photo;
     std::unique_ptr<TForm1> Form;
-    std::map<std::string, double> Seconds;  // per iteration, by benchmark
+    // Time and iterations by benchmark, summed over repetitions.
+    std::map<std::string, std::pair<double, int64_t>> Runs;
 };
 TBench* Bench = nullptr;
 
@@ -86,8 +87,9 @@ void Settle()
 
 void Record(benchmark::State& State, const std::string& Name, double Total)
 {
-    if (State.iterations() > 0)
-        Bench->Seconds[Name] = Total / double(State.iterations());
+    auto& [Seconds, Iterations] = Bench->Runs[Name];
+    Seconds += Total;
+    Iterations += int64_t(State.iterations());
 }
 
 // One move of the saturation slider (the move that recomputes every stage)
@@ -190,10 +192,11 @@ BENCHMARK(BM_PictoraAdjust)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void PrintSummary()
 {
-    const auto& S = Bench->Seconds;
-    auto Get = [&](const char* Name) {
-        const auto It = S.find(Name);
-        return It == S.end() ? 0.0 : It->second;
+    // Seconds per iteration over every repetition.
+    auto Get = [](const char* Name) {
+        const auto It = Bench->Runs.find(Name);
+        return It == Bench->Runs.end() || It->second.second == 0 ? 0.0
+                                                                 : It->second.first / double(It->second.second);
     };
     std::printf("\nSummary (24-megapixel photo, one effect in force):\n");
     const struct {
