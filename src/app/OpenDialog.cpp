@@ -1,6 +1,8 @@
 #include "app/OpenDialog.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 
 QStringList DialogNameFilters(const QString& Filter)
@@ -31,8 +33,14 @@ std::unique_ptr<QFileDialog> TOpenDialog::CreateDialog() const
 {
     auto Dialog = std::make_unique<QFileDialog>(FOwner, FTitle);
     Dialog->setOption(QFileDialog::DontUseNativeDialog);
-    Dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    Dialog->setFileMode(QFileDialog::ExistingFile);
+    if (FForSaving) {
+        Dialog->setAcceptMode(QFileDialog::AcceptSave);
+        Dialog->setFileMode(QFileDialog::AnyFile);
+        Dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        Dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        Dialog->setFileMode(QFileDialog::ExistingFile);
+    }
     const QStringList Filters = DialogNameFilters(FFilter);
     if (!Filters.isEmpty()) {
         Dialog->setNameFilters(Filters);
@@ -45,6 +53,15 @@ std::unique_ptr<QFileDialog> TOpenDialog::CreateDialog() const
     Dialog->setDefaultSuffix(FDefaultExt);
     if (!FInitialDir.isEmpty())
         Dialog->setDirectory(FInitialDir);
+    if (!FFileName.isEmpty())
+        Dialog->selectFile(FFileName);
+    // The default size leaves the name column a few characters wide at the
+    // window's small font.
+    Dialog->resize(Dialog->sizeHint().expandedTo(QSize(760, 460)));
+    for (QTreeView* Details : Dialog->findChildren<QTreeView*>()) {
+        Details->header()->setMinimumSectionSize(60);
+        Details->header()->resizeSection(0, 320);
+    }
     return Dialog;
 }
 

@@ -1,5 +1,5 @@
-// TOpenDialog: the open-file dialog of the demonstration window, configured
-// by properties and run by Execute. The dialog itself can be replaced (tests
+// TOpenDialog: the file dialog of the demonstration window (loading, or with
+// ForSaving, saving), configured by properties and run by Execute. The dialog itself can be replaced (tests
 // choose a file or cancel without a person).
 #pragma once
 
@@ -39,16 +39,24 @@ public:
     void SetInitialDir(const QString& Value) { FInitialDir = Value; }
     const QString& Title() const { return FTitle; }
     void SetTitle(const QString& Value) { FTitle = Value; }
-    // The full path chosen by the last successful Execute.
+    // A dialog for choosing where to save: any name may be given, and the
+    // caller asks before replacing a file. False (the default): existing
+    // files only.
+    bool ForSaving() const { return FForSaving; }
+    void SetForSaving(bool Value) { FForSaving = Value; }
+    // The full path chosen by the last successful Execute; set beforehand, the
+    // name the dialog proposes.
     const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& Value) { FFileName = Value; }
 
-    // Runs the dialog modally. True with FileName set when the user chose an
-    // existing file; false, with FileName unchanged, when cancelled.
+    // Runs the dialog modally. True with FileName set when the user chose a
+    // file; false, with FileName unchanged, when cancelled.
     bool Execute();
 
     // The dialog Execute runs, configured from the properties: Qt's own
     // (not the desktop's) file dialog, so that the name filters match every
-    // letter case on case-sensitive file systems; existing files only.
+    // letter case on case-sensitive file systems. Large enough, with the name
+    // column widened, that names, sizes and dates read in full.
     std::unique_ptr<QFileDialog> CreateDialog() const;
 
     // Replaces the modal dialog: the hook returns the chosen path, or an empty
@@ -65,5 +73,6 @@ private:
     QString FInitialDir;
     QString FTitle;
     QString FFileName;
+    bool FForSaving = false;
     TExecuteHook FExecuteHook;
 };

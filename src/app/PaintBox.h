@@ -1,10 +1,14 @@
 // TPaintBox: a plain drawing surface whose owner paints it through a handler
-// that receives a TCanvas over the widget's painter.
+// that receives a TCanvas over the widget's painter. At a display scale above
+// 1 the handler draws on an image of the box's size in device pixels, so what
+// it draws is as sharp as the display; at a scale of 1 it draws on the widget
+// itself.
 #pragma once
 
 #include "platform/Graphics.h"
 #include "platform/Types.h"
 
+#include <QSize>
 #include <QWidget>
 #include <functional>
 
@@ -17,6 +21,10 @@ public:
 
     // The canvas on the box's surface; valid only while the paint handler runs.
     TCanvas* Canvas() { return FCanvas; }
+
+    // The size the handler draws in, in the canvas's pixels: the box's size
+    // times the display scale. Valid while the paint handler runs.
+    QSize DeviceSize() const { return FDeviceSize; }
 
     // The colour the canvas's brush holds when the handler starts, and the
     // colour the box is cleared to (the button face by default).
@@ -31,7 +39,11 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
+    // Clears the surface Painter draws on and runs the handler on it.
+    void PaintSurface(QPainter& Painter, QSize Size);
+
     TCanvas* FCanvas = nullptr;
+    QSize FDeviceSize;
     TColor FColor = clBtnFace;
     TPaintHandler FOnPaint;
 };

@@ -1,24 +1,33 @@
 #include "app/Unit1.h"
 
+#include "app/FolderBrowsing.h"
 #include "app/Real48.h"
 #include "platform/Classes.h"
 #include "platform/Dialogs.h"
+#include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
+#include <QClipboard>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
+#include <new>
 
 using namespace pictora;
 
@@ -39,6 +48,41 @@ QString DraggedLocalFile(const QMimeData* Data)
     return Urls.constFirst().toLocalFile();
 }
 
+// The content's size as the form description gives it: the window's first
+// size, and its smallest.
+constexpr int FirstWidth = 488;
+constexpr int FirstHeight = 340;
+
+// MessageDlg's answer when the user pressed Yes.
+constexpr int AnsweredYes = 6;
+
+// The load dialog's filter: JPEG under every name it goes by, BMP, every
+// format the window reads, any file. Patterns match any letter case.
+QString LoadFilter()
+{
+    QStringList Graphic;
+    for (const QString& Ext : ReadablePictureExtensions())
+        Graphic << QStringLiteral("*.") + Ext;
+    return QStringLiteral("JPEG files|*.jpg;*.jpeg;*.jpe;*.jfif|BMP files|*.bmp|Graphic files|%1|Any file|*.*")
+        .arg(Graphic.join(u';'));
+}
+
+// What went wrong, in the words of the exception; empty when it says nothing.
+QString FailureReason(const std::exception_ptr& Failure)
+{
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const Exception& E) {
+        return E.Message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& E) {
+        return QString::fromLocal8Bit(E.what());
+    } catch (...) {
+    }
+    return {};
+}
+
 }  // namespace
 
 // The resource is compiled into a static library: register it explicitly
@@ -51,15 +95,8 @@ static void InitStartupResource()
 TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
 {
     setupUi(this);
-    OpenDlg = new TOpenDialog(this);
-    OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
-    OpenDlg->SetFilter(QStringLiteral("JPEG files|*.JPG|BMP files|*.BMP|Graphic files|*.JPG;*.BMP|Any file|*.*"));
-    OpenDlg->SetFilterIndex(1);
-    OpenDlg->SetDefaultExt(QStringLiteral("jpg"));
-
-    // A single fixed border: the window takes exactly the size of its client
-    // area (fixed in the form description) and its menu bar.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    CreateDialogs();
+    CreateStatusLine();
     FitLabelsToFont();
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     QPalette BlackText = Label4->palette();
@@ -68,28 +105,92 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     PaintBox1->SetColor(clBtnFace);
     PaintBox2->SetColor(clBtnFace);
     setAcceptDrops(true);
+    ConnectHandlers();
+    PrepareGrowth();
 
+    LoadStartupPicture();
+    adjustSize();
+    FormCreate(this);
+    saturation->setFocus();
+}
+
+void TForm1::CreateDialogs()
+{
+    OpenDlg = new TOpenDialog(this);
+    OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
+    OpenDlg->SetFilter(LoadFilter());
+    OpenDlg->SetFilterIndex(1);
+    OpenDlg->SetDefaultExt(QStringLiteral("jpg"));
+    OpenDlg->SetTitle(QStringLiteral("Load picture"));
+    SaveDlg = new TOpenDialog(this);
+    SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
+    SaveDlg->SetForSaving(true);
+    SaveDlg->SetTitle(QStringLiteral("Save picture"));
+    SaveDlg->SetFilter(QStringLiteral("JPEG files|*.jpg;*.jpeg|BMP files|*.bmp|PNG files|*.png|Any file|*.*"));
+    SaveDlg->SetDefaultExt(QStringLiteral("jpg"));
+}
+
+// The status line, under the content: the content keeps the size the form
+// description gives it, and the window is that much taller.
+void TForm1::CreateStatusLine()
+{
+    FStatusText = new QLabel(statusBar());
+    FStatusText->setObjectName(QStringLiteral("StatusText"));
+    FStatusWarnings = new QLabel(statusBar());
+    FStatusWarnings->setObjectName(QStringLiteral("StatusWarnings"));
+    statusBar()->addWidget(FStatusText);
+    statusBar()->addWidget(FStatusWarnings, 1);
+    statusBar()->setFixedHeight(StatusLineHeight);
+    statusBar()->setSizeGripEnabled(false);
+}
+
+void TForm1::ConnectHandlers()
+{
     PaintBox1->SetOnPaint([this](QObject* Sender) { PaintBox1Paint(Sender); });
     PaintBox2->SetOnPaint([this](QObject* Sender) { PaintBox2Paint(Sender); });
-    // A scroll bar reports every new position, whether moved by the thumb, the
+    // A slider reports every new position, whether moved by the thumb, the
     // arrows, the track or the keyboard.
     connect(saturation, &QScrollBar::valueChanged, this, [this] { saturationChange(saturation); });
     connect(lightness, &QScrollBar::valueChanged, this, [this] { LightnessChange(lightness); });
     connect(contrast, &QScrollBar::valueChanged, this, [this] { ContrastChange(contrast); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
-    connect(Loadpicture2, &QAction::triggered, this, [this] { Loadpicture2Click(Loadpicture2); });
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
-    connect(FlipHorizontal1, &QAction::triggered, this, [this] { FlipHorizontalClick(FlipHorizontal1); });
-    connect(Flipvertical1, &QAction::triggered, this, [this] { FlipVerticalClick(Flipvertical1); });
-    connect(Togray2, &QAction::triggered, this, [this] { ToGrayClick(Togray2); });
-    connect(Invert1, &QAction::triggered, this, [this] { invertClick(Invert1); });
-
-    LoadStartupPicture();
-    adjustSize();
-    FormCreate(this);
+    const struct {
+        QAction* Item;
+        void (TForm1::*Handler)(QObject*);
+    } Commands[] = {
+        {Loadpicture2, &TForm1::Loadpicture2Click},     {Savepicture1, &TForm1::SavepictureClick},
+        {Nextpicture1, &TForm1::NextpictureClick},      {Previouspicture1, &TForm1::PreviouspictureClick},
+        {Undo1, &TForm1::UndoClick},                    {Redo1, &TForm1::RedoClick},
+        {Reset1, &TForm1::ResetClick},                  {Copy1, &TForm1::CopyClick},
+        {FlipHorizontal1, &TForm1::FlipHorizontalClick}, {Flipvertical1, &TForm1::FlipVerticalClick},
+        {Togray2, &TForm1::ToGrayClick},                {Invert1, &TForm1::invertClick},
+        {FullScreen1, &TForm1::FullScreenClick},
+    };
+    for (const auto& C : Commands) {
+        QAction* Item = C.Item;
+        connect(Item, &QAction::triggered, this, [this, Item, Handler = C.Handler] { (this->*Handler)(Item); });
+    }
 }
 
-TForm1::~TForm1() = default;
+// Everything at the right keeps its size and moves with the right edge; the
+// pictures are fitted again once the resizing stops.
+void TForm1::PrepareGrowth()
+{
+    for (QWidget* Child : centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (Child != img && Child != original && Child != temp)
+            FRightColumn.emplace_back(Child, Child->pos());
+    centralWidget()->installEventFilter(this);
+    FRefitTimer.setSingleShot(true);
+    FRefitTimer.setInterval(0);
+    connect(&FRefitTimer, &QTimer::timeout, this, [this] { RefitToControls(); });
+}
+
+TForm1::~TForm1()
+{
+    // The content outlives the members its resize events reach.
+    centralWidget()->removeEventFilter(this);
+}
 
 // The form was laid out for a narrower font than the desktop offers here.
 // Captions size themselves to their text from their left and top, as labels
@@ -143,7 +244,10 @@ void TForm1::FormCreate(QObject*)
     LastSaturation = -1000;
     LastContrast = -1000;
     LastLightness = -1000;
+    FSource.Assign(temp->Picture()->Bitmap());
     PrepareImages(temp->Picture()->Bitmap());
+    UpdateStatus();
+    UpdateCommands();
 }
 
 void TForm1::PrepareImages(TBitmap* Source)
@@ -160,7 +264,26 @@ void TForm1::PrepareImages(TBitmap* Source)
     Fitted->SetHeight(Size.Height);
     Fitted->Canvas()->StretchDraw(TRect(0, 0, Fitted->Width(), Fitted->Height()), Source);
     img->Picture()->SetBitmap(original->Picture()->Bitmap());
+    FAdjusted.Assign(img->Picture()->Bitmap());
+    FFittedFor = original->size();
     RedrawGraphs();
+}
+
+void TForm1::ShowSource()
+{
+    PrepareImages(&FSource);
+    // The first move's guard passes (no position applied yet): all three
+    // amounts are applied from original, as a saturation move does. With all
+    // at 0 img already is the adjusted picture.
+    if (!SliderAmounts().IsNone())
+        saturationChange(this);
+    else if (!FEffects.Applied().empty())
+        ShowEffects();
+}
+
+TAdjustment TForm1::SliderAmounts() const
+{
+    return {SaturationPosition(), ContrastPosition(), LightnessPosition()};
 }
 
 // --- graphs -----------------------------------------------------------------
@@ -174,14 +297,18 @@ void TForm1::RedrawGraphs()
     PaintBox2->repaint();
 }
 
+// The graphs are drawn at the display's resolution: the paint box's size in
+// device pixels (its size at a display scale of 1).
 void TForm1::PaintBox1Paint(QObject*)
 {
-    img->DrawGraph(1, true, PaintBox1->Canvas(), 0, 0, int16_t(PaintBox1->width()), int16_t(PaintBox1->height()));
+    const QSize Size = PaintBox1->DeviceSize();
+    img->DrawGraph(1, true, PaintBox1->Canvas(), 0, 0, int16_t(Size.width()), int16_t(Size.height()));
 }
 
 void TForm1::PaintBox2Paint(QObject*)
 {
-    img->DrawGraph(2, true, PaintBox2->Canvas(), 0, 0, int16_t(PaintBox2->width()), int16_t(PaintBox2->height()));
+    const QSize Size = PaintBox2->DeviceSize();
+    img->DrawGraph(2, true, PaintBox2->Canvas(), 0, 0, int16_t(Size.width()), int16_t(Size.height()));
 }
 
 // --- sliders ----------------------------------------------------------------
@@ -224,7 +351,7 @@ void TForm1::saturationChange(QObject*)
     SatLab->setText(QString::number(Sat));
     img->Picture()->SetBitmap(original->Picture()->Bitmap());
     img->AdjustColors(Sat, Con, Lig);
-    RedrawGraphs();
+    FinishAdjustment();
 }
 
 // temp caches original with saturation and contrast applied; only brightness
@@ -243,7 +370,7 @@ void TForm1::LightnessChange(QObject*)
     LigLab->setText(QString::number(Lig));
     img->Picture()->SetBitmap(temp->Picture()->Bitmap());
     img->AdjustBrightness(Lig);
-    RedrawGraphs();
+    FinishAdjustment();
 }
 
 // temp caches original with saturation applied; contrast and brightness are
@@ -262,6 +389,21 @@ void TForm1::ContrastChange(QObject*)
     ConLab->setText(QString::number(Con));
     img->Picture()->SetBitmap(temp->Picture()->Bitmap());
     img->AdjustColors(0, Con, Lig);
+    FinishAdjustment();
+}
+
+void TForm1::FinishAdjustment()
+{
+    // Shares img's pixels until an effect changes img.
+    FAdjusted.Assign(img->Picture()->Bitmap());
+    ApplyEffects(*img, FEffects.Applied());
+    RedrawGraphs();
+}
+
+void TForm1::ShowEffects()
+{
+    img->Picture()->SetBitmap(&FAdjusted);
+    ApplyEffects(*img, FEffects.Applied());
     RedrawGraphs();
 }
 
@@ -274,23 +416,50 @@ void TForm1::Loadpicture2Click(QObject*)
     LoadPicture(OpenDlg->FileName());
 }
 
+bool TForm1::LoadIntoTemp(const QString& FileName)
+{
+    try {
+        temp->LoadImageFile(FileName);
+    } catch (const EAbort&) {
+        // The control has reported a JPEG file it cannot open, with temp
+        // unchanged. temp may hold a slider cache (a fitted, adjusted
+        // picture): fitting that would bake the adjustments into original,
+        // so nothing more happens and no second box is shown.
+        return false;
+    }
+    return true;
+}
+
+void TForm1::ReportLoadFailure(const QString& FileName, const std::exception_ptr& Failure)
+{
+    QString Text = QStringLiteral("Error reading ") + FileName;
+    if (const QString Reason = FailureReason(Failure); !Reason.isEmpty())
+        Text += u'\n' + Reason;
+    MessageDlg(Text, mtWarning, mbOK, 0);
+}
+
 void TForm1::LoadPicture(const QString& FileName)
 {
     const QFileInfo Info(FileName);
     if (Info.exists())
         OpenDlg->SetInitialDir(Info.absolutePath());
     try {
-        temp->LoadImageFile(FileName);
+        if (!LoadIntoTemp(FileName))
+            return;
         PrepareImages(temp->Picture()->Bitmap());
-    } catch (const EAbort&) {
-        // The control has reported a JPEG file it cannot open, with temp
-        // unchanged. temp may hold a slider cache (a fitted, adjusted
-        // picture): fitting that would bake the adjustments into original, so
-        // nothing more happens.
+        // Kept only once it could be fitted: a failed fit leaves the previous
+        // source for saving and re-fitting.
+        FSource.Assign(temp->Picture()->Bitmap());
+        FFileName = Info.absoluteFilePath();
+        FWarnings.clear();
+        FEffects.Clear();
+        ShowSource();
     } catch (...) {
         // Whatever went wrong, the user gets one warning and the window goes on.
-        MessageDlg(QStringLiteral("Error reading ") + FileName, mtWarning, mbOK, 0);
+        ReportLoadFailure(FileName, std::current_exception());
     }
+    UpdateStatus();
+    UpdateCommands();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* Event)
@@ -312,24 +481,193 @@ void TForm1::dropEvent(QDropEvent* Event)
 
 // --- effects ----------------------------------------------------------------
 
+void TForm1::ChooseEffect(TEffect Effect)
+{
+    FEffects.Add(Effect);
+    ApplyEffect(*img, Effect);
+    RedrawGraphs();
+    UpdateCommands();
+}
+
 void TForm1::FlipHorizontalClick(QObject*)
 {
-    img->FlipHorizontal();
+    ChooseEffect(TEffect::FlipHorizontal);
 }
 
 void TForm1::FlipVerticalClick(QObject*)
 {
-    img->FlipVertical();
+    ChooseEffect(TEffect::FlipVertical);
 }
 
 void TForm1::ToGrayClick(QObject*)
 {
-    img->ToGray();
+    ChooseEffect(TEffect::Gray);
 }
 
 void TForm1::invertClick(QObject*)
 {
-    img->Invert();
+    ChooseEffect(TEffect::Invert);
+}
+
+void TForm1::UndoClick(QObject*)
+{
+    if (!FEffects.Undo())
+        return;
+    ShowEffects();
+    UpdateCommands();
+}
+
+void TForm1::RedoClick(QObject*)
+{
+    if (!FEffects.Redo())
+        return;
+    ApplyEffect(*img, FEffects.Applied().back());
+    RedrawGraphs();
+    UpdateCommands();
+}
+
+void TForm1::ResetClick(QObject*)
+{
+    FEffects.Clear();
+    // One recomputation, not one per slider.
+    for (QScrollBar* Slider : {static_cast<QScrollBar*>(saturation), static_cast<QScrollBar*>(lightness),
+                               static_cast<QScrollBar*>(contrast)}) {
+        const QSignalBlocker Quiet(Slider);
+        Slider->setValue(0);
+    }
+    for (QLabel* Value : {SatLab, LigLab, ConLab})
+        Value->setText(QStringLiteral("0"));
+    int16_t Sat, Con, Lig;
+    if (TakeSliderPositions(Sat, Con, Lig)) {
+        // Positions other than the ones applied: recompute from original.
+        Stage = 1;
+        img->Picture()->SetBitmap(original->Picture()->Bitmap());
+        FinishAdjustment();
+    } else {
+        ShowEffects();
+    }
+    UpdateCommands();
+}
+
+// --- saving, copying, browsing ---------------------------------------------
+
+QImage TForm1::FullSizePicture()
+{
+    TBitmap Result;
+    RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
+    return Result.Image();
+}
+
+bool TForm1::SavePicture(const QString& FileName)
+{
+    if (QFileInfo::exists(FileName) &&
+        MessageDlg(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(FileName), mtConfirmation,
+                   mbYes | mbNo, 0) != AnsweredYes)
+        return false;
+    try {
+        const TCursorGuard Busy(crHourGlass);
+        TBitmap Result;
+        RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
+        WritePictureFile(Result, FileName);
+    } catch (...) {
+        QString Text = QStringLiteral("Error saving ") + FileName;
+        if (const QString Reason = FailureReason(std::current_exception()); !Reason.isEmpty())
+            Text += u'\n' + Reason;
+        MessageDlg(Text, mtError, mbOK, 0);
+        return false;
+    }
+    // The shown file may be the one just replaced: its size on disk changed.
+    UpdateStatus();
+    return true;
+}
+
+void TForm1::SavepictureClick(QObject*)
+{
+    // Proposed: the loaded picture's folder and name with "-edited", as JPEG
+    // unless it was another writable format.
+    const QFileInfo Loaded(FFileName);
+    const QString Folder = FFileName.isEmpty() ? OpenDlg->InitialDir() : Loaded.absolutePath();
+    QString Ext = LowerExtension(FFileName);
+    if (!IsWritablePictureExtension(Ext))
+        Ext = QStringLiteral("jpg");
+    const QString Base = FFileName.isEmpty() ? QStringLiteral("picture") : Loaded.completeBaseName();
+    SaveDlg->SetInitialDir(Folder);
+    SaveDlg->SetFileName(QDir(Folder.isEmpty() ? QDir::currentPath() : Folder)
+                             .filePath(Base + QStringLiteral("-edited.") + Ext));
+    if (!SaveDlg->Execute())
+        return;
+    SavePicture(SaveDlg->FileName());
+}
+
+void TForm1::CopyClick(QObject*)
+{
+    try {
+        const TCursorGuard Busy(crHourGlass);
+        QGuiApplication::clipboard()->setImage(FullSizePicture());
+    } catch (...) {
+        QString Text = QStringLiteral("Error copying the picture");
+        if (const QString Reason = FailureReason(std::current_exception()); !Reason.isEmpty())
+            Text += u'\n' + Reason;
+        MessageDlg(Text, mtError, mbOK, 0);
+    }
+}
+
+void TForm1::BrowseFolder(int Step)
+{
+    if (FFileName.isEmpty())
+        return;
+    const QString Next = NeighbourPicture(FFileName, Step);
+    if (!Next.isEmpty())
+        LoadPicture(Next);
+}
+
+void TForm1::NextpictureClick(QObject*)
+{
+    BrowseFolder(1);
+}
+
+void TForm1::PreviouspictureClick(QObject*)
+{
+    BrowseFolder(-1);
+}
+
+// --- status line ------------------------------------------------------------
+
+void TForm1::UpdateStatus()
+{
+    const QString Size = QStringLiteral("%1 \u00D7 %2 pixels").arg(FSource.Width()).arg(FSource.Height());
+    if (FFileName.isEmpty()) {
+        FStatusText->setText(QStringLiteral("Start-up picture, ") + Size);
+    } else {
+        const QFileInfo Info(FFileName);
+        FStatusText->setText(QStringLiteral("%1, %2, %3")
+                                 .arg(Info.fileName(), Size, QLocale().formattedDataSize(Info.size())));
+    }
+    FStatusWarnings->setText(FWarnings.join(QStringLiteral("; ")));
+}
+
+void TForm1::ShowWarnings(const QStringList& Warnings)
+{
+    FWarnings = Warnings;
+    UpdateStatus();
+}
+
+QString TForm1::StatusText() const
+{
+    return FStatusText->text();
+}
+
+QString TForm1::WarningText() const
+{
+    return FStatusWarnings->text();
+}
+
+void TForm1::UpdateCommands()
+{
+    Undo1->setEnabled(FEffects.CanUndo());
+    Redo1->setEnabled(FEffects.CanRedo());
+    Nextpicture1->setEnabled(!FFileName.isEmpty());
+    Previouspicture1->setEnabled(!FFileName.isEmpty());
 }
 
 // --- window -----------------------------------------------------------------
@@ -346,6 +684,62 @@ void TForm1::showEvent(QShowEvent* Event)
         CentreOnScreen();
     }
     QMainWindow::showEvent(Event);
+}
+
+void TForm1::FullScreenClick(QObject*)
+{
+    if (isFullScreen()) {
+        FWasMaximized ? showMaximized() : showNormal();
+        return;
+    }
+    FWasMaximized = isMaximized();
+    showFullScreen();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Escape && isFullScreen()) {
+        FullScreenClick(this);
+        return;
+    }
+    QMainWindow::keyPressEvent(Event);
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == centralWidget() && Event->type() == QEvent::Resize)
+        LayOutContent();
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TForm1::LayOutContent()
+{
+    const QSize Room = centralWidget()->size();
+    const int ExtraWidth = std::max(0, Room.width() - FirstWidth);
+    const int ExtraHeight = std::max(0, Room.height() - FirstHeight);
+    for (const auto& [Child, FirstPlace] : FRightColumn)
+        Child->move(FirstPlace + QPoint(ExtraWidth, 0));
+    // The two pictures share the new height, the adjusted one above; at the
+    // first size these are the form description's bounds.
+    const int Upper = ExtraHeight / 2;
+    img->setGeometry(4, 4, 220 + ExtraWidth, 165 + Upper);
+    original->setGeometry(4, 172 + Upper, 220 + ExtraWidth, 165 + ExtraHeight - Upper);
+    if (original->size() != FFittedFor)
+        FRefitTimer.start();
+}
+
+// After a run of resizes, once: fitting a large picture costs more than a
+// resize event's worth of time.
+void TForm1::RefitToControls()
+{
+    if (original->size() == FFittedFor || FSource.Empty())
+        return;
+    try {
+        ShowSource();
+    } catch (...) {
+        // The pictures keep their previous fit, drawn scaled by the controls.
+        FFittedFor = original->size();
+    }
 }
 
 void TForm1::CentreOnScreen()

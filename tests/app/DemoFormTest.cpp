@@ -1,6 +1,7 @@
 // The demonstration window driven through the real TForm1 on the offscreen
 // platform: start-up state, the slider pipeline and its cache, the Effects
-// commands, loading with its failures, drag and drop, closing.
+// commands, loading with its failures, drag and drop, closing. The window as
+// a tool (keys, undo, saving, growing, browsing) is WindowToolTest.
 #include "AppTestFiles.h"
 #include "app/Unit1.h"
 #include "jpeg/JPEGBitmap.h"
@@ -109,7 +110,7 @@ TEST_F(DemoForm, StartsWithTheStoredPictureFittedAndTheSlidersAtZero)
 {
     EXPECT_EQ(Form->windowTitle(), "TPictora component DEMO");
     EXPECT_EQ(Form->centralWidget()->size(), QSize(488, 340));
-    EXPECT_EQ(Form->minimumSize(), Form->maximumSize()) << "the window cannot be resized";
+    EXPECT_EQ(Form->minimumSize(), Form->size()) << "the window cannot shrink below its first size";
     EXPECT_EQ(Form->font().pointSize(), 8);
 
     EXPECT_EQ(Form->temp->Picture()->Width(), 240);
@@ -239,16 +240,19 @@ TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
         EXPECT_EQ(T.Text, T.Expected);
     EXPECT_FALSE(Form->BitBtn1->icon().isNull());
 
-    // The File menu: Load picture, a separator, Exit; no item has a shortcut.
+    // The File menu: Load picture, Save picture as, a separator, Next and
+    // Previous picture, a separator, Exit.
     const QList<QAction*> File = Form->Loadpicture1->actions();
-    ASSERT_EQ(File.size(), 3);
+    ASSERT_EQ(File.size(), 7);
     EXPECT_EQ(File[0], Form->Loadpicture2);
-    EXPECT_TRUE(File[1]->isSeparator());
-    EXPECT_EQ(File[2], Form->Exit1);
+    EXPECT_EQ(File[1], Form->Savepicture1);
+    EXPECT_TRUE(File[2]->isSeparator());
+    EXPECT_EQ(File[3], Form->Nextpicture1);
+    EXPECT_EQ(File[4], Form->Previouspicture1);
+    EXPECT_TRUE(File[5]->isSeparator());
+    EXPECT_EQ(File[6], Form->Exit1);
     EXPECT_EQ(Form->Effects->actions(),
               (QList<QAction*>{Form->FlipHorizontal1, Form->Flipvertical1, Form->Togray2, Form->Invert1}));
-    for (QAction* Item : Form->findChildren<QAction*>())
-        EXPECT_TRUE(Item->shortcut().isEmpty()) << Item->text().toStdString();
 
     // Tab order: the three sliders, then the close button, then round again;
     // the panels, pictures and labels take no focus.
@@ -385,17 +389,18 @@ TEST_F(DemoForm, EachLabelShowsItsOwnSliderInPlainDecimal)
     EXPECT_EQ(Form->SatLab->text(), "100");
 }
 
-TEST_F(DemoForm, EffectsChangeOnlyImgAndAreLostAtTheNextMove)
+TEST_F(DemoForm, EffectsChangeOnlyImgAndLastThroughSliderMoves)
 {
     const struct {
         const char* Name;
         void (TForm1::*Handler)(QObject*);
         QAction* TForm1::*Item;
+        void (TPictora::*Method)();
     } Effects[] = {
-        {"flip horizontal", &TForm1::FlipHorizontalClick, &TForm1::FlipHorizontal1},
-        {"flip vertical", &TForm1::FlipVerticalClick, &TForm1::Flipvertical1},
-        {"to gray", &TForm1::ToGrayClick, &TForm1::Togray2},
-        {"invert", &TForm1::invertClick, &TForm1::Invert1},
+        {"flip horizontal", &TForm1::FlipHorizontalClick, &TForm1::FlipHorizontal1, &TPictora::FlipHorizontal},
+        {"flip vertical", &TForm1::FlipVerticalClick, &TForm1::Flipvertical1, &TPictora::FlipVertical},
+        {"to gray", &TForm1::ToGrayClick, &TForm1::Togray2, &TPictora::ToGray},
+        {"invert", &TForm1::invertClick, &TForm1::Invert1, &TPictora::Invert},
     };
     for (const auto& E : Effects) {
         Form = std::make_unique<TForm1>();
@@ -409,7 +414,7 @@ TEST_F(DemoForm, EffectsChangeOnlyImgAndAreLostAtTheNextMove)
         EXPECT_EQ(Pixels(Form->temp), Temp) << E.Name;
         const TForm1::TPipelineState After = Form->PipelineState();
         EXPECT_EQ(After.Stage, Before.Stage) << E.Name;
-        EXPECT_EQ(After.GraphRedraws, Before.GraphRedraws) << E.Name << ": the graphs are not redrawn";
+        EXPECT_EQ(After.GraphRedraws, Before.GraphRedraws + 1) << E.Name << ": the graphs follow";
 
         // The handler itself does what the menu item does.
         const QImage AfterMenu = Pixels(Form->img);
@@ -419,8 +424,11 @@ TEST_F(DemoForm, EffectsChangeOnlyImgAndAreLostAtTheNextMove)
         EXPECT_EQ(Pixels(Form->img), AfterMenu) << E.Name;
 
         Form->contrast->setValue(16);
-        const QImage Expected = Computed(Original, [](TPictora& P) { P.AdjustColors(0, 16, 0); });
-        EXPECT_EQ(Pixels(Form->img), Expected) << E.Name << " survived a slider move";
+        const QImage Expected = Computed(Original, [&](TPictora& P) {
+            P.AdjustColors(0, 16, 0);
+            (P.*E.Method)();
+        });
+        EXPECT_EQ(Pixels(Form->img), Expected) << E.Name << " is applied again after a slider move";
     }
 }
 
@@ -438,7 +446,7 @@ TEST_F(DemoForm, GraphsAreDrawnIntoThePaintBoxes)
     }
 }
 
-TEST_F(DemoForm, LoadsJpegAndBmpFilesFittedAndUnadjusted)
+TEST_F(DemoForm, LoadsJpegAndBmpFilesFittedAndAdjustedByTheSliders)
 {
     const struct {
         QString Name;
@@ -459,9 +467,12 @@ TEST_F(DemoForm, LoadsJpegAndBmpFilesFittedAndUnadjusted)
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(", ").toStdString();
         EXPECT_EQ(Form->temp->Picture()->Width(), C.Picture.width()) << C.Name.toStdString();
         EXPECT_EQ(Pixels(Form->original).size(), C.Fitted) << C.Name.toStdString();
-        EXPECT_EQ(Pixels(Form->img), Pixels(Form->original)) << C.Name.toStdString();
-        EXPECT_EQ(Form->PipelineState().Stage, 0);
-        EXPECT_EQ(Form->PipelineState().LastSaturation, -1000);
+        const int16_t Sat = int16_t(Form->saturation->value());
+        EXPECT_EQ(Pixels(Form->img), Computed(Pixels(Form->original), [&](TPictora& P) { P.AdjustColors(Sat, 0, 0); }))
+            << C.Name.toStdString();
+        // Shown as a saturation move shows it: all three from original.
+        EXPECT_EQ(Form->PipelineState().Stage, 1);
+        EXPECT_EQ(Form->PipelineState().LastSaturation, Sat);
         if (!C.Jpeg) {
             // The fitted copy is the picture stretched: each quadrant keeps its colour.
             const QImage F = Pixels(Form->original);
@@ -475,19 +486,20 @@ TEST_F(DemoForm, LoadsJpegAndBmpFilesFittedAndUnadjusted)
     EXPECT_EQ(QFileInfo(Form->OpenDlg->InitialDir()).canonicalFilePath(), QFileInfo(Dir.path()).canonicalFilePath());
 }
 
-TEST_F(DemoForm, LoadingKeepsTheSlidersAndTheFirstMoveAppliesAllThree)
+TEST_F(DemoForm, LoadingKeepsTheSlidersAndShowsTheirAmounts)
 {
     Form->saturation->setValue(30);
     Form->lightness->setValue(-20);
     const int RedrawsBefore = Form->PipelineState().GraphRedraws;
     LoadThroughMenu(WriteBmp("next.bmp", MakePicture(240, 180)));
-    EXPECT_EQ(Form->PipelineState().GraphRedraws, RedrawsBefore + 1);
+    EXPECT_GT(Form->PipelineState().GraphRedraws, RedrawsBefore);
     EXPECT_EQ(Form->saturation->value(), 30);
     EXPECT_EQ(Form->lightness->value(), -20);
     EXPECT_EQ(Form->SatLab->text(), "30");
     EXPECT_EQ(Form->LigLab->text(), "-20");
     const QImage Original = Pixels(Form->original);
-    EXPECT_EQ(Pixels(Form->img), Original) << "shown unadjusted";
+    EXPECT_EQ(Pixels(Form->img), Computed(Original, [](TPictora& P) { P.AdjustColors(30, 0, -20); }))
+        << "shown adjusted";
 
     Form->contrast->setValue(10);
     const QImage Expected = Computed(Original, [](TPictora& P) {
@@ -505,7 +517,9 @@ TEST_F(DemoForm, CancellingTheDialogChangesNothing)
     int Asked = 0;
     Form->OpenDlg->SetExecuteHook([&](const TOpenDialog& D) {
         ++Asked;
-        EXPECT_EQ(D.Filter(), "JPEG files|*.JPG|BMP files|*.BMP|Graphic files|*.JPG;*.BMP|Any file|*.*");
+        EXPECT_TRUE(D.Filter().startsWith("JPEG files|*.jpg;*.jpeg;*.jpe;*.jfif|BMP files|*.bmp|Graphic files|"))
+            << D.Filter().toStdString();
+        EXPECT_TRUE(D.Filter().endsWith("|Any file|*.*")) << D.Filter().toStdString();
         EXPECT_EQ(D.FilterIndex(), 1);
         EXPECT_EQ(D.DefaultExt(), "jpg");
         return QString();
@@ -529,17 +543,27 @@ TEST_F(DemoForm, ABadFileGivesErrorReadingAndLeavesThePictures)
         EXPECT_TRUE(F.open(QIODevice::ReadOnly));
         return F.readAll();
     }();
+    // The box names the file, then gives the reason on the next line.
     const struct {
         const char* Kind;
         QString Name;
         QByteArray Bytes;
+        const char* Reason;  // part of it
     } Cases[] = {
-        {"unknown extension", "notes.xyz", "some bytes"},
-        {"text named .jpg", "letter.jpg", "Dear reader, this is not a picture."},
-        {"empty .jpg", "empty.jpg", ""},
-        {"truncated header", "cut.JPG", GoodJpeg.left(20)},
-        {"damaged .bmp", "broken.bmp", QByteArray("BM\x10\x00\x00\x00garbage", 13)},
-        {"text named .jpeg", "letter.jpeg", "not a picture"},
+        {"unknown extension", "notes.xyz", "some bytes", ".xyz"},
+        {"text named .jpg", "letter.jpg", "Dear reader, this is not a picture.", "JPEG"},
+        {"empty .jpg", "empty.jpg", "", ""},
+        {"truncated header", "cut.JPG", GoodJpeg.left(20), ""},
+        {"damaged .bmp", "broken.bmp", QByteArray("BM\x10\x00\x00\x00garbage", 13), ""},
+        {"text named .jpeg", "letter.jpeg", "not a picture", "JPEG"},
+    };
+    auto ExpectErrorReading = [&](const QString& Path, const char* Reason, const char* Kind) {
+        ASSERT_EQ(Messages.size(), 1) << Kind;
+        const QStringList Lines = Messages[0].split(u'\n');
+        ASSERT_EQ(Lines.size(), 2) << Kind << ": " << Messages[0].toStdString();
+        EXPECT_EQ(Lines[0], "Error reading " + Path) << Kind;
+        EXPECT_FALSE(Lines[1].trimmed().isEmpty()) << Kind;
+        EXPECT_TRUE(Lines[1].contains(QString::fromLatin1(Reason))) << Kind << ": " << Lines[1].toStdString();
     };
     Form->lightness->setValue(25);
     for (const auto& C : Cases) {
@@ -548,7 +572,7 @@ TEST_F(DemoForm, ABadFileGivesErrorReadingAndLeavesThePictures)
         const QImage Shown = Pixels(Form->img), Original = Pixels(Form->original);
         const TForm1::TPipelineState Before = Form->PipelineState();
         LoadThroughMenu(Path);
-        EXPECT_EQ(Messages, QStringList{"Error reading " + Path}) << C.Kind;
+        ExpectErrorReading(Path, C.Reason, C.Kind);
         EXPECT_EQ(Pixels(Form->img), Shown) << C.Kind;
         EXPECT_EQ(Pixels(Form->original), Original) << C.Kind;
         EXPECT_EQ(Form->PipelineState().Stage, Before.Stage) << C.Kind;
@@ -557,7 +581,7 @@ TEST_F(DemoForm, ABadFileGivesErrorReadingAndLeavesThePictures)
     // A missing file named .bmp fails the same way.
     Messages.clear();
     LoadThroughMenu(Dir.filePath("missing.bmp"));
-    EXPECT_EQ(Messages, QStringList{"Error reading " + Dir.filePath("missing.bmp")});
+    ExpectErrorReading(Dir.filePath("missing.bmp"), "", "missing .bmp");
 
     // The window still works afterwards.
     Messages.clear();
@@ -599,7 +623,8 @@ TEST_F(DemoForm, AFileWithNothingToFitGivesErrorReading)
     Form->contrast->setValue(-30);
     const QImage Shown = Pixels(Form->img), Original = Pixels(Form->original);
     LoadThroughMenu(Path);
-    EXPECT_EQ(Messages, QStringList{"Error reading " + Path});
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith("Error reading " + Path + "\n")) << Messages[0].toStdString();
     EXPECT_EQ(Pixels(Form->img), Shown);
     EXPECT_EQ(Pixels(Form->original), Original);
     // The fitting had reset the pipeline: the next move recomputes all three.

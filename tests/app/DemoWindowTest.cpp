@@ -21,6 +21,9 @@ namespace {
 
 constexpr int ScreenWidth = 1024;
 constexpr int ScreenHeight = 768;
+// The content's height, and the status line's under it (the menu bar is above).
+constexpr int ContentHeight = 340;
+constexpr int StatusLineHeight = 20;
 
 struct TWindowRun {
     QString Description;  // what xwininfo says about the window
@@ -114,7 +117,7 @@ TEST(DemoWindow, OpensCentredWithItsTitleAndSizeAndClosesWithStatusZero)
     EXPECT_TRUE(Run.Class.contains(QStringLiteral("\"TPictora DEMO\""))) << Run.Class.toStdString();
     const int Width = Field(Run.Description, "Width"), Height = Field(Run.Description, "Height");
     EXPECT_EQ(Width, 488);
-    EXPECT_GT(Height, 340) << "a menu bar above the 340-pixel client area";
+    EXPECT_GT(Height, ContentHeight + StatusLineHeight) << "a menu bar above the content, a status line below";
     EXPECT_LT(Height, 400);
     // Centred: the room left over is split evenly, an odd pixel going right
     // and down ((1024 - 488) div 2 = 268).
@@ -124,7 +127,7 @@ TEST(DemoWindow, OpensCentredWithItsTitleAndSizeAndClosesWithStatusZero)
     ASSERT_FALSE(Run.Screenshot.isNull()) << "no screenshot";
     EXPECT_EQ(Run.Screenshot.size(), QSize(Width, Height));
     // The adjusted picture shows the colourful start-up picture.
-    const int MenuBar = Height - 340;
+    const int MenuBar = Height - ContentHeight - StatusLineHeight;
     QSet<QRgb> Colours;
     for (int Y = MenuBar + 10; Y < MenuBar + 160; Y += 3)
         for (int X = 10; X < 220; X += 3)
@@ -153,7 +156,7 @@ TEST(DemoWindow, LoadsThePictureGivenOnTheCommandLine)
 
     const TWindowRun Run = RunInXvfb(QStringLiteral("demo-window-with-file"), {Path});
     ASSERT_FALSE(Run.Screenshot.isNull()) << "no screenshot";
-    const int MenuBar = Run.Screenshot.height() - 340;
+    const int MenuBar = Run.Screenshot.height() - ContentHeight - StatusLineHeight;
     // Both pictures, at the centres of img and original, are the blue file.
     EXPECT_EQ(Run.Screenshot.pixel(114, MenuBar + 86) & 0xFFFFFF, 0x0000C8u) << Run.Log;
     EXPECT_EQ(Run.Screenshot.pixel(114, MenuBar + 254) & 0xFFFFFF, 0x0000C8u) << Run.Log;

@@ -171,8 +171,11 @@ TEST_F(LongUse, FiveHundredLoadsWithSliderSweepsKeepMemoryFlat)
         Messages.clear();
         Form->OpenDlg->SetExecuteHook([&File](const TOpenDialog&) { return File.Path; });
         Form->Loadpicture2->trigger();
-        ASSERT_EQ(Messages, File.Refused ? QStringList{"Error reading " + File.Path} : QStringList{})
-            << "load " << N << ": " << File.Path.toStdString();
+        // A refused file: one box naming it, the reason on the next line.
+        ASSERT_EQ(Messages.size(), File.Refused ? 1 : 0) << "load " << N << ": " << File.Path.toStdString();
+        if (File.Refused)
+            ASSERT_TRUE(Messages[0].startsWith("Error reading " + File.Path + "\n"))
+                << "load " << N << ": " << Messages[0].toStdString();
         Sweep(Form->saturation);
         Sweep(Form->lightness);
         Sweep(Form->contrast);

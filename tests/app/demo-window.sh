@@ -50,10 +50,11 @@ xprop -id "$id" WM_CLASS >"$prefix.xprop"
 import -window "$id" "$prefix.png"
 
 if command -v xdotool >/dev/null 2>&1; then
-    # The Close button's centre: (437, 304) in the client area, which starts
-    # below the menu bar (the window is 340 pixels high without it).
+    # The Close button's centre: (437, 304) in the content, which starts
+    # below the menu bar and ends above the 20-pixel status line (the content
+    # is 340 pixels high).
     height=$(sed -n 's/^ *Height: *//p' "$prefix.xwininfo")
-    y=$((height - 340 + 304))
+    y=$((height - 20 - 340 + 304))
     xdotool mousemove --window "$id" 437 "$y" click 1
     i=0
     while kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do

@@ -1,0 +1,51 @@
+#include "app/EffectHistory.h"
+
+#include "control/Pictora.h"
+
+using namespace pictora;
+
+void ApplyEffect(TPictora& Control, TEffect Effect)
+{
+    switch (Effect) {
+    case TEffect::FlipHorizontal: Control.FlipHorizontal(); break;
+    case TEffect::FlipVertical: Control.FlipVertical(); break;
+    case TEffect::Gray: Control.ToGray(); break;
+    case TEffect::Invert: Control.Invert(); break;
+    }
+}
+
+void ApplyEffects(TPictora& Control, const std::vector<TEffect>& Effects)
+{
+    for (TEffect Effect : Effects)
+        ApplyEffect(Control, Effect);
+}
+
+void TEffectHistory::Add(TEffect Effect)
+{
+    FApplied.push_back(Effect);
+    FUndone.clear();
+}
+
+bool TEffectHistory::Undo()
+{
+    if (FApplied.empty())
+        return false;
+    FUndone.push_back(FApplied.back());
+    FApplied.pop_back();
+    return true;
+}
+
+bool TEffectHistory::Redo()
+{
+    if (FUndone.empty())
+        return false;
+    FApplied.push_back(FUndone.back());
+    FUndone.pop_back();
+    return true;
+}
+
+void TEffectHistory::Clear()
+{
+    FApplied.clear();
+    FUndone.clear();
+}

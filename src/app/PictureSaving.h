@@ -1,0 +1,42 @@
+// The full-size picture the window saves and copies: the loaded picture at
+// its own size with the sliders' amounts and the effects applied, computed
+// with the same control methods as the command-line tool's adjust and effect
+// commands, and written in the format its file name's extension names.
+#pragma once
+
+#include "app/EffectHistory.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace pictora { class TBitmap; }
+
+// Slider amounts in percent, -100..100.
+struct TAdjustment {
+    int16_t Saturation = 0;
+    int16_t Contrast = 0;
+    int16_t Brightness = 0;
+    bool IsNone() const { return Saturation == 0 && Contrast == 0 && Brightness == 0; }
+};
+
+// Result becomes Source (only read) adjusted in one pass (saturation, then
+// contrast, then brightness) and then changed by Effects in their order.
+// Raises EOutOfMemory when a working copy cannot be had; Source is unchanged.
+void RenderFullSize(const pictora::TBitmap& Source, const TAdjustment& Amounts, const std::vector<TEffect>& Effects,
+                    pictora::TBitmap& Result);
+
+// The extension of FileName, lower case, without the dot ("" for none).
+QString LowerExtension(const QString& FileName);
+
+// True for an extension (lower case, no dot) WritePictureFile can write.
+bool IsWritablePictureExtension(const QString& Extension);
+
+// Writes Bitmap to FileName in the format its extension names: "jpg" and
+// "jpeg" as baseline JPEG at JPEGSaveQuality, "bmp" as a 24-bit BMP, others
+// through Qt's image writers. The bytes go to a temporary file in the same
+// folder that replaces FileName only once complete, so a failure leaves
+// FileName as it was and no temporary behind. Raises EInvalidGraphic for an
+// empty bitmap or an extension without a writer, EWriteError/EFCreateError
+// when the file cannot be written.
+void WritePictureFile(pictora::TBitmap& Bitmap, const QString& FileName);
