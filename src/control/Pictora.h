@@ -3,12 +3,14 @@
 // draws histograms of it and loads picture files itself.
 #pragma once
 
+#include "jpeg/JPEGLoadOptions.h"
 #include "platform/Controls.h"
 #include "platform/DIB.h"
 #include "platform/Graphics.h"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace pictora {
@@ -31,10 +33,12 @@ public:
 
     // Published properties, in the order the control exposes them.
     Q_PROPERTY(TAlign Align READ Align WRITE SetAlign)
+    Q_PROPERTY(bool AutoOrient READ AutoOrient WRITE SetAutoOrient)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(bool BlockSmoothing READ BlockSmoothing WRITE SetBlockSmoothing)
     Q_PROPERTY(bool Border READ Border WRITE SetBorder)
     Q_PROPERTY(bool Center READ Center WRITE SetCenter)
+    Q_PROPERTY(bool ColorManagement READ ColorManagement WRITE SetColorManagement)
     Q_PROPERTY(short DragCursor READ DragCursor WRITE SetDragCursor)
     Q_PROPERTY(TDragMode DragMode READ DragMode WRITE SetDragMode)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
@@ -59,6 +63,15 @@ public:
     ~TPictora() override;
 
     // --- properties --------------------------------------------------------
+    // JPEG files loaded by LoadImageFile (either path) are turned upright by
+    // their Exif orientation. Default off: stored forms keep their behaviour.
+    bool AutoOrient() const { return FAutoOrient; }
+    void SetAutoOrient(bool Value) { FAutoOrient = Value; }
+    // JPEG files loaded by LoadImageFile are converted from their embedded
+    // ICC profile to sRGB (gray and RGB files; CMYK keeps its conversion).
+    // Default off.
+    bool ColorManagement() const { return FColorManagement; }
+    void SetColorManagement(bool Value) { FColorManagement = Value; }
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);  // stores and reacts every time
     bool BlockSmoothing() const { return FBlockSmoothing; }
@@ -127,8 +140,19 @@ public:
 
     // --- loading -----------------------------------------------------------
     // ".jpg" in any case is decoded directly; anything else goes to Picture().
+    // A ".jpg" name holding another picture format (BMP, PNG, ...) goes to
+    // Picture(), which loads it by its content. Messages name no file: the
+    // caller puts the file name in front.
     void LoadImageFile(const QString& FileName);
     void LoadJPEGFile(const QString& FileName);
+    // The last load's warnings in plain words, each once, in the order met
+    // ("the file ends early; the missing part is gray", ...); cleared when a
+    // load starts, kept when it fails.
+    QStringList LastLoadWarnings() const { return FLastLoad.Warnings; }
+    // What the last load found and did: the stored orientation, the profile's
+    // name, whether the pixels were turned or converted (for the metadata of
+    // outputs, OutputMetadata in jpeg/JPEGMetadata.h), and the warnings.
+    const TJPEGLoadReport& LastLoadReport() const { return FLastLoad; }
 
     // The working pixel buffer's description, meaningful between LoadBits and
     // ReleaseBits. Rows are FRowBytes long, bottom row first, pixels blue,
@@ -150,6 +174,9 @@ protected:
 private:
     friend class TDirectJPEGLoader;
 
+    // Runs Load with the control's JPEG load options and keeps its report.
+    void RecordLoad(const std::function<void()>& Load);
+
     std::unique_ptr<TPicture> FPicture;
     bool FForceOpaque = false;
     bool FAutoSize = false;
@@ -165,6 +192,9 @@ private:
     bool FShowProgress = false;
     bool FTransparent = false;
     Interval100 FScaleRatio = 0;
+    bool FAutoOrient = false;
+    bool FColorManagement = false;
+    TJPEGLoadReport FLastLoad;
 
     std::unique_ptr<TPictoraBits, TPictoraBitsDeleter> FBits;  // owns the buffer's blocks while loaded
 };

@@ -5,7 +5,9 @@
 #include "control/Pictora.h"
 #include "jpeg/JPEGBoundary.h"
 #include "jpeg/JPEGDecoder.h"
+#include "jpeg/JPEGLoadOptions.h"
 #include "jpeg/StreamManagers.h"
+#include "platform/ContentSniffing.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
@@ -132,6 +134,10 @@ void TDirectJPEGLoader::Load(const QString& FileName)
                 Rows[J] = Bits + qsizetype(Top + J) * Stride;
             StoreScanlines(Top, Reader.Read(Rows, Count));
         }
+        // Progress displays showed the rows as stored; the last one shows
+        // the picture upright and in its colours.
+        if (FinishDecodedImage(D, Bitmap->ImageForWriting()))
+            Bitmap->FromQImage(QImage(std::move(Bitmap->ImageForWriting())));
     } catch (...) {
         Picture->SetGraphic(Saved.get());
         throw;
@@ -148,16 +154,20 @@ void TDirectJPEGLoader::Load(const QString& FileName)
 
 void TPictora::LoadJPEGFile(const QString& FileName)
 {
-    TDirectJPEGLoader(*this).Load(FileName);
+    RecordLoad([&] { TDirectJPEGLoader(*this).Load(FileName); });
 }
 
 void TPictora::LoadImageFile(const QString& FileName)
 {
     TCursorGuard Cursor(crHourGlass);
-    if (ExtractFileExt(FileName).toUpper() == QLatin1String(".JPG"))
-        LoadJPEGFile(FileName);
-    else
-        Picture()->LoadFromFile(FileName);
+    RecordLoad([&] {
+        // Content before name: other picture data named ".jpg" goes to the
+        // picture object, which loads it by its content.
+        if (ExtractFileExt(FileName).toUpper() == QLatin1String(".JPG") && !HoldsOtherThanJPEG(FileName))
+            LoadJPEGFile(FileName);
+        else
+            Picture()->LoadFromFile(FileName);
+    });
 }
 
 }  // namespace pictora

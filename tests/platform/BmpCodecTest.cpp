@@ -232,23 +232,17 @@ TEST(BmpCodec, RefusesPicturesOverTheSizeLimitBeforeAllocating)
     EXPECT_THROW(B.LoadFromStream(*StreamOf(Make({16384, 16384, 24}, QByteArray(64, '\0')))), EInvalidGraphic);
 }
 
-// Other formats' data under a ".bmp" name is not guessed from its content.
-TEST(BmpCodec, PngAndJpegDataNamedBmpAreRefused)
+// Other formats' data under a ".bmp" name is loaded by its content: the
+// picture object looks at the content before the name.
+TEST(BmpCodec, PngDataNamedBmpLoadsByContent)
 {
     QImage Image(4, 4, QImage::Format_RGB32);
     Image.fill(qRgb(9, 99, 199));
-    const QString Dir = testing::TempDir().c_str();
-    for (const char* Format : {"png", "jpg"}) {
-        SCOPED_TRACE(Format);
-        const QString Name = Dir + QStringLiteral("/disguised_%1.bmp").arg(QLatin1String(Format));
-        ASSERT_TRUE(Image.save(Name, Format));
-        TPicture P;
-        P.Bitmap()->SetWidth(3);
-        P.Bitmap()->SetHeight(3);
-        const TGraphic* Before = P.Graphic();
-        EXPECT_THROW(P.LoadFromFile(Name), EInvalidGraphic);
-        EXPECT_EQ(P.Graphic(), Before);
-        EXPECT_EQ(P.Width(), 3);
-        QFile::remove(Name);
-    }
+    const QString Name = QString::fromLocal8Bit(testing::TempDir().c_str()) + QStringLiteral("/disguised_png.bmp");
+    ASSERT_TRUE(Image.save(Name, "png"));
+    TPicture P;
+    P.LoadFromFile(Name);
+    ASSERT_NE(dynamic_cast<TQtImageBitmap*>(P.Graphic()), nullptr);
+    EXPECT_EQ(static_cast<TBitmap*>(P.Graphic())->Image().pixel(3, 3), qRgb(9, 99, 199));
+    QFile::remove(Name);
 }
