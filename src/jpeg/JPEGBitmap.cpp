@@ -44,13 +44,15 @@ void TJPEGBitmap::LoadFromStream(TStream& Stream)
             Rows[J] = Bits + (Top + J) * Stride;
         Reader.Read(Rows, Count);
     }
+    // The load options of the current scope, if any, while the saved
+    // segments live (finishing frees them).
+    FinishDecodedImage(D, Image);
     try {
         Reader.Finish();
     } catch (const EJPEGError&) {
         // Every row has been decoded; damage after the image data does not
         // take the picture away.
     }
-    FinishDecodedImage(D, Image);  // the load options of the current scope, if any
     SetImage(std::move(Image));
 }
 

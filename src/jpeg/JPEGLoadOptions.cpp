@@ -5,6 +5,8 @@
 #include "platform/ColorProfile.h"
 #include "platform/Orientation.h"
 
+#include <jerror.h>
+
 namespace pictora {
 
 namespace {
@@ -49,9 +51,15 @@ void ReportJPEGWarnings(const TJPEGErrorMgr& Err) noexcept
     TJPEGLoadScope* Scope = CurrentScope;
     if (!Scope)
         return;
+    // A picture data segment cut short at the end of the file is that end,
+    // not damage of its own.
+    bool EndsEarly = false;
+    for (int I = 0; I < Err.WarningCount; ++I)
+        EndsEarly |= Err.Warnings[I].Code == JWRN_JPEG_EOF;
     try {
         for (int I = 0; I < Err.WarningCount; ++I)
-            Scope->AddWarning(PlainJPEGWarning(Err.Warnings[I].Code, QString::fromLocal8Bit(Err.Warnings[I].Text)));
+            if (!(EndsEarly && Err.Warnings[I].Code == JWRN_HIT_MARKER))
+                Scope->AddWarning(PlainJPEGWarning(Err.Warnings[I].Code, QString::fromLocal8Bit(Err.Warnings[I].Text)));
     } catch (...) {
         // Out of memory for a few words: the picture matters more.
     }

@@ -29,6 +29,8 @@ struct TJPEGLoadOptions {
 };
 
 struct TJPEGLoadReport {
+    // Found whatever the options: the stored orientation and the profile of
+    // the last decode.
     int StoredOrientation = 0;  // 1..8 from the Exif block; 0 when none was read
     bool Oriented = false;      // the pixels were turned (orientation 2..8 applied)
     QString ProfileName;        // the embedded profile's description; empty when none
@@ -61,7 +63,8 @@ private:
 };
 
 // Called by a decoder once every row of Image (Format_RGB32, the output of D
-// at its scale) is decoded: applies the current scope's options to Image and
+// at its scale) is decoded, before jpeg_finish_decompress (which frees the
+// saved segments): applies the current scope's options to Image and
 // records what it found and did in the scope's report. Image may be replaced
 // by one of swapped width and height. Returns true when Image changed. Without
 // a scope, does nothing. Raises EOutOfMemory when the turned picture cannot
