@@ -7,8 +7,11 @@
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGRegistration.h"
 #include "platform/Classes.h"
+#include "platform/ColorProfile.h"
+#include "platform/Orientation.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -37,8 +40,22 @@ struct TPhoto {
     std::vector<uint8_t> Rgb;  // the source pixels, top row first
     QByteArray Jpeg;
     QString Path;
+    QString OrientedPath;  // the same with an Exif block saying orientation 6
 };
 TPhoto* Photo = nullptr;
+
+// The photo with an APP1 Exif block (little-endian, orientation 6) after SOI.
+QByteArray WithOrientation6(const QByteArray& Jpeg)
+{
+    static const unsigned char Exif[] = {
+        'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,  // header, first directory at 8
+        1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0,          // one entry: orientation 6
+        0, 0, 0, 0};
+    QByteArray Segment("\xFF\xE1", 2);
+    Segment.append(char((sizeof Exif + 2) >> 8)).append(char((sizeof Exif + 2) & 0xFF));
+    Segment.append(reinterpret_cast<const char*>(Exif), sizeof Exif);
+    return Jpeg.left(2) + Segment + Jpeg.mid(2);
+}
 
 // JPEG data in a block the library allocated.
 struct TMemJPEG {
@@ -246,6 +263,24 @@ void RegisterComparisons()
                 },
                 PlainDecodeMemory);
     })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // What the photo options add to a full-size decode: turning it upright
+    // (orientation 6, a phone portrait) and converting it from a wide-gamut
+    // profile, each against the plain decode of the same photo.
+    benchmark::RegisterBenchmark("AutoOrient 6 (added)", [](benchmark::State& State) {
+        const QImage Decoded = SourceBitmap()->Image();
+        Compare(State, "AutoOrient 6 (added)", 0.30, 6,
+                [&] {
+                    QImage Turned = Decoded;  // shared: orientations 5..8 write a new image
+                    OrientImage(Turned, 6);
+                    benchmark::DoNotOptimize(Turned.constBits());
+                },
+                PlainDecodeMemory);
+    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ColorManagement P3 (added)", [](benchmark::State& State) {
+        QImage Image = SourceBitmap()->Image();
+        const QByteArray P3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+        Compare(State, "ColorManagement P3 (added)", 1.0, 6, [&] { ConvertToSRGB(Image, P3); }, PlainDecodeMemory);
+    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("TJPEGBitmap::SaveToStream", [](benchmark::State& State) {
         auto Bitmap = SourceBitmap();
         Compare(State, "TJPEGBitmap::SaveToStream", 1.10, 6,
@@ -323,6 +358,23 @@ int main(int argc, char** argv)
                 Replacing / 1048576.0, Replacing / BitmapBytes);
     std::printf("Peak memory, TJPEGBitmap::LoadFromStream: %.1f MiB = %.2f x the bitmap\n", FromStream / 1048576.0,
                 FromStream / BitmapBytes);
+    // A phone portrait (orientation 6) turned upright by the control.
+    P.OrientedPath = Dir.path() + QStringLiteral("/photo-6.jpg");
+    {
+        QFile F(P.OrientedPath);
+        F.open(QIODevice::WriteOnly);
+        F.write(WithOrientation6(P.Jpeg));
+    }
+    const double Oriented = PeakBytes([&] {
+        TPictora Control(nullptr);
+        Control.SetAutoOrient(true);
+        Control.LoadImageFile(P.OrientedPath);
+        if (Control.Picture()->Width() != PhotoHeight)
+            std::printf("the oriented load was not turned upright\n");
+    });
+    std::printf("Peak memory, full-size LoadImageFile with AutoOrient, orientation 6: %.1f MiB = %.2f x the bitmap "
+                "(target <= 2.5)\n",
+                Oriented / 1048576.0, Oriented / BitmapBytes);
 
     RegisterComparisons();
     benchmark::Initialize(&argc, argv);

@@ -2,7 +2,10 @@
 // small JPEG files of every kind the decoders handle (baseline 4:2:0, 4:2:2,
 // 4:4:4, progressive, grayscale, restart markers, arithmetic coding, CMYK,
 // YCCK, a progressive file with many repeated scans) and a two-component one
-// they refuse, each with a comment segment. With TRAILER_BYTES, each file is
+// they refuse, each with a comment segment; and photos' metadata: Exif blocks
+// in both byte orders (orientations 1..8, truncated, looping, with huge
+// offsets) and ICC profiles in one chunk and in several (in order, out of
+// order, inconsistent). With TRAILER_BYTES, each file is
 // followed by that many bytes for the targets that take their parameters from
 // the end of the input.
 //
@@ -12,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <QColorSpace>
 
 #include <jpeglib.h>
 
@@ -28,7 +33,56 @@ struct TSeed {
     int Scans;  // 0: as the encoder writes them; more: the last one repeated
 };
 
-std::vector<unsigned char> Encode(const TSeed& S)
+using TBytes = std::vector<unsigned char>;
+struct TSegment {
+    int Marker;
+    TBytes Payload;
+};
+
+// An Exif block whose first directory holds a width tag and the orientation;
+// Ifd is the directory's offset, Next the offset of the next directory.
+TBytes Exif(int Orientation, bool Big, uint32_t Ifd = 8, uint32_t Next = 0, uint16_t Entries = 2)
+{
+    TBytes B = {'E', 'x', 'i', 'f', 0, 0};
+    auto U16 = [&](unsigned V) {
+        B.push_back((unsigned char)(Big ? V >> 8 : V & 0xFF));
+        B.push_back((unsigned char)(Big ? V & 0xFF : V >> 8));
+    };
+    auto U32 = [&](uint32_t V) {
+        if (Big)
+            U16(V >> 16), U16(V & 0xFFFF);
+        else
+            U16(V & 0xFFFF), U16(V >> 16);
+    };
+    B.push_back(Big ? 'M' : 'I');
+    B.push_back(Big ? 'M' : 'I');
+    U16(42);
+    U32(Ifd);
+    U16(Entries);
+    U16(0x0100), U16(4), U32(1), U32(640);
+    U16(0x0112), U16(3), U32(1), U16(unsigned(Orientation)), U16(0);
+    U32(Next);
+    return B;
+}
+
+// APP2 payloads carrying Profile in chunks of ChunkSize, numbered Count in
+// all, in the order Order (1-based).
+std::vector<TSegment> Icc(const QByteArray& Profile, size_t ChunkSize, std::vector<int> Order, int Count = 0)
+{
+    const int Chunks = int((size_t(Profile.size()) + ChunkSize - 1) / ChunkSize);
+    std::vector<TSegment> Out;
+    for (int Seq : Order) {
+        TBytes P = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+        P.push_back((unsigned char)Seq);
+        P.push_back((unsigned char)(Count ? Count : Chunks));
+        const QByteArray Part = Profile.mid(qsizetype(size_t(Seq - 1) * ChunkSize), qsizetype(ChunkSize));
+        P.insert(P.end(), Part.begin(), Part.end());
+        Out.push_back({JPEG_APP0 + 2, P});
+    }
+    return Out;
+}
+
+std::vector<unsigned char> Encode(const TSeed& S, const std::vector<TSegment>& Segments = {})
 {
     // Plain library defaults: a fatal error ends this small tool, which is
     // what a failed seed should do.
@@ -56,6 +110,8 @@ std::vector<unsigned char> Encode(const TSeed& S)
     jpeg_start_compress(&C, TRUE);
     static const char Comment[] = "seed";
     jpeg_write_marker(&C, JPEG_COM, reinterpret_cast<const JOCTET*>(Comment), sizeof Comment - 1);
+    for (const TSegment& M : Segments)
+        jpeg_write_marker(&C, M.Marker, M.Payload.data(), unsigned(M.Payload.size()));
     std::vector<JSAMPLE> Row(size_t(S.Width) * S.Components);
     while (C.next_scanline < C.image_height) {
         for (size_t X = 0; X < Row.size(); ++X)
@@ -94,9 +150,10 @@ void RepeatLastScan(std::vector<unsigned char>& J, int Scans)
     J.swap(Out);
 }
 
-bool Write(const std::string& Dir, const TSeed& S, int TrailerBytes, unsigned Index)
+bool Write(const std::string& Dir, const TSeed& S, int TrailerBytes, unsigned Index,
+           const std::vector<TSegment>& Segments = {})
 {
-    std::vector<unsigned char> J = Encode(S);
+    std::vector<unsigned char> J = Encode(S, Segments);
     if (S.Scans > 0)
         RepeatLastScan(J, S.Scans);
     // Varied parameters: every scale, flag and amount is reached by some seed.
@@ -143,5 +200,49 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s/%s\n", argv[1], S.Name);
             return 1;
         }
+
+    // Photos: a 4:2:0 picture of odd size with metadata segments.
+    const QByteArray P3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const QByteArray Adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    const size_t Third = size_t(P3.size() + 2) / 3;
+    struct TPhoto {
+        std::string Name;
+        std::vector<TSegment> Segments;
+    };
+    std::vector<TPhoto> Photos;
+    for (int O = 1; O <= 8; ++O)
+        for (bool Big : {false, true})
+            Photos.push_back({"exif-" + std::string(Big ? "mm-" : "ii-") + std::to_string(O) + ".jpg",
+                              {{JPEG_APP0 + 1, Exif(O, Big)}}});
+    TBytes Truncated = Exif(6, true);
+    Truncated.resize(20);
+    Photos.push_back({"exif-truncated.jpg", {{JPEG_APP0 + 1, Truncated}}});
+    Photos.push_back({"exif-looping.jpg", {{JPEG_APP0 + 1, Exif(6, false, 8, 8)}}});
+    Photos.push_back({"exif-self.jpg", {{JPEG_APP0 + 1, Exif(6, true, 0)}}});
+    Photos.push_back({"exif-huge-offset.jpg", {{JPEG_APP0 + 1, Exif(6, false, 0x7FFFFFF0u)}}});
+    Photos.push_back({"exif-huge-count.jpg", {{JPEG_APP0 + 1, Exif(8, true, 8, 0, 0xFFFF)}}});
+    Photos.push_back({"icc-one.jpg", Icc(Adobe, 65519, {1})});
+    Photos.push_back({"icc-three.jpg", Icc(P3, Third, {1, 2, 3})});
+    Photos.push_back({"icc-out-of-order.jpg", Icc(P3, Third, {3, 1, 2})});
+    Photos.push_back({"icc-missing-chunk.jpg", Icc(P3, Third, {1, 3})});
+    Photos.push_back({"icc-repeated-chunk.jpg", Icc(P3, Third, {1, 1, 2, 3})});
+    Photos.push_back({"icc-count-mismatch.jpg", Icc(P3, Third, {1, 2, 3}, 4)});
+    Photos.push_back({"icc-truncated.jpg", Icc(P3.left(P3.size() / 2), 65519, {1})});
+    auto Both = Icc(P3, Third, {2, 3, 1});
+    Both.push_back({JPEG_APP0 + 1, Exif(5, true)});
+    Photos.push_back({"exif-and-icc.jpg", Both});
+    for (const TPhoto& P : Photos) {
+        TSeed S = Seeds[0];
+        S.Name = P.Name.c_str();
+        if (!Write(argv[1], S, TrailerBytes, Index++, P.Segments)) {
+            std::fprintf(stderr, "cannot write %s/%s\n", argv[1], S.Name);
+            return 1;
+        }
+    }
+    // Gray with a profile: colour management of gray pixels.
+    TSeed Gray = Seeds[4];
+    Gray.Name = "gray-icc.jpg";
+    if (!Write(argv[1], Gray, TrailerBytes, Index++, Icc(Adobe, 65519, {1})))
+        return 1;
     return 0;
 }

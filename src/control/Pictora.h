@@ -4,12 +4,14 @@
 #pragma once
 
 #include "pixels/WorkingBuffer.h"
+#include "jpeg/JPEGLoadOptions.h"
 #include "platform/Controls.h"
 #include "platform/DIB.h"
 #include "platform/Graphics.h"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace pictora {
@@ -26,10 +28,12 @@ public:
     // Published properties, in the order the control exposes them. The one-byte
     // and 16-bit values are int properties, so form editors offer a number field.
     Q_PROPERTY(TAlign Align READ Align WRITE SetAlign)
+    Q_PROPERTY(bool AutoOrient READ AutoOrient WRITE SetAutoOrient)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(bool BlockSmoothing READ BlockSmoothing WRITE SetBlockSmoothing)
     Q_PROPERTY(bool Border READ Border WRITE SetBorder)
     Q_PROPERTY(bool Center READ Center WRITE SetCenter)
+    Q_PROPERTY(bool ColorManagement READ ColorManagement WRITE SetColorManagement)
     Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor)
     Q_PROPERTY(TDragMode DragMode READ DragMode WRITE SetDragMode)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
@@ -54,6 +58,15 @@ public:
     ~TPictora() override;
 
     // --- properties --------------------------------------------------------
+    // JPEG files loaded by LoadImageFile (either path) are turned upright by
+    // their Exif orientation. Default off: stored forms keep their behaviour.
+    bool AutoOrient() const { return FAutoOrient; }
+    void SetAutoOrient(bool Value) { FAutoOrient = Value; }
+    // JPEG files loaded by LoadImageFile are converted from their embedded
+    // ICC profile to sRGB (gray and RGB files; CMYK keeps its conversion).
+    // Default off.
+    bool ColorManagement() const { return FColorManagement; }
+    void SetColorManagement(bool Value) { FColorManagement = Value; }
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);  // stores and reacts every time
     bool BlockSmoothing() const { return FBlockSmoothing; }
@@ -139,6 +152,9 @@ public:
     // same text), which a caller treats as a failure already reported. Every
     // other failure is raised as its typed exception (EJPEGError,
     // EInvalidGraphic, EOutOfMemory, EFOpenError, ...) without a box.
+    // Content before name: a ".jpg" name holding another picture format
+    // (BMP, PNG, ...) goes to Picture(), which loads it by its content.
+    // Messages name no file: the caller puts the file name in front.
     void LoadImageFile(const QString& FileName);
     // LoadImageFile without the box: a ".jpg" file that cannot be opened
     // raises EFOpenError naming the file and the system's reason. For
@@ -149,6 +165,14 @@ public:
     // repaint every 32 rows. Raises EFOpenError when the file cannot be
     // opened, EJPEGError when it is damaged; sets no cursor, shows no box.
     void LoadJPEGFile(const QString& FileName);
+    // The last load's warnings in plain words, each once, in the order met
+    // ("the file ends early; the missing part is gray", ...); cleared when a
+    // load starts, kept when it fails.
+    QStringList LastLoadWarnings() const { return FLastLoad.Warnings; }
+    // What the last load found and did: the stored orientation, the profile's
+    // name, whether the pixels were turned or converted (for the metadata of
+    // outputs, OutputMetadata in jpeg/JPEGMetadata.h), and the warnings.
+    const TJPEGLoadReport& LastLoadReport() const { return FLastLoad; }
 
 protected:
     void Paint() override;
@@ -174,6 +198,11 @@ public:
 
 private:
     void LoadFile(const QString& FileName, bool ShowOpenFailure);
+    // LoadJPEGFile's decoding, without the load record.
+    void DecodeIntoPicture(const QString& FileName);
+
+    // Runs Load with the control's JPEG load options and keeps its report.
+    void RecordLoad(const std::function<void()>& Load);
 
     std::unique_ptr<TPicture> FPicture;
     bool FForceOpaque = false;
@@ -190,6 +219,9 @@ private:
     bool FShowProgress = false;
     bool FTransparent = false;
     Interval100 FScaleRatio = 0;
+    bool FAutoOrient = false;
+    bool FColorManagement = false;
+    TJPEGLoadReport FLastLoad;
 };
 
 // The control's picture as a bitmap, or nullptr when it holds no bitmap.

@@ -4,6 +4,7 @@
 #include "control/Pictora.h"
 #include "jpeg/DirectLoader.h"
 #include "jpeg/JPEGRegistration.h"
+#include "platform/ContentSniffing.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
@@ -15,6 +16,11 @@ namespace pictora {
 void TPictora::LoadJPEGFile(const QString& FileName)
 {
     RegisterJPEGFileFormats();
+    RecordLoad([&] { DecodeIntoPicture(FileName); });
+}
+
+void TPictora::DecodeIntoPicture(const QString& FileName)
+{
     TDirectJPEGOptions Options;
     Options.ScaleRatio = ScaleRatio();
     Options.BlockSmoothing = BlockSmoothing();
@@ -45,19 +51,23 @@ void TPictora::LoadFile(const QString& FileName, bool ShowOpenFailure)
 {
     RegisterJPEGFileFormats();
     TCursorGuard Cursor(crHourGlass);
-    if (ExtractFileExt(FileName).toUpper() != QLatin1String(".JPG")) {
-        Picture()->LoadFromFile(FileName);
-        return;
-    }
-    try {
-        LoadJPEGFile(FileName);
-    } catch (const EFOpenError& E) {
-        if (!ShowOpenFailure || E.FileName() != FileName)
-            throw;
-        const QString Text = QStringLiteral("Can't open ") + FileName;
-        MessageDlg(Text, mtWarning, mbOK, 0);
-        throw EAbort(Text);
-    }
+    RecordLoad([&] {
+        // Content before name: other picture data named ".jpg" goes to the
+        // picture object, which loads it by its content.
+        if (ExtractFileExt(FileName).toUpper() != QLatin1String(".JPG") || HoldsOtherThanJPEG(FileName)) {
+            Picture()->LoadFromFile(FileName);
+            return;
+        }
+        try {
+            LoadJPEGFile(FileName);
+        } catch (const EFOpenError& E) {
+            if (!ShowOpenFailure || E.FileName() != FileName)
+                throw;
+            const QString Text = QStringLiteral("Can't open ") + FileName;
+            MessageDlg(Text, mtWarning, mbOK, 0);
+            throw EAbort(Text);
+        }
+    });
 }
 
 void TPictora::LoadImageFile(const QString& FileName) { LoadFile(FileName, true); }

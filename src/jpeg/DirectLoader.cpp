@@ -2,6 +2,7 @@
 
 #include "jpeg/JPEGBoundary.h"
 #include "jpeg/JPEGDecoder.h"
+#include "jpeg/JPEGLoadOptions.h"
 #include "jpeg/StreamManagers.h"
 #include "platform/SysUtils.h"
 
@@ -108,6 +109,10 @@ void TRowsIntoBitmap::Run()
             Rows[J] = Bits + qsizetype(Top + J) * Stride;
         ShowProgress(Top, Reader.Read(Rows, Count));
     }
+    // Progress displays showed the rows as stored; the finished picture is
+    // upright and in its colours when the load asked for it.
+    if (FinishDecodedImage(D, Bitmap.ImageForWriting()))
+        Bitmap.FromQImage(QImage(std::move(Bitmap.ImageForWriting())));
 }
 
 }  // namespace

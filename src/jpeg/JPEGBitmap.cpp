@@ -2,6 +2,8 @@
 
 #include "jpeg/JPEGBoundary.h"
 #include "jpeg/JPEGDecoder.h"
+#include "jpeg/JPEGLoadOptions.h"
+#include "jpeg/JPEGWriter.h"
 #include "jpeg/StreamManagers.h"
 
 #include <algorithm>
@@ -40,6 +42,9 @@ void TJPEGBitmap::LoadFromStream(TStream& Stream)
             Rows[J] = Bits + (Top + J) * Stride;
         Reader.Read(Rows, Count);
     }
+    // The load options of the current scope, if any, while the saved
+    // segments live (finishing frees them).
+    FinishDecodedImage(D, Image);
     try {
         Reader.Finish();
     } catch (const EJPEGError&) {
@@ -60,40 +65,7 @@ void SaveJPEG(const TBitmap& Bitmap, TStream& Stream, int Quality)
         throw EJPEGError(QStringLiteral("JPEG quality %1 is outside 1 to 100").arg(Quality));
     if (Bitmap.Empty() || Bitmap.Image().isNull())
         throw EJPEGError(QStringLiteral("Cannot write an empty bitmap as JPEG"));
-    // Rows are handed to the library in the bitmap's own byte order (blue,
-    // green, red, x); the library's colour conversion gives the same YCbCr
-    // values as from red-green-blue samples.
-    QImage Source = Bitmap.Image();
-    if (Source.format() != QImage::Format_RGB32)
-        Source = Source.convertToFormat(QImage::Format_RGB32);
-    const uchar* const Bits = Source.constBits();
-    const qsizetype Stride = Source.bytesPerLine();
-
-    TJPEGCompress C;
-    C->in_color_space = JCS_EXT_BGRX;
-    C.Guard([&] { jpeg_set_defaults(C.Info()); });
-    C->input_components = 4;
-    C->data_precision = 8;
-    C->image_width = JDIMENSION(Source.width());
-    C->image_height = JDIMENSION(Source.height());
-    C.Guard([&] {
-        jpeg_default_colorspace(C.Info());
-        jpeg_set_quality(C.Info(), Quality, TRUE);
-        C->smoothing_factor = 0;
-        C->dct_method = JDCT_ISLOW;
-        C->optimize_coding = TRUE;
-        SetStreamDest(C.Info(), Stream);
-        jpeg_start_compress(C.Info(), TRUE);
-    });
-    JSAMPROW Rows[MaxScanlinesPerRead];
-    while (C->next_scanline < C->image_height) {
-        const qsizetype Top = qsizetype(C->next_scanline);
-        const int Count = int(std::min<qsizetype>(MaxScanlinesPerRead, qsizetype(C->image_height) - Top));
-        for (int J = 0; J < Count; ++J)
-            Rows[J] = const_cast<JSAMPROW>(Bits + (Top + J) * Stride);
-        C.Guard([&] { jpeg_write_scanlines(C.Info(), Rows, JDIMENSION(Count)); });
-    }
-    C.Guard([&] { jpeg_finish_compress(C.Info()); });
+    WriteJPEG(Stream, Bitmap.Image(), Quality);
 }
 
 std::unique_ptr<TGraphic> TJPEGBitmap::Clone() const

@@ -1,5 +1,7 @@
 #include "jpeg/JPEGBoundary.h"
 
+#include "jpeg/JPEGLoadOptions.h"
+#include "jpeg/JPEGMessages.h"
 #include "platform/SysUtils.h"
 
 #include <cstdlib>
@@ -15,12 +17,34 @@ void JumpToGuard(j_common_ptr Info)
 {
     auto* Err = reinterpret_cast<TJPEGErrorMgr*>(Info->err);
     if (!Err->Armed) {
-        (*Info->err->output_message)(Info);
+        std::fprintf(stderr, "%s\n", JPEGMessageText(Info).toLocal8Bit().constData());
         std::abort();
     }
     Err->Armed = false;
     std::longjmp(Err->Jump, 1);
 }
+
+// emit_message: level -1 is a warning, kept once per code; higher levels are
+// trace messages, dropped.
+void KeepWarning(j_common_ptr Info, int Level) noexcept
+{
+    if (Level >= 0)
+        return;
+    auto* Err = reinterpret_cast<TJPEGErrorMgr*>(Info->err);
+    ++Err->pub.num_warnings;
+    const int Code = Err->pub.msg_code;
+    for (int I = 0; I < Err->WarningCount; ++I)
+        if (Err->Warnings[I].Code == Code)
+            return;
+    if (Err->WarningCount == MaxKeptJPEGWarnings)
+        return;
+    TJPEGWarning& W = Err->Warnings[Err->WarningCount++];
+    W.Code = Code;
+    (*Err->pub.format_message)(Info, W.Text);
+}
+
+// output_message: nothing of the library goes to standard error.
+void DropMessage(j_common_ptr) noexcept {}
 
 }  // namespace
 
@@ -28,8 +52,11 @@ jpeg_error_mgr* InitJPEGErrorMgr(TJPEGErrorMgr& Err)
 {
     jpeg_error_mgr* Pub = jpeg_std_error(&Err.pub);
     Pub->error_exit = JumpToGuard;
+    Pub->emit_message = KeepWarning;
+    Pub->output_message = DropMessage;
     Err.Armed = false;
     Err.Pending = nullptr;
+    Err.WarningCount = 0;
     return Pub;
 }
 
@@ -72,12 +99,19 @@ void RaiseJPEGError(j_common_ptr Info)
         Err->Pending = nullptr;
         std::rethrow_exception(P);
     }
-    throw EJPEGError(JPEGMessageText(Info));
+    throw EJPEGError(PlainJPEGError(Info));
 }
 
 namespace {
 
-void CreateObject(jpeg_decompress_struct* Info) { jpeg_create_decompress(Info); }
+// Exif and XMP (APP1) and ICC (APP2) segments are kept whole, in the same
+// pass as the header, for the orientation and colour profile.
+void CreateObject(jpeg_decompress_struct* Info)
+{
+    jpeg_create_decompress(Info);
+    jpeg_save_markers(Info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(Info, JPEG_APP0 + 2, 0xFFFF);
+}
 void CreateObject(jpeg_compress_struct* Info) { jpeg_create_compress(Info); }
 
 }  // namespace
@@ -99,6 +133,8 @@ TJPEGObject<TInfo>::TJPEGObject()
 template <class TInfo>
 TJPEGObject<TInfo>::~TJPEGObject()
 {
+    if constexpr (std::is_same_v<TInfo, jpeg_decompress_struct>)
+        ReportJPEGWarnings(FErr);
     jpeg_destroy(Common());
 }
 

@@ -26,16 +26,30 @@
 
 namespace pictora {
 
+// A warning the library emitted, formatted when it was emitted (its
+// parameters are gone afterwards).
+struct TJPEGWarning {
+    int Code = 0;
+    char Text[JMSG_LENGTH_MAX] = {};
+};
+
+// Distinct warning codes kept per library object; later kinds are dropped.
+constexpr int MaxKeptJPEGWarnings = 8;
+
 struct TJPEGErrorMgr {
     jpeg_error_mgr pub;  // first: the library sees the record through it
     std::jmp_buf Jump;
     bool Armed = false;           // a guard is active: error_exit may jump
     std::exception_ptr Pending;   // exception caught in a callback, rethrown by the guard
+    // Warnings by code, each kept once, in the order first seen. Fixed
+    // storage: the library calls in from frames no exception may cross.
+    TJPEGWarning Warnings[MaxKeptJPEGWarnings];
+    int WarningCount = 0;
 };
 
 // The library's standard error manager with error_exit replaced by the jump
-// back to the active guard. Warnings and trace messages keep the library's
-// defaults (trace_level 0).
+// back to the active guard, and warnings kept in Err instead of written to
+// standard error (trace messages are dropped). The library writes nothing.
 jpeg_error_mgr* InitJPEGErrorMgr(TJPEGErrorMgr& Err);
 
 // True when Info's error manager is one of ours.
@@ -68,7 +82,10 @@ void JPEGGuard(j_common_ptr Info, F&& Call)
 }
 
 // A library object (jpeg_decompress_struct or jpeg_compress_struct) with its
-// error manager, created on construction and destroyed on destruction. The
+// error manager, created on construction and destroyed on destruction. A
+// decompression object keeps the APP1 (Exif, XMP) and APP2 (ICC) segments it
+// reads, for the load options, and on destruction hands its warnings to the
+// load scope active on the thread (JPEGLoadOptions.h). The
 // library's whole-image buffers (progressive coefficients, the coefficients
 // kept for optimised Huffman tables) are limited to MaxBitmapBytes.
 template <class TInfo>
@@ -83,6 +100,8 @@ public:
     TInfo* operator->() { return &FInfo; }
     j_common_ptr Common() { return reinterpret_cast<j_common_ptr>(&FInfo); }
     long Warnings() const { return FErr.pub.num_warnings; }
+    // The warnings kept so far, each code once.
+    const TJPEGErrorMgr& ErrorMgr() const { return FErr; }
 
     template <class F>
     void Guard(F&& Call)

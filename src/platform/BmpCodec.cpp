@@ -236,41 +236,50 @@ void DecodeRLE(const THeader& H, const std::vector<uint8_t>& Data, const QList<Q
         Invalid(QStringLiteral("its RLE data is truncated"));
 }
 
-}  // namespace
+// Where the reading stands: the stream's start and size, the file header's
+// pixel-data offset and the end of what has been read of the headers.
+struct TLayout {
+    int64_t Start = 0;
+    int64_t Available = 0;  // bytes from Start to the stream's end
+    uint32_t OffBits = 0;   // 0: the pixels follow the colour table
+    int64_t HeaderEnd = 0;  // after the info header and any mask block
+};
 
-TBmpImage ReadBmp(TStream& Stream)
+// Phase 1: the file header and the info header, with every field checked.
+THeader ReadHeaders(TStream& Stream, TLayout& L)
 {
-    const int64_t Start = Stream.Position();
-    const int64_t Available = Stream.Size() - Start;
-
     uint8_t FileHeader[14];
-    if (Available < 18 || Stream.Read(FileHeader, 14) != 14)
+    if (L.Available < 18 || Stream.Read(FileHeader, 14) != 14)
         Invalid(QStringLiteral("the file is too short"));
     if (FileHeader[0] != 'B' || FileHeader[1] != 'M')
         Invalid(QStringLiteral("it is not a BMP file"));
-    const uint32_t OffBits = U32(FileHeader + 10);
+    L.OffBits = U32(FileHeader + 10);
 
     uint8_t Info[124] = {};
     ReadExact(Stream, Info, 4, "header");
     const uint32_t HeaderSize = U32(Info);
     if (HeaderSize != 12 && (HeaderSize < 16 || HeaderSize > 124))
         Invalid(QStringLiteral("its header size %1 is not supported").arg(HeaderSize));
-    if (14 + int64_t(HeaderSize) > Available)
+    if (14 + int64_t(HeaderSize) > L.Available)
         Invalid(QStringLiteral("the header is truncated"));
     ReadExact(Stream, Info + 4, HeaderSize - 4, "header");
+    L.HeaderEnd = 14 + HeaderSize;
     // OS/2 2.x headers are 16 to 64 bytes long, other than Windows' 40, 52, 56.
     const bool OS2v2 = HeaderSize >= 16 && HeaderSize <= 64 && HeaderSize != 40 && HeaderSize != 52 && HeaderSize != 56;
 
     THeader H;
     int64_t SignedHeight;
+    unsigned Planes;
     if (HeaderSize == 12) {
         H.Core = true;
         H.Width = U16(Info + 4);
         SignedHeight = U16(Info + 6);
+        Planes = U16(Info + 8);
         H.Bits = U16(Info + 10);
     } else {
         H.Width = I32(Info + 4);
         SignedHeight = I32(Info + 8);
+        Planes = U16(Info + 12);
         H.Bits = U16(Info + 14);
         H.Compression = U32(Info + 16);
         H.SizeImage = U32(Info + 20);
@@ -278,10 +287,15 @@ TBmpImage ReadBmp(TStream& Stream)
     }
     if (H.Width < 0)
         Invalid(QStringLiteral("its width is negative"));
+    if (H.Width == 0)
+        Invalid(QStringLiteral("its width is 0"));
+    if (SignedHeight == 0)
+        Invalid(QStringLiteral("its height is 0"));
+    if (Planes != 1)
+        Invalid(QStringLiteral("it declares %1 planes instead of 1").arg(Planes));
     H.TopDown = SignedHeight < 0;
     H.Height = SignedHeight < 0 ? -SignedHeight : SignedHeight;
-    // -2^31 rows top-down has no positive int height; a bitmap of 0 x 2^31
-    // would report a negative one.
+    // -2^31 rows top-down has no positive int height.
     if (H.Height > INT32_MAX)
         Invalid(QStringLiteral("its height is out of range"));
 
@@ -309,22 +323,27 @@ TBmpImage ReadBmp(TStream& Stream)
     case BiPNG: Invalid(QStringLiteral("embedded JPEG or PNG data is not supported"));
     default: Invalid(QStringLiteral("compression %1 is not supported").arg(H.Compression));
     }
+    if (HeaderSize >= 52 && H.HasMasks)
+        for (int i = 0; i < 3; ++i)
+            H.Masks[i] = U32(Info + 40 + 4 * i);
+    return H;
+}
 
-    // Bit-field masks: inside V2 and later headers, else right after the header.
-    int64_t HeaderEnd = 14 + HeaderSize;
+// Phase 2: bit-field masks. Inside V2 and later headers (read with them),
+// else right after the header; the defaults of 16 and 32 bits otherwise.
+void ReadMasks(TStream& Stream, THeader& H, TLayout& L)
+{
+    const int64_t HeaderSize = L.HeaderEnd - 14;
     if (H.HasMasks) {
-        if (HeaderSize >= 52) {
-            for (int i = 0; i < 3; ++i)
-                H.Masks[i] = U32(Info + 40 + 4 * i);
-        } else {
+        if (HeaderSize < 52) {
             const int MaskBytes = H.Compression == BiAlphaBitFields ? 16 : 12;
             uint8_t Masks[16];
-            if (HeaderEnd + MaskBytes > Available)
+            if (L.HeaderEnd + MaskBytes > L.Available)
                 Invalid(QStringLiteral("its colour masks are missing"));
             ReadExact(Stream, Masks, MaskBytes, "colour masks");
             for (int i = 0; i < 3; ++i)
                 H.Masks[i] = U32(Masks + 4 * i);
-            HeaderEnd += MaskBytes;
+            L.HeaderEnd += MaskBytes;
         }
     } else if (H.Bits == 16) {
         H.Masks[0] = 0x7C00, H.Masks[1] = 0x03E0, H.Masks[2] = 0x001F;
@@ -333,36 +352,107 @@ TBmpImage ReadBmp(TStream& Stream)
     }
     if (H.Bits >= 16)
         (void)TMasks{TChannel(H.Masks[0]), TChannel(H.Masks[1]), TChannel(H.Masks[2])};  // validates
-
-    if (OffBits != 0 && OffBits < HeaderEnd)
+    if (L.OffBits != 0 && L.OffBits < L.HeaderEnd)
         Invalid(QStringLiteral("its pixel data overlaps its header"));
+}
 
-    // Colour table of an indexed bitmap: as many entries as declared, but not
-    // reaching into the pixel data the file header points at.
-    QList<QRgb> Table;
-    int64_t DataStart = OffBits != 0 ? int64_t(OffBits) : HeaderEnd;
-    if (H.Bits <= 8) {
-        const int64_t EntrySize = H.Core ? 3 : 4;
-        int64_t Entries = (H.ColorsUsed == 0 || H.ColorsUsed > (1u << H.Bits)) ? (1 << H.Bits) : H.ColorsUsed;
-        if (OffBits != 0)
-            Entries = std::min(Entries, (int64_t(OffBits) - HeaderEnd) / EntrySize);
-        if (Entries <= 0)
-            Invalid(QStringLiteral("its colour table is missing"));
-        if (HeaderEnd + Entries * EntrySize > Available)
-            Invalid(QStringLiteral("its colour table is truncated"));
-        std::vector<uint8_t> Raw(size_t(Entries * EntrySize));
-        ReadExact(Stream, Raw.data(), int64_t(Raw.size()), "colour table");
-        Table.reserve(Entries);
-        for (int64_t i = 0; i < Entries; ++i) {
-            const uint8_t* E = Raw.data() + i * EntrySize;
-            Table.append(qRgb(E[2], E[1], E[0]));
-        }
-        if (OffBits == 0)
-            DataStart = HeaderEnd + Entries * EntrySize;
+// Phase 3: the colour table of an indexed bitmap, as many entries as declared
+// (all 2^bits when none or too many are). The pixel-data offset may point
+// into the table, as some writers make it: the table is still read whole,
+// as far as the file holds it, and the pixels from the offset. Returns where
+// the pixel data starts, relative to L.Start.
+int64_t ReadColorTable(TStream& Stream, const THeader& H, const TLayout& L, QList<QRgb>& Table)
+{
+    int64_t DataStart = L.OffBits != 0 ? int64_t(L.OffBits) : L.HeaderEnd;
+    if (H.Bits > 8)
+        return DataStart;
+    const int64_t EntrySize = H.Core ? 3 : 4;
+    int64_t Entries = (H.ColorsUsed == 0 || H.ColorsUsed > (1u << H.Bits)) ? (1 << H.Bits) : H.ColorsUsed;
+    const bool Overlaps = L.OffBits != 0 && L.HeaderEnd + Entries * EntrySize > int64_t(L.OffBits);
+    if (Overlaps)
+        Entries = std::min(Entries, (L.Available - L.HeaderEnd) / EntrySize);
+    if (Entries <= 0)
+        Invalid(QStringLiteral("its colour table is missing"));
+    if (L.HeaderEnd + Entries * EntrySize > L.Available)
+        Invalid(QStringLiteral("its colour table is truncated"));
+    std::vector<uint8_t> Raw(size_t(Entries * EntrySize));
+    ReadExact(Stream, Raw.data(), int64_t(Raw.size()), "colour table");
+    Table.reserve(Entries);
+    for (int64_t i = 0; i < Entries; ++i) {
+        const uint8_t* E = Raw.data() + i * EntrySize;
+        Table.append(qRgb(E[2], E[1], E[0]));
     }
-    if (DataStart > Available)
+    if (L.OffBits == 0)
+        DataStart = L.HeaderEnd + Entries * EntrySize;
+    return DataStart;
+}
+
+// Phase 4: the pixels, from DataStart, into a new image.
+QImage ReadPixels(TStream& Stream, const THeader& H, const TLayout& L, const QList<QRgb>& Table, int64_t DataStart)
+{
+    const bool RLE = H.Compression == BiRLE8 || H.Compression == BiRLE4;
+    const int64_t RowBytes = (H.Width * H.Bits + 31) / 32 * 4;
+    int64_t DataEnd;
+    if (RLE) {
+        DataEnd = H.SizeImage != 0 ? DataStart + H.SizeImage : L.Available;
+        if (DataEnd > L.Available)
+            Invalid(QStringLiteral("its RLE data is truncated"));
+    } else {
+        // The last row's padding may be missing; its pixels may not.
+        const int64_t Needed = DataStart + RowBytes * (H.Height - 1) + (H.Width * H.Bits + 7) / 8;
+        if (Needed > L.Available)
+            Invalid(QStringLiteral("its pixel data is truncated (%1 of %2 bytes)")
+                        .arg(std::max<int64_t>(L.Available - DataStart, 0))
+                        .arg(RowBytes * H.Height));
+        DataEnd = std::min(DataStart + RowBytes * H.Height, L.Available);
+    }
+
+    QImage Image(int(H.Width), int(H.Height), QImage::Format_RGB32);
+    if (Image.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory for a bitmap of %1 x %2 pixels").arg(H.Width).arg(H.Height));
+    Stream.SetPosition(L.Start + DataStart);
+    if (Stream.Position() != L.Start + DataStart)
         Invalid(QStringLiteral("its pixel data is missing"));
 
+    if (RLE) {
+        std::vector<uint8_t> Data(size_t(DataEnd - DataStart));
+        ReadExact(Stream, Data.data(), int64_t(Data.size()), "RLE data");
+        DecodeRLE(H, Data, Table, Image);
+        return Image;
+    }
+    const TRowDecoder Decoder(H, Table);
+    uint8_t* Base = Image.bits();
+    const int64_t Stride = Image.bytesPerLine();
+    const int64_t ChunkRows = std::max<int64_t>(1, ChunkBytes / RowBytes);
+    std::vector<uint8_t> Chunk(size_t(std::min(ChunkRows, H.Height) * RowBytes));
+    for (int64_t First = 0; First < H.Height; First += ChunkRows) {
+        const int64_t Rows = std::min(ChunkRows, H.Height - First);
+        const int64_t Bytes = std::min(Rows * RowBytes, DataEnd - (DataStart + First * RowBytes));
+        ReadExact(Stream, Chunk.data(), Bytes, "pixel data");
+        ForRows(Rows, H.Width * 4, [&](int64_t B, int64_t E) {
+            for (int64_t r = B; r < E; ++r) {
+                const int64_t FileRow = First + r;
+                const int64_t y = H.TopDown ? FileRow : H.Height - 1 - FileRow;
+                Decoder.Row(Chunk.data() + r * RowBytes, reinterpret_cast<QRgb*>(Base + y * Stride));
+            }
+        });
+    }
+    return Image;
+}
+
+}  // namespace
+
+TBmpImage ReadBmp(TStream& Stream)
+{
+    TLayout L;
+    L.Start = Stream.Position();
+    L.Available = Stream.Size() - L.Start;
+    THeader H = ReadHeaders(Stream, L);
+    ReadMasks(Stream, H, L);
+    QList<QRgb> Table;
+    const int64_t DataStart = ReadColorTable(Stream, H, L, Table);
+    if (DataStart > L.Available)
+        Invalid(QStringLiteral("its pixel data is missing"));
     if (!BitmapSizeAllowed(H.Width, H.Height))
         throw EOutOfMemory(
             QStringLiteral("Bitmap image is too large: %1 x %2 pixels exceed the 1 GiB limit").arg(H.Width).arg(H.Height));
@@ -372,59 +462,7 @@ TBmpImage ReadBmp(TStream& Stream)
     Result.Height = int(H.Height);
     if (!Table.isEmpty())
         Result.Palette = std::make_shared<const TPaletteData>(TPaletteData{Table});
-    if (H.Width == 0 || H.Height == 0) {
-        Stream.SetPosition(Start + DataStart);
-        return Result;
-    }
-
-    const bool RLE = H.Compression == BiRLE8 || H.Compression == BiRLE4;
-    const int64_t RowBytes = (H.Width * H.Bits + 31) / 32 * 4;
-    int64_t DataEnd;
-    if (RLE) {
-        DataEnd = H.SizeImage != 0 ? DataStart + H.SizeImage : Available;
-        if (DataEnd > Available)
-            Invalid(QStringLiteral("its RLE data is truncated"));
-    } else {
-        // The last row's padding may be missing; its pixels may not.
-        const int64_t Needed = DataStart + RowBytes * (H.Height - 1) + (H.Width * H.Bits + 7) / 8;
-        if (Needed > Available)
-            Invalid(QStringLiteral("its pixel data is truncated (%1 of %2 bytes)")
-                        .arg(std::max<int64_t>(Available - DataStart, 0))
-                        .arg(RowBytes * H.Height));
-        DataEnd = std::min(DataStart + RowBytes * H.Height, Available);
-    }
-
-    QImage Image(int(H.Width), int(H.Height), QImage::Format_RGB32);
-    if (Image.isNull())
-        throw EOutOfMemory(QStringLiteral("Out of memory for a bitmap of %1 x %2 pixels").arg(H.Width).arg(H.Height));
-    Stream.SetPosition(Start + DataStart);
-    if (Stream.Position() != Start + DataStart)
-        Invalid(QStringLiteral("its pixel data is missing"));
-
-    if (RLE) {
-        std::vector<uint8_t> Data(size_t(DataEnd - DataStart));
-        ReadExact(Stream, Data.data(), int64_t(Data.size()), "RLE data");
-        DecodeRLE(H, Data, Table, Image);
-    } else {
-        const TRowDecoder Decoder(H, Table);
-        uint8_t* Base = Image.bits();
-        const int64_t Stride = Image.bytesPerLine();
-        const int64_t ChunkRows = std::max<int64_t>(1, ChunkBytes / RowBytes);
-        std::vector<uint8_t> Chunk(size_t(std::min(ChunkRows, H.Height) * RowBytes));
-        for (int64_t First = 0; First < H.Height; First += ChunkRows) {
-            const int64_t Rows = std::min(ChunkRows, H.Height - First);
-            const int64_t Bytes = std::min(Rows * RowBytes, DataEnd - (DataStart + First * RowBytes));
-            ReadExact(Stream, Chunk.data(), Bytes, "pixel data");
-            ForRows(Rows, H.Width * 4, [&](int64_t B, int64_t E) {
-                for (int64_t r = B; r < E; ++r) {
-                    const int64_t FileRow = First + r;
-                    const int64_t y = H.TopDown ? FileRow : H.Height - 1 - FileRow;
-                    Decoder.Row(Chunk.data() + r * RowBytes, reinterpret_cast<QRgb*>(Base + y * Stride));
-                }
-            });
-        }
-    }
-    Result.Image = std::move(Image);
+    Result.Image = ReadPixels(Stream, H, L, Table, DataStart);
     return Result;
 }
 

@@ -11,7 +11,7 @@
 namespace pictora {
 
 struct TBmpImage {
-    QImage Image;  // Format_RGB32; null when Width or Height is 0
+    QImage Image;  // Format_RGB32
     int Width = 0;
     int Height = 0;
     std::shared_ptr<const TPaletteData> Palette;  // the colour table of an indexed file
@@ -19,10 +19,12 @@ struct TBmpImage {
 
 // Reads a BMP from the stream's position: 1, 4, 8, 16, 24 and 32 bits per
 // pixel, RLE4 and RLE8, bit fields, top-down rows, OS/2 1.x/2.x and Windows
-// V3/V4/V5 headers. Raises EInvalidGraphic for other data, for a file whose
-// pixel data is shorter than its header declares, or for a damaged RLE
-// stream, and EOutOfMemory for a picture over MaxBitmapBytes (checked before
-// allocating). Leaves the stream after the pixel data.
+// V3/V4/V5 headers. Raises EInvalidGraphic for other data, for a width or
+// height of 0 or a plane count other than 1, for a file whose pixel data is
+// shorter than its header declares, or for a damaged RLE stream, and EOutOfMemory for a picture over MaxBitmapBytes (checked before
+// allocating). A colour table is read by its declared size and the pixels
+// from the declared offset, even where the offset points into the table.
+// Leaves the stream after the pixel data.
 TBmpImage ReadBmp(TStream& Stream);
 
 // Writes a 24-bit bottom-up BMP with a BITMAPINFOHEADER. Image is

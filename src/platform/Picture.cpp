@@ -1,6 +1,8 @@
 #include "platform/Graphics.h"
 #include "platform/FileNames.h"
 
+#include "platform/ContentSniffing.h"
+
 #include <QImageReader>
 #include <QImageWriter>
 #include <array>
@@ -143,13 +145,40 @@ void TPicture::Assign(const TPicture* Source)
     SetGraphic(Source ? Source->Graphic() : nullptr);
 }
 
+// The graphic for a file whose content is another registered format than its
+// name says, loaded by its content; nullptr when the content matches the name
+// or nothing recognises it. A failure names both formats.
+std::unique_ptr<TGraphic> LoadByContent(const QString& FileName)
+{
+    const QString Extension = ExtractFileExt(FileName);
+    const QString Content = QString::fromLatin1(SniffPictureFile(FileName));
+    if (Content.isEmpty() || SamePictureFormat(Content, Extension))
+        return nullptr;
+    const TGraphicClass Class = TPicture::FileFormatClass(Content);
+    if (!Class)
+        return nullptr;
+    std::unique_ptr<TGraphic> Loaded = Class();
+    try {
+        Loaded->LoadFromFile(FileName);
+    } catch (const EOutOfMemory&) {
+        throw;
+    } catch (const Exception& E) {
+        throw EInvalidGraphic(QStringLiteral("Not a %1 file; it looks like a %2 picture, but: %3")
+                                  .arg(PictureFormatName(Extension), PictureFormatName(Content), E.Message()));
+    }
+    return Loaded;
+}
+
 void TPicture::LoadFromFile(const QString& FileName)
 {
     const TGraphicClass Class = FileFormatClass(ExtractFileExt(FileName));
     if (!Class)
         throw EInvalidGraphic(UnknownExtension(FileName));
-    std::unique_ptr<TGraphic> Loaded = Class();
-    Loaded->LoadFromFile(FileName);  // on failure the picture keeps its graphic
+    std::unique_ptr<TGraphic> Loaded = LoadByContent(FileName);
+    if (!Loaded) {
+        Loaded = Class();
+        Loaded->LoadFromFile(FileName);  // on failure the picture keeps its graphic
+    }
     TakeGraphic(std::move(Loaded));
     Changed(this);
 }

@@ -317,7 +317,8 @@ TEST(Pictora, PublishedPropertiesByName)
     QStringList Names;
     for (int I = Meta.propertyOffset(); I < Meta.propertyCount(); ++I)
         Names << QString::fromLatin1(Meta.property(I).name());
-    EXPECT_EQ(Names, QStringList({"Align", "AutoSize", "BlockSmoothing", "Border", "Center", "DragCursor", "DragMode",
+    EXPECT_EQ(Names, QStringList({"Align", "AutoOrient", "AutoSize", "BlockSmoothing", "Border", "Center",
+                                  "ColorManagement", "DragCursor", "DragMode",
                                   "Enabled", "ForceGray", "ForceOpaque", "Optimize", "OverSize", "ParentShowHint",
                                   "Picture", "PopupMenu", "Quality", "ScaleRatio", "ShowProgress", "ShowHint",
                                   "ScaleStyle", "Smoothing", "Transparent", "Visible"}));

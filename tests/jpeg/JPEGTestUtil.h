@@ -335,4 +335,49 @@ inline std::vector<TBadCase> BadJPEGCases()
     return Cases;
 }
 
+// An Exif APP1 payload whose first directory holds a width tag and the
+// orientation tag (type SHORT, count 1), in either byte order.
+inline QByteArray MakeExif(int Orientation, bool BigEndian)
+{
+    QByteArray B("Exif\0\0", 6);
+    auto U16 = [&](unsigned V) {
+        B.append(char(BigEndian ? V >> 8 : V & 0xFF)).append(char(BigEndian ? V & 0xFF : V >> 8));
+    };
+    auto U32 = [&](uint32_t V) {
+        if (BigEndian) {
+            U16(V >> 16), U16(V & 0xFFFF);
+        } else {
+            U16(V & 0xFFFF), U16(V >> 16);
+        }
+    };
+    B.append(BigEndian ? "MM" : "II");
+    U16(42);
+    U32(8);  // the first directory follows the header
+    U16(2);  // entries
+    U16(0x0100), U16(4), U32(1), U32(640);                     // ImageWidth, LONG
+    U16(0x0112), U16(3), U32(1), U16(unsigned(Orientation)), U16(0);  // Orientation, SHORT
+    U32(0);  // no next directory
+    return B;
+}
+
+// Jpeg with an APP1 segment holding Exif right after its start.
+inline QByteArray WithExif(const QByteArray& Jpeg, const QByteArray& Exif) { return WithSegmentAfterSOI(Jpeg, 0xE1, Exif); }
+
+// Jpeg with the ICC profile in APP2 chunks of at most ChunkSize bytes, in the
+// order given by Order (sequence numbers, 1-based; empty: in order).
+inline QByteArray WithIcc(QByteArray Jpeg, const QByteArray& Profile, int ChunkSize = 60000, std::vector<int> Order = {})
+{
+    const int Count = int((Profile.size() + ChunkSize - 1) / ChunkSize);
+    if (Order.empty())
+        for (int I = 1; I <= Count; ++I)
+            Order.push_back(I);
+    // Inserted after SOI one by one, so the last inserted comes first.
+    for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
+        QByteArray P("ICC_PROFILE\0", 12);
+        P.append(char(*It)).append(char(Count)).append(Profile.mid(qsizetype(*It - 1) * ChunkSize, ChunkSize));
+        Jpeg = WithSegmentAfterSOI(Jpeg, 0xE2, P);
+    }
+    return Jpeg;
+}
+
 }  // namespace jpegtest

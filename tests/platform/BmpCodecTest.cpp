@@ -232,23 +232,60 @@ TEST(BmpCodec, RefusesPicturesOverTheSizeLimitBeforeAllocating)
     EXPECT_THROW(B.LoadFromStream(*StreamOf(Make({16384, 16384, 24}, QByteArray(64, '\0')))), EInvalidGraphic);
 }
 
-// Other formats' data under a ".bmp" name is not guessed from its content.
-TEST(BmpCodec, PngAndJpegDataNamedBmpAreRefused)
+// Other formats' data under a ".bmp" name is loaded by its content: the
+// picture object looks at the content before the name.
+TEST(BmpCodec, PngDataNamedBmpLoadsByContent)
 {
     QImage Image(4, 4, QImage::Format_RGB32);
     Image.fill(qRgb(9, 99, 199));
-    const QString Dir = testing::TempDir().c_str();
-    for (const char* Format : {"png", "jpg"}) {
-        SCOPED_TRACE(Format);
-        const QString Name = Dir + QStringLiteral("/disguised_%1.bmp").arg(QLatin1String(Format));
-        ASSERT_TRUE(Image.save(Name, Format));
-        TPicture P;
-        P.Bitmap()->SetWidth(3);
-        P.Bitmap()->SetHeight(3);
-        const TGraphic* Before = P.Graphic();
-        EXPECT_THROW(P.LoadFromFile(Name), EInvalidGraphic);
-        EXPECT_EQ(P.Graphic(), Before);
-        EXPECT_EQ(P.Width(), 3);
-        QFile::remove(Name);
+    const QString Name = QString::fromLocal8Bit(testing::TempDir().c_str()) + QStringLiteral("/disguised_png.bmp");
+    ASSERT_TRUE(Image.save(Name, "png"));
+    TPicture P;
+    P.LoadFromFile(Name);
+    ASSERT_NE(dynamic_cast<TQtImageBitmap*>(P.Graphic()), nullptr);
+    EXPECT_EQ(static_cast<TBitmap*>(P.Graphic())->Image().pixel(3, 3), qRgb(9, 99, 199));
+    QFile::remove(Name);
+}
+
+// A picture of no width, no height or other than one plane is refused; a
+// colour table is read by its declared size and the pixels from the declared
+// offset, even where that offset points into the table.
+TEST(BmpCodec, HeaderSizesPlanesAndOverlappingColourTable)
+{
+    const QByteArray Pixels = Rows({Bytes({1, 2, 3, 4, 5, 6})}, false);
+    QByteArray NoPlanes = Make({2, 1, 24}, Pixels), TwoPlanes = NoPlanes;
+    NoPlanes[26] = 0;
+    TwoPlanes[26] = 2;
+    const struct {
+        const char* Name;
+        QByteArray Data;
+        const char* Message;
+    } Refused[] = {
+        {"width 0", Make({0, 1, 24}, Pixels), "Bitmap image is not valid: its width is 0"},
+        {"height 0", Make({2, 0, 24}, Pixels), "Bitmap image is not valid: its height is 0"},
+        {"no planes", NoPlanes, "Bitmap image is not valid: it declares 0 planes instead of 1"},
+        {"two planes", TwoPlanes, "Bitmap image is not valid: it declares 2 planes instead of 1"},
+    };
+    for (const auto& C : Refused) {
+        TBitmap B;
+        try {
+            B.LoadFromStream(*StreamOf(C.Data));
+            ADD_FAILURE() << C.Name;
+        } catch (const EInvalidGraphic& E) {
+            EXPECT_EQ(E.Message(), QLatin1String(C.Message)) << C.Name;
+        }
     }
+
+    // Four entries declared; the pixel offset is the table's first entry,
+    // whose bytes 02 01 are the two pixels' indexes.
+    TSpec Spec{2, 1, 8};
+    Spec.ClrUsed = 4;
+    Spec.Palette = {qRgb(0, 1, 2), G, Bl, W};
+    Spec.OffBitsOverride = 14 + 40;
+    TBitmap B;
+    const auto Got = Load(Make(Spec, QByteArray()), &B);
+    ASSERT_EQ(Got.size(), 1u);
+    EXPECT_EQ(Got[0], (std::vector<QRgb>{Bl, G}));
+    ASSERT_NE(B.Palette(), nullptr);
+    EXPECT_EQ(B.Palette()->Entries, Spec.Palette);
 }

@@ -1,0 +1,19 @@
+// TPictora's JPEG load options and the report of its last load.
+#include "control/Pictora.h"
+
+namespace pictora {
+
+void TPictora::RecordLoad(const std::function<void()>& Load)
+{
+    FLastLoad = {};
+    TJPEGLoadScope Scope(TJPEGLoadOptions{FAutoOrient, FColorManagement});
+    try {
+        Load();
+    } catch (...) {
+        FLastLoad = Scope.Report();
+        throw;
+    }
+    FLastLoad = Scope.Report();
+}
+
+}  // namespace pictora

@@ -1,0 +1,78 @@
+// What a JPEG decode does beyond the stored pixels, and what it found.
+//
+// The options reach both decoders (the control's direct loader and
+// TJPEGBitmap::LoadFromStream, which the picture object calls for other JPEG
+// names) through a scope object: whoever starts a load (the control's
+// LoadImageFile) opens a TJPEGLoadScope on its thread; every decode on that
+// thread while it lives applies its options and adds to its report. Without
+// a scope a decode keeps the stored pixels exactly, as it always did, and its
+// warnings are dropped.
+#pragma once
+
+#include "jpeg/JPEGBoundary.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace pictora {
+
+struct TJPEGLoadOptions {
+    // Turn the pixels upright by the Exif orientation (all eight, mirrored
+    // ones included). A missing or unreadable tag leaves them as stored.
+    bool AutoOrient = false;
+    // Convert gray and RGB pixels from an embedded ICC profile to sRGB with
+    // Qt's colour management. No profile: taken as sRGB, nothing changes; a
+    // profile Qt cannot use: pixels as stored, with a warning. CMYK and YCCK
+    // files keep their own conversion.
+    bool ColorManagement = false;
+};
+
+struct TJPEGLoadReport {
+    // Found whatever the options: the stored orientation and the profile of
+    // the last decode.
+    int StoredOrientation = 0;  // 1..8 from the Exif block; 0 when none was read
+    bool Oriented = false;      // the pixels were turned (orientation 2..8 applied)
+    QString ProfileName;        // the embedded profile's description; empty when none
+    bool ConvertedToSRGB = false;  // the pixels were converted from the profile to sRGB
+    QStringList Warnings;       // plain words, each once, in the order first met
+};
+
+class TJPEGLoadScope {
+public:
+    explicit TJPEGLoadScope(const TJPEGLoadOptions& Options);
+    // Hands the report to the enclosing scope, if any (its warnings added to
+    // the enclosing ones), and makes that scope current again.
+    ~TJPEGLoadScope();
+    TJPEGLoadScope(const TJPEGLoadScope&) = delete;
+    TJPEGLoadScope& operator=(const TJPEGLoadScope&) = delete;
+
+    const TJPEGLoadOptions& Options() const { return FOptions; }
+    const TJPEGLoadReport& Report() const { return FReport; }
+    TJPEGLoadReport& Report() { return FReport; }
+    // Adds Text unless it is there already.
+    void AddWarning(const QString& Text);
+
+    // The innermost scope of the calling thread, or nullptr.
+    static TJPEGLoadScope* Current();
+
+private:
+    TJPEGLoadOptions FOptions;
+    TJPEGLoadReport FReport;
+    TJPEGLoadScope* FOuter;
+};
+
+// Called by a decoder once every row of Image (Format_RGB32, the output of D
+// at its scale) is decoded, before jpeg_finish_decompress (which frees the
+// saved segments): applies the current scope's options to Image and
+// records what it found and did in the scope's report. Image may be replaced
+// by one of swapped width and height. Returns true when Image changed. Without
+// a scope, does nothing. Raises EOutOfMemory when the turned picture cannot
+// be allocated; a broken Exif block or profile never raises.
+bool FinishDecodedImage(TJPEGDecompress& D, QImage& Image);
+
+// Adds the warnings kept in Err to the current scope in plain words; called
+// when a decompression object ends.
+void ReportJPEGWarnings(const TJPEGErrorMgr& Err) noexcept;
+
+}  // namespace pictora

@@ -1,0 +1,30 @@
+// Which picture format a file holds, by its content rather than its name.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace pictora {
+
+// The format the first bytes show by their signature alone: "jpg" for
+// FF D8 FF, "bmp" for "BM"; empty otherwise.
+QByteArray SniffPictureSignature(const QByteArray& Head);
+
+// The format of the file's content, as a registered extension in lower case:
+// "jpg", "bmp", or what Qt's readers recognise from the content ("png",
+// "gif", "ppm", ...); empty when nothing recognises it or the file cannot be
+// read. Reads only the first bytes.
+QByteArray SniffPictureFile(const QString& FileName);
+
+// True when Format (an extension, any case, with or without its dot) and
+// Other name the same format ("jpeg" and "jpg", "tif" and "tiff").
+bool SamePictureFormat(const QString& Format, const QString& Other);
+
+// A format's name for messages: "JPEG", "BMP", "PNG", ...
+QString PictureFormatName(const QString& Format);
+
+// True when the file holds a picture that is not JPEG (so that a ".jpg"
+// name is wrong). False for JPEG data and for data nothing recognises.
+bool HoldsOtherThanJPEG(const QString& FileName);
+
+}  // namespace pictora

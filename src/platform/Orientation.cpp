@@ -1,0 +1,166 @@
+#include "platform/Orientation.h"
+
+#include "platform/Parallel.h"
+#include "platform/SysUtils.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include <xmmintrin.h>
+
+namespace pictora {
+
+namespace {
+
+// Side of the square tiles of a transpose: 32 x 32 pixels of 4 bytes, so that
+// the tile's source and destination rows stay in the first-level cache.
+constexpr int Tile = 32;
+
+using TPixel = uint32_t;
+
+// Rows of an image, taken once before the threads start (bits() may detach).
+struct TRows {
+    uchar* Bits;
+    qsizetype Stride;
+    TRows(const TRows&) = default;
+    explicit TRows(QImage& Image) : Bits(Image.bits()), Stride(Image.bytesPerLine()) {}
+    TPixel* operator[](int64_t Y) const { return reinterpret_cast<TPixel*>(Bits + Y * Stride); }
+};
+
+void MirrorRows(QImage& Image)
+{
+    const int W = Image.width();
+    const TRows Row(Image);
+    ParallelFor(Image.height(), 64, [&](int64_t B, int64_t E) {
+        for (int64_t Y = B; Y < E; ++Y) {
+            TPixel* R = Row[Y];
+            std::reverse(R, R + W);
+        }
+    });
+}
+
+// Swaps row Y with row H-1-Y for the upper half; Reverse also mirrors both.
+void SwapRows(QImage& Image, bool Reverse)
+{
+    const int W = Image.width(), H = Image.height();
+    const TRows Row(Image);
+    ParallelFor(H / 2, 32, [&](int64_t B, int64_t E) {
+        for (int64_t Y = B; Y < E; ++Y) {
+            TPixel* Top = Row[Y];
+            TPixel* Bottom = Row[H - 1 - Y];
+            std::swap_ranges(Top, Top + W, Bottom);
+            if (Reverse) {
+                std::reverse(Top, Top + W);
+                std::reverse(Bottom, Bottom + W);
+            }
+        }
+    });
+    if (Reverse && H % 2 == 1) {
+        TPixel* Middle = Row[H / 2];
+        std::reverse(Middle, Middle + W);
+    }
+}
+
+// Orientations 5..8: Out(X, Y) = In(SX, SY) with SX = Y or W-1-Y (FlipColumn)
+// and SY = X or H-1-X (FlipRow), where W x H is the stored size. Tiles of
+// Tile x Tile pixels keep their rows in the cache; inside a tile, blocks of
+// 4 x 4 pixels are moved as four vectors, transposed in registers (the
+// pixels are treated as opaque 32-bit lanes).
+class TTransposer {
+public:
+    TTransposer(const QImage& In, QImage& Out, bool FlipColumn, bool FlipRow)
+        : Src(In.constBits()), SrcStride(In.bytesPerLine()), W(In.width()), H(In.height()), Row(Out),
+          FlipColumn(FlipColumn), FlipRow(FlipRow)
+    {
+    }
+
+    // Output rows [Y0, Y1), columns [X0, X1).
+    void Tile(int64_t Y0, int64_t Y1, int64_t X0, int64_t X1) const
+    {
+        int64_t Y = Y0;
+        for (; Y + 4 <= Y1; Y += 4) {
+            int64_t X = X0;
+            for (; X + 4 <= X1; X += 4)
+                Block(Y, X);
+            for (int64_t J = 0; J < 4; ++J)
+                Scalar(Y + J, X, X1);
+        }
+        for (; Y < Y1; ++Y)
+            Scalar(Y, X0, X1);
+    }
+
+private:
+    const TPixel* SourceRow(int64_t X) const
+    {
+        return reinterpret_cast<const TPixel*>(Src + (FlipRow ? H - 1 - X : X) * SrcStride);
+    }
+    int64_t SourceColumn(int64_t Y) const { return FlipColumn ? W - 1 - Y : Y; }
+
+    void Scalar(int64_t Y, int64_t X0, int64_t X1) const
+    {
+        TPixel* Dst = Row[Y];
+        const int64_t SX = SourceColumn(Y);
+        for (int64_t X = X0; X < X1; ++X)
+            Dst[X] = SourceRow(X)[SX];
+    }
+
+    // Output rows Y..Y+3, columns X..X+3: source columns C0..C0+3 of the
+    // source rows of X..X+3.
+    void Block(int64_t Y, int64_t X) const
+    {
+        const int64_t C0 = FlipColumn ? W - 1 - (Y + 3) : Y;
+        __m128 A = _mm_loadu_ps(reinterpret_cast<const float*>(SourceRow(X) + C0));
+        __m128 B = _mm_loadu_ps(reinterpret_cast<const float*>(SourceRow(X + 1) + C0));
+        __m128 C = _mm_loadu_ps(reinterpret_cast<const float*>(SourceRow(X + 2) + C0));
+        __m128 D = _mm_loadu_ps(reinterpret_cast<const float*>(SourceRow(X + 3) + C0));
+        _MM_TRANSPOSE4_PS(A, B, C, D);  // lane i of the k-th: source row X+i, column C0+k
+        if (FlipColumn)
+            std::swap(A, D), std::swap(B, C);
+        _mm_storeu_ps(reinterpret_cast<float*>(Row[Y] + X), A);
+        _mm_storeu_ps(reinterpret_cast<float*>(Row[Y + 1] + X), B);
+        _mm_storeu_ps(reinterpret_cast<float*>(Row[Y + 2] + X), C);
+        _mm_storeu_ps(reinterpret_cast<float*>(Row[Y + 3] + X), D);
+    }
+
+    const uchar* Src;
+    qsizetype SrcStride;
+    int64_t W, H;
+    TRows Row;
+    bool FlipColumn, FlipRow;
+};
+
+QImage Transpose(const QImage& In, bool FlipColumn, bool FlipRow)
+{
+    const int W = In.width(), H = In.height();
+    QImage Out(H, W, In.format());
+    if (Out.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory turning a %1 x %2 picture upright").arg(W).arg(H));
+    const TTransposer T(In, Out, FlipColumn, FlipRow);
+    ParallelFor((W + Tile - 1) / Tile, 1, [&](int64_t B, int64_t E) {
+        for (int64_t TileY = B * Tile; TileY < std::min<int64_t>(E * Tile, W); TileY += Tile)
+            for (int64_t TileX = 0; TileX < H; TileX += Tile)
+                T.Tile(TileY, std::min<int64_t>(TileY + Tile, W), TileX, std::min<int64_t>(TileX + Tile, H));
+    });
+    return Out;
+}
+
+}  // namespace
+
+void OrientImage(QImage& Image, int Orientation)
+{
+    if (Image.isNull() || Image.depth() != 32 || Orientation < 2 || Orientation > 8)
+        return;
+    switch (Orientation) {
+    case 2: MirrorRows(Image); break;
+    case 3: SwapRows(Image, true); break;
+    case 4: SwapRows(Image, false); break;
+    case 5: Image = Transpose(Image, false, false); break;
+    case 6: Image = Transpose(Image, false, true); break;
+    case 7: Image = Transpose(Image, true, true); break;
+    case 8: Image = Transpose(Image, true, false); break;
+    }
+}
+
+}  // namespace pictora

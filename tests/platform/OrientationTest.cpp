@@ -1,0 +1,58 @@
+// Turning pictures upright: every orientation on odd sizes against Qt's own
+// mirror and rotation, with one thread and with all.
+#include "platform/Orientation.h"
+#include "platform/Parallel.h"
+
+#include <QTransform>
+#include <gtest/gtest.h>
+
+using namespace pictora;
+
+namespace {
+
+QImage Pattern(int W, int H)
+{
+    QImage I(W, H, QImage::Format_RGB32);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            I.setPixel(X, Y, qRgb(X * 7 % 256, Y * 11 % 256, (X * Y) % 256));
+    return I;
+}
+
+// The upright picture as Qt makes it.
+QImage Model(const QImage& S, int Orientation)
+{
+    const QImage Cw = S.transformed(QTransform().rotate(90));
+    const QImage Ccw = S.transformed(QTransform().rotate(270));
+    switch (Orientation) {
+    case 2: return S.mirrored(true, false);
+    case 3: return S.mirrored(true, true);
+    case 4: return S.mirrored(false, true);
+    case 5: return Cw.mirrored(true, false);
+    case 6: return Cw;
+    case 7: return Ccw.mirrored(true, false);
+    case 8: return Ccw;
+    default: return S;
+    }
+}
+
+}  // namespace
+
+TEST(Orientation, EveryOrientationMatchesQt)
+{
+    const int Saved = ParallelThreadCount();
+    for (int Threads : {1, Saved}) {
+        SetParallelThreadCount(Threads);
+        for (auto [W, H] : {std::pair(1, 1), std::pair(7, 3), std::pair(33, 65), std::pair(130, 67), std::pair(301, 257)})
+            for (int O = 0; O <= 9; ++O) {
+                SCOPED_TRACE(testing::Message() << Threads << " threads, " << W << " x " << H << ", " << O);
+                const QImage S = Pattern(W, H);
+                QImage Image = S.copy();
+                OrientImage(Image, O);
+                const QImage Expected = Model(S, O).convertToFormat(QImage::Format_RGB32);
+                ASSERT_EQ(Image.size(), Expected.size());
+                EXPECT_EQ(Image, Expected);
+            }
+    }
+    SetParallelThreadCount(Saved);
+}
