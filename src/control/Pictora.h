@@ -4,7 +4,7 @@
 #pragma once
 
 #include "pixels/WorkingBuffer.h"
-#include "jpeg/JPEGLoadOptions.h"
+#include "jpeg/JPEGLoadReport.h"
 #include "platform/Controls.h"
 #include "platform/DIB.h"
 #include "platform/Graphics.h"
@@ -225,10 +225,10 @@ private:
 };
 
 // The control's picture as a bitmap, or nullptr when it holds no bitmap.
-TBitmap* PictureBitmap(const TPictora& Control);
+PICTORA_EXPORT TBitmap* PictureBitmap(const TPictora& Control);
 // The handle of the control's bitmap, fetched now; nullptr when the picture
 // holds no bitmap or one without pixels.
-HBITMAP PictureBitmapHandle(const TPictora& Control);
+PICTORA_EXPORT HBITMAP PictureBitmapHandle(const TPictora& Control);
 
 using TScaleStyle = TPictora::TScaleStyle;
 constexpr TScaleStyle ssNormal = TPictora::ssNormal;

@@ -1,5 +1,6 @@
 // TPictora's JPEG load options and the report of its last load.
 #include "control/Pictora.h"
+#include "jpeg/JPEGLoadOptions.h"
 
 namespace pictora {
 

@@ -10,33 +10,13 @@
 #pragma once
 
 #include "jpeg/JPEGBoundary.h"
+#include "jpeg/JPEGLoadReport.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 namespace pictora {
-
-struct TJPEGLoadOptions {
-    // Turn the pixels upright by the Exif orientation (all eight, mirrored
-    // ones included). A missing or unreadable tag leaves them as stored.
-    bool AutoOrient = false;
-    // Convert gray and RGB pixels from an embedded ICC profile to sRGB with
-    // Qt's colour management. No profile: taken as sRGB, nothing changes; a
-    // profile Qt cannot use: pixels as stored, with a warning. CMYK and YCCK
-    // files keep their own conversion.
-    bool ColorManagement = false;
-};
-
-struct TJPEGLoadReport {
-    // Found whatever the options: the stored orientation and the profile of
-    // the last decode.
-    int StoredOrientation = 0;  // 1..8 from the Exif block; 0 when none was read
-    bool Oriented = false;      // the pixels were turned (orientation 2..8 applied)
-    QString ProfileName;        // the embedded profile's description; empty when none
-    bool ConvertedToSRGB = false;  // the pixels were converted from the profile to sRGB
-    QStringList Warnings;       // plain words, each once, in the order first met
-};
 
 class TJPEGLoadScope {
 public:

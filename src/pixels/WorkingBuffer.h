@@ -24,11 +24,11 @@ struct TPieceLayout {
     int32_t PieceCount = 0;
 };
 constexpr int32_t kMaxPieceBytes = 65500;
-TPieceLayout ComputePieceLayout(int32_t Width, int32_t Height);
+PICTORA_EXPORT TPieceLayout ComputePieceLayout(int32_t Width, int32_t Height);
 
 // The handle of Bitmap, fetched now; nullptr when Bitmap is nullptr or has no
 // pixels.
-HBITMAP BitmapPixelsHandle(TBitmap* Bitmap);
+PICTORA_EXPORT HBITMAP BitmapPixelsHandle(TBitmap* Bitmap);
 
 // The buffer's description is public and read-only for callers: only the
 // buffer's own methods change it. Between Load/Allocate and Release, rows are
@@ -36,7 +36,7 @@ HBITMAP BitmapPixelsHandle(TBitmap* Bitmap);
 // pieces of PieceSize bytes each hold whole rows; Rows[R] points into the
 // piece that holds row R. Release frees the blocks and clears the pointers
 // (Rows, Pieces, Info) but leaves the sizes as they were.
-class TWorkingBuffer {
+class PICTORA_EXPORT TWorkingBuffer {
 public:
     TWorkingBuffer();
     ~TWorkingBuffer();
@@ -94,7 +94,7 @@ private:
 // TWorkingBuffer::ChangePieces); the destructor frees it without writing when
 // Finish was not reached (an exception on the way), so the bitmap stays as it
 // was.
-class TBitsCycle {
+class PICTORA_EXPORT TBitsCycle {
 public:
     TBitsCycle(TWorkingBuffer& Buffer, TBitmap* Bitmap, bool Piecewise = false);
     ~TBitsCycle()
