@@ -13,9 +13,12 @@ public:
     // smoothing. The previous image is replaced only when decoding succeeded;
     // otherwise EJPEGError (or the stream's own exception) is raised and the
     // bitmap is unchanged. The stream is left where the last 10240-byte read
-    // left it.
+    // left it. Inside a TJPEGLoadScope (JPEGLoadOptions.h) the scope's options
+    // (orientation, colour profile) apply and the scope gets the report;
+    // without one the stored pixels are kept exactly.
     void LoadFromStream(TStream& Stream) override;
-    // Encodes the bitmap at the stream's position. Raises EJPEGError for an
+    // Encodes the bitmap at the stream's position (WriteJPEG at quality 85,
+    // no metadata). Raises EJPEGError for an
     // empty bitmap and for a stream that accepts fewer bytes than offered.
     void SaveToStream(TStream& Stream) override;
     // A copy that is a TJPEGBitmap again.

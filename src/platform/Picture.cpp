@@ -145,6 +145,8 @@ void TPicture::Assign(const TPicture* Source)
     SetGraphic(Source ? Source->Graphic() : nullptr);
 }
 
+namespace {
+
 // The graphic for a file whose content is another registered format than its
 // name says, loaded by its content; nullptr when the content matches the name
 // or nothing recognises it. A failure names both formats.
@@ -168,6 +170,8 @@ std::unique_ptr<TGraphic> LoadByContent(const QString& FileName)
     }
     return Loaded;
 }
+
+}  // namespace
 
 void TPicture::LoadFromFile(const QString& FileName)
 {
