@@ -116,8 +116,16 @@ TEST(PhotoLoad, ColourProfilesConvertToSRGB)
         EXPECT_EQ(Wide.pixel(3, 3), Expected.pixel(3, 3));
         EXPECT_EQ(C.LastLoadReport().ProfileName, QColorSpace(QColorSpace::DisplayP3).description());
 
+        // Qt's profile reader says nothing of its own: the load's warning is
+        // the one report.
+        static QStringList Logged;
+        Logged.clear();
+        const QtMessageHandler Previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& Text) { Logged << Text; });
         const QImage Kept = Loaded(C, Files.Write(QStringLiteral("bad.%1").arg(QLatin1String(Ext)),
                                                   WithIcc(Plain, QByteArray(300, 'x'))));
+        qInstallMessageHandler(Previous);
+        EXPECT_TRUE(Logged.isEmpty()) << Logged.join(u'\n').toStdString();
         EXPECT_EQ(Kept, Stored);
         EXPECT_FALSE(C.LastLoadReport().ConvertedToSRGB);
         EXPECT_EQ(C.LastLoadWarnings(),
