@@ -2,6 +2,7 @@
 
 #include "control/Pictora.h"
 #include "jpeg/JPEGBitmap.h"
+#include "jpeg/JPEGWriter.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -45,12 +46,10 @@ bool IsWritablePictureExtension(const QString& Extension)
 namespace {
 
 // The file's bytes, encoded as the extension names.
-void EncodePicture(TBitmap& Bitmap, const QString& Ext, TStream& Stream)
+void EncodePicture(TBitmap& Bitmap, const QString& Ext, const TJPEGMetadata& Meta, TStream& Stream)
 {
     if (Ext == u"jpg" || Ext == u"jpeg") {
-        TJPEGBitmap Jpeg;
-        Jpeg.Assign(&Bitmap);
-        Jpeg.SaveToStream(Stream);
+        WriteJPEG(Stream, Bitmap.Image(), JPEGSaveQuality, Meta);
     } else if (Ext == u"bmp") {
         // Not virtual: a TJPEGBitmap read from a ".jpeg" file is written as a
         // bitmap here.
@@ -64,7 +63,7 @@ void EncodePicture(TBitmap& Bitmap, const QString& Ext, TStream& Stream)
 
 }  // namespace
 
-void WritePictureFile(TBitmap& Bitmap, const QString& FileName)
+void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetadata& Meta)
 {
     const QString Ext = LowerExtension(FileName);
     if (Ext.isEmpty())
@@ -77,7 +76,7 @@ void WritePictureFile(TBitmap& Bitmap, const QString& FileName)
     // Encoded in memory first: nothing touches the disk unless the encoder
     // succeeded.
     TMemoryStream Encoded;
-    EncodePicture(Bitmap, Ext, Encoded);
+    EncodePicture(Bitmap, Ext, Meta, Encoded);
 
     QSaveFile File(FileName);
     // Never write in place: a failure must not leave half a picture.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/EffectHistory.h"
+#include "jpeg/JPEGMetadata.h"
 
 #include <QString>
 #include <cstdint>
@@ -33,10 +34,11 @@ QString LowerExtension(const QString& FileName);
 bool IsWritablePictureExtension(const QString& Extension);
 
 // Writes Bitmap to FileName in the format its extension names: "jpg" and
-// "jpeg" as baseline JPEG at JPEGSaveQuality, "bmp" as a 24-bit BMP, others
-// through Qt's image writers. The bytes go to a temporary file in the same
+// "jpeg" as baseline JPEG at JPEGSaveQuality carrying Meta's segments (with
+// no metadata, the bytes of TJPEGBitmap::SaveToStream), "bmp" as a 24-bit
+// BMP, others through Qt's image writers (Meta is for JPEG only). The bytes go to a temporary file in the same
 // folder that replaces FileName only once complete, so a failure leaves
 // FileName as it was and no temporary behind. Raises EInvalidGraphic for an
 // empty bitmap or an extension without a writer, EWriteError/EFCreateError
 // when the file cannot be written.
-void WritePictureFile(pictora::TBitmap& Bitmap, const QString& FileName);
+void WritePictureFile(pictora::TBitmap& Bitmap, const QString& FileName, const pictora::TJPEGMetadata& Meta = {});

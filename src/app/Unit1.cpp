@@ -2,6 +2,7 @@
 
 #include "app/FolderBrowsing.h"
 #include "app/Real48.h"
+#include "jpeg/JPEGFit.h"
 #include "platform/Classes.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -416,18 +417,41 @@ void TForm1::Loadpicture2Click(QObject*)
     LoadPicture(OpenDlg->FileName());
 }
 
-bool TForm1::LoadIntoTemp(const QString& FileName)
+int TForm1::LoadIntoTemp(const QString& FileName)
 {
+    // 0 (too large at every scale) goes the ordinary way, which refuses it
+    // with the reason.
+    const int Denominator = WindowScaleDenominator(FileName);
     try {
-        temp->LoadImageFile(FileName);
+        if (Denominator > 1)
+            LoadReduced(FileName, Denominator);
+        else
+            temp->LoadImageFile(FileName);
     } catch (const EAbort&) {
         // The control has reported a JPEG file it cannot open, with temp
         // unchanged. temp may hold a slider cache (a fitted, adjusted
         // picture): fitting that would bake the adjustments into original,
         // so nothing more happens and no second box is shown.
-        return false;
+        return 0;
     }
-    return true;
+    return std::max(Denominator, 1);
+}
+
+// The control's LoadImageFile refuses a picture over the limit, as its
+// callers rely on; showing it reduced is the window's choice. The direct
+// decoder applies the scale whatever the file's name.
+void TForm1::LoadReduced(const QString& FileName, int Denominator)
+{
+    const TCursorGuard Busy(crHourGlass);
+    const Interval100 FullSize = temp->ScaleRatio();
+    temp->SetScaleRatio(Interval100(ScaleRatioForDenominator(Denominator)));
+    try {
+        temp->LoadJPEGFile(FileName);
+    } catch (...) {
+        temp->SetScaleRatio(FullSize);
+        throw;
+    }
+    temp->SetScaleRatio(FullSize);
 }
 
 void TForm1::ReportLoadFailure(const QString& FileName, const std::exception_ptr& Failure)
@@ -444,14 +468,19 @@ void TForm1::LoadPicture(const QString& FileName)
     if (Info.exists())
         OpenDlg->SetInitialDir(Info.absolutePath());
     try {
-        if (!LoadIntoTemp(FileName))
+        const int Denominator = LoadIntoTemp(FileName);
+        if (Denominator == 0)
             return;
         PrepareImages(temp->Picture()->Bitmap());
         // Kept only once it could be fitted: a failed fit leaves the previous
         // source for saving and re-fitting.
         FSource.Assign(temp->Picture()->Bitmap());
         FFileName = Info.absoluteFilePath();
-        FWarnings.clear();
+        FLoadedScale = Denominator;
+        FSavedMetadata = SavedMetadata(FileName, temp->LastLoadReport());
+        FWarnings = temp->LastLoadWarnings();
+        if (const QString Notice = ReducedScaleNotice(Denominator); !Notice.isEmpty())
+            FWarnings.prepend(Notice);
         FEffects.Clear();
         ShowSource();
     } catch (...) {
@@ -568,7 +597,7 @@ bool TForm1::SavePicture(const QString& FileName)
         const TCursorGuard Busy(crHourGlass);
         TBitmap Result;
         RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
-        WritePictureFile(Result, FileName);
+        WritePictureFile(Result, FileName, FSavedMetadata);
     } catch (...) {
         QString Text = QStringLiteral("Error saving ") + FileName;
         if (const QString Reason = FailureReason(std::current_exception()); !Reason.isEmpty())

@@ -1,8 +1,9 @@
 // TForm1: the demonstration window. The adjusted picture (img) above the
 // unadjusted one (original), three sliders with their values, the brightness
 // and saturation graphs, File, Edit, Effects and View menus, a close button
-// and a status line. The hidden control temp receives loaded pictures and
-// caches intermediate pictures for the sliders.
+// and a status line. The hidden control temp receives loaded pictures (JPEGs
+// turned upright and converted from their colour profile to sRGB) and caches
+// intermediate pictures for the sliders.
 //
 // What img shows is always the loaded picture fitted to its control, adjusted
 // by the three sliders, then changed by the effects chosen since the load, in
@@ -13,6 +14,7 @@
 #include "app/EffectHistory.h"
 #include "app/OpenDialog.h"
 #include "app/PaintBox.h"
+#include "app/PhotoLoading.h"
 #include "app/PictureSaving.h"
 #include "control/Pictora.h"
 #include "ui_Unit1.h"
@@ -49,14 +51,21 @@ public:
 
     // Loads FileName into temp and prepares the working copies, as the Load
     // picture command does after its dialog: the new picture is shown with
-    // the sliders' current amounts and no effects. Any failure is reported by
-    // the "Error reading " box with its reason and leaves the pictures as they
-    // were. Also serves the command line, dropped files and browsing.
+    // the sliders' current amounts and no effects, and the status line shows
+    // the load's warnings. A JPEG too large for the bitmap limit at full
+    // size is loaded at the largest reduced scale that fits, with a notice in
+    // the status line; that reduced picture is then the one saved. Any
+    // failure is reported by the "Error reading " box with its reason and
+    // leaves the pictures as they were. Also serves the command line, dropped
+    // files and browsing.
     void LoadPicture(const QString& FileName);
+    // N when the picture shown was loaded at 1/N of its size (1 at full size).
+    int LoadedScaleDenominator() const { return FLoadedScale; }
 
     // Writes the full-size picture (the loaded picture with the sliders'
     // amounts and the effects applied) to FileName in the format its
-    // extension names, after asking whether to replace an existing file.
+    // extension names, after asking whether to replace an existing file. A
+    // JPEG carries the loaded file's metadata (see SavedMetadata).
     // False when the user declined or the save failed (a box tells why).
     bool SavePicture(const QString& FileName);
     // The full-size picture as SavePicture computes it.
@@ -123,10 +132,13 @@ private:
     void PrepareImages(TBitmap* Source);
     // Brightness graph of img into PaintBox1, then saturation into PaintBox2.
     void RedrawGraphs();
-    // Loads FileName into temp at full size. False, with temp as it was, when
-    // the control reported the failure to the user itself; raises for every
-    // other failure.
-    bool LoadIntoTemp(const QString& FileName);
+    // Loads FileName into temp at full size, or reduced when it is a JPEG too
+    // large for that. Returns the scale's denominator (1 at full size); 0,
+    // with temp as it was, when the control reported the failure to the user
+    // itself; raises for every other failure.
+    int LoadIntoTemp(const QString& FileName);
+    // Loads the JPEG FileName (whatever its name) into temp at 1/Denominator.
+    void LoadReduced(const QString& FileName, int Denominator);
     // The "Error reading " box for a failed load, with the failure's reason
     // on the next line.
     static void ReportLoadFailure(const QString& FileName, const std::exception_ptr& Failure);
@@ -176,6 +188,8 @@ private:
     TEffectHistory FEffects;
     QString FFileName;
     QStringList FWarnings;
+    int FLoadedScale = 1;
+    TJPEGMetadata FSavedMetadata;  // what a JPEG save of FSource carries
     QLabel* FStatusText = nullptr;
     QLabel* FStatusWarnings = nullptr;
     // The right column's places at the first size, moved right as it grows.

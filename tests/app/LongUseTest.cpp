@@ -121,13 +121,16 @@ protected:
         const QString Jpeg = Save(TJPEGBitmap(), Pattern(320, 240, 1), "photo.jpg");
         const QString Bmp = Save(TBitmap(), Pattern(200, 150, 2), "drawing.bmp");
         const QByteArray JpegBytes = apptest::ReadBytes(Jpeg), BmpBytes = apptest::ReadBytes(Bmp);
+        const QByteArray Progressive =
+            jpegtest::MakeJPEG(jpegtest::PhotoPattern(64, 48, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true});
         return {
             {Jpeg, false},
             {Write("cut.bmp", BmpBytes.left(BmpBytes.size() / 2)), true},
             {Bmp, false},
             {Write("letter.jpg", "Dear reader, this is not a picture."), true},
             {Save(TJPEGBitmap(), Pattern(150, 500, 3), "tall.JPG"), false},
-            {Write("huge.jpg", jpegtest::WithHugeDeclaredSize(JpegBytes)), true},
+            // Too large at every scale (the window shows larger ones reduced).
+            {Write("huge.jpg", jpegtest::WithHugeDeclaredSize(Progressive, 0xC2)), true},
             {Save(TBitmap(), Pattern(500, 40, 4), "wide.bmp"), false},
             // Cut in the middle of its data: the rows that arrived are shown.
             {Write("cut.jpg", JpegBytes.left(JpegBytes.size() * 2 / 3)), false},

@@ -1,0 +1,30 @@
+// What the window adds to the control's loading for photos: the reduced
+// scale at which a JPEG too large for the bitmap limit is still shown, and
+// the metadata a save of the loaded picture carries.
+#pragma once
+
+#include "jpeg/JPEGMetadata.h"
+
+#include <QString>
+
+namespace pictora { struct TJPEGLoadReport; }
+
+// The scale 1/N at which the window loads FileName: 1 for a picture that
+// fits the bitmap limit at full size, and for every file that holds no JPEG
+// or whose header cannot be read (the load itself then reports why); 2, 4 or
+// 8 for a JPEG that fits only reduced, the largest size that fits; 0 for a
+// JPEG that fits at no scale. Reads the header only; never raises for the
+// file's content.
+int WindowScaleDenominator(const QString& FileName);
+
+// The status line's notice for a picture loaded at 1/Denominator; empty for
+// full size.
+QString ReducedScaleNotice(int Denominator);
+
+// The metadata a JPEG save of FileName's picture carries, given what its
+// load found and did (see OutputMetadata): the Exif block with the
+// orientation reset where the pixels were turned upright, the XMP packet,
+// the comments, and the profile unless the pixels were converted to sRGB.
+// Empty for a file that holds no JPEG or whose metadata cannot be read:
+// metadata is never a reason for a load or a save to fail.
+pictora::TJPEGMetadata SavedMetadata(const QString& FileName, const pictora::TJPEGLoadReport& Load);

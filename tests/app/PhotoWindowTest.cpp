@@ -1,0 +1,234 @@
+// Photos in the demonstration window, driven through the real TForm1 on the
+// offscreen platform: portraits stand upright, colour profiles are applied,
+// the decoder's warnings reach the status line, a JPEG too large for the
+// bitmap limit opens reduced, and a saved JPEG keeps the input's metadata.
+#include "AppTestFiles.h"
+#include "app/PhotoLoading.h"
+#include "app/Unit1.h"
+#include "jpeg/JPEGMetadata.h"
+#include "jpeg/JPEGRegistration.h"
+#include "jpeg/JPEGTestUtil.h"
+#include "platform/Dialogs.h"
+#include "platform/Orientation.h"
+
+#include <QApplication>
+#include <QColorSpace>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace pictora;
+using namespace jpegtest;
+
+namespace {
+
+// The profile of a space whose red and green primaries are swapped: pixels
+// converted from it come out with red and green exchanged.
+QByteArray SwappedProfile()
+{
+    return QColorSpace(QPointF(0.3127, 0.3290), QPointF(0.30, 0.60), QPointF(0.64, 0.33), QPointF(0.15, 0.06),
+                       QColorSpace::TransferFunction::SRgb)
+        .iccProfile();
+}
+
+// Jpeg with Width x Height declared in its baseline frame header; the data
+// stays that of the real, smaller picture.
+QByteArray WithDeclaredSize(QByteArray Jpeg, int Width, int Height, uint8_t Sof = 0xC0)
+{
+    const qsizetype At = FindMarker(Jpeg, Sof);
+    Jpeg[At + 5] = char(Height >> 8), Jpeg[At + 6] = char(Height & 0xFF);
+    Jpeg[At + 7] = char(Width >> 8), Jpeg[At + 8] = char(Width & 0xFF);
+    return Jpeg;
+}
+
+class PhotoWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterJPEGFileFormats();
+        ASSERT_TRUE(Dir.isValid());
+        QApplication::setQuitOnLastWindowClosed(false);
+        PreviousHook = SetMessageDlgHook([this](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) {
+            Messages.push_back(Msg);
+            return mrOk;
+        });
+        Form = std::make_unique<TForm1>();
+        Form->show();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        SetMessageDlgHook(PreviousHook);
+    }
+
+    QString Write(const QString& Name, const QByteArray& Bytes) { return apptest::WriteBytes(Dir, Name, Bytes); }
+    // Loads Path into the window; fails the test when a box was shown.
+    void Load(const QString& Path)
+    {
+        Form->LoadPicture(Path);
+        ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    }
+    // The picture as stored, loaded by a plain control.
+    static QImage Stored(const QString& Path)
+    {
+        TPictora Plain(nullptr);
+        Plain.LoadImageFile(Path);
+        return Plain.Picture()->Bitmap()->Image();
+    }
+
+    QTemporaryDir Dir;
+    std::vector<QString> Messages;
+    TMessageDlgHook PreviousHook;
+    std::unique_ptr<TForm1> Form;
+};
+
+}  // namespace
+
+// A phone portrait (6) and a mirrored one (7) stand upright in both pictures
+// and in what a save writes, on either loading path.
+TEST_F(PhotoWindow, PortraitsStandUpright)
+{
+    const QByteArray Landscape = MakeJPEG(PhotoPattern(48, 30, 3));
+    for (int Orientation : {6, 7})
+        for (const char* Ext : {"jpg", "jpeg"}) {
+            SCOPED_TRACE(testing::Message() << Orientation << " " << Ext);
+            const QString Path = Write(QStringLiteral("portrait%1.%2").arg(Orientation).arg(QLatin1String(Ext)),
+                                       WithExif(Landscape, MakeExif(Orientation, Orientation == 7)));
+            Load(Path);
+            QImage Upright = Stored(Path);
+            OrientImage(Upright, Orientation);
+            EXPECT_EQ(Form->FullSizePicture(), Upright);
+            EXPECT_EQ(Upright.size(), QSize(30, 48));
+            for (TPictora* Shown : {Form->img, Form->original}) {
+                const QImage Fitted = Shown->Picture()->Bitmap()->Image();
+                EXPECT_GT(Fitted.height(), Fitted.width()) << "the fitted pictures are upright too";
+            }
+        }
+}
+
+// An embedded profile is applied: a profile that swaps red and green comes
+// out swapped back.
+TEST_F(PhotoWindow, ColourProfilesAreApplied)
+{
+    const QByteArray Plain = MakeJPEG(Solid(24, 16, {200, 60, 30}), {JCS_RGB, JCS_UNKNOWN, 1, 1, false, 0, 100});
+    const QRgb In = Stored(Write("plain.jpg", Plain)).pixel(3, 3);
+    Load(Write("swapped.jpg", WithIcc(Plain, SwappedProfile())));
+    const QRgb Out = Form->FullSizePicture().pixel(3, 3);
+    EXPECT_NEAR(qRed(Out), qGreen(In), 2);
+    EXPECT_NEAR(qGreen(Out), qRed(In), 2);
+    EXPECT_NEAR(qBlue(Out), qBlue(In), 2);
+}
+
+// The decoder's warnings appear in plain words and go with the next load.
+TEST_F(PhotoWindow, TheStatusLineShowsTheLoadsWarnings)
+{
+    const QByteArray Good = MakeJPEG(PhotoPattern(64, 48, 3));
+    Load(Write("cut.jpg", Good.left(Good.size() / 2)));
+    EXPECT_EQ(Form->WarningText(), "the file ends early; the missing part is gray");
+    // A failed load changes nothing shown, the warnings included.
+    Form->LoadPicture(Write("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 nothing more")));
+    EXPECT_EQ(Messages.size(), 1u);
+    Messages.clear();
+    EXPECT_EQ(Form->WarningText(), "the file ends early; the missing part is gray");
+    Load(Write("good.jpg", Good));
+    EXPECT_TRUE(Form->WarningText().isEmpty());
+}
+
+// The scale the window chooses by the size a file declares: full size for
+// everything that fits or is no JPEG, the largest reduction that fits, and
+// none at all when even the coefficients of a progressive file are too large.
+TEST_F(PhotoWindow, GiantJPEGsAreLoadedAtTheLargestScaleThatFits)
+{
+    const QByteArray Small = MakeJPEG(PhotoPattern(16, 16, 3));
+    const QByteArray Progressive = MakeJPEG(PhotoPattern(16, 16, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true});
+    const struct {
+        const char* Name;
+        QByteArray Data;
+        int Denominator;
+    } Cases[] = {
+        {"small.jpg", Small, 1},
+        {"just fits.jpg", WithDeclaredSize(Small, 16384, 16384), 1},       // exactly 1 GiB
+        {"just over.jpg", WithDeclaredSize(Small, 16385, 16384), 2},
+        {"named wrongly.bmp", WithDeclaredSize(Small, 20000, 15000), 2},
+        {"huge.jpeg", WithDeclaredSize(Small, 40000, 40000), 4},
+        // 1/4 of the largest size a JPEG can declare fits: 1/8 is never needed.
+        {"largest.jpg", WithDeclaredSize(Small, 65500, 65500), 4},
+        {"progressive.jpg", WithDeclaredSize(Progressive, 65500, 65500, 0xC2), 0},
+        {"not a jpeg.jpg", QByteArray("BM but nothing else"), 1},
+        {"header only.jpg", Small.left(4), 1},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(WindowScaleDenominator(Write(C.Name, C.Data)), C.Denominator);
+    }
+    EXPECT_TRUE(ReducedScaleNotice(1).isEmpty());
+    EXPECT_EQ(ReducedScaleNotice(4),
+              "shown at 1/4 size: the full picture would exceed the 1 GiB limit; saving writes this size");
+}
+
+// The window opens one: at half size, with the notice before the decoder's
+// own warning (the declared picture is far larger than its data). A plain
+// control still refuses it, and too large at every scale is an error.
+TEST_F(PhotoWindow, AGiantJPEGOpensReducedWithANotice)
+{
+    const QByteArray Small = MakeJPEG(Solid(16, 16, {90}), {JCS_GRAYSCALE, JCS_UNKNOWN, 1, 1});
+    const QString Giant = Write("giant.jpg", WithDeclaredSize(Small, 16400, 16400));
+    Load(Giant);
+    EXPECT_EQ(Form->LoadedScaleDenominator(), 2);
+    EXPECT_TRUE(Form->StatusText().contains("8200 \u00D7 8200 pixels")) << Form->StatusText().toStdString();
+    EXPECT_TRUE(Form->WarningText().startsWith(ReducedScaleNotice(2) + "; ")) << Form->WarningText().toStdString();
+    EXPECT_EQ(Form->temp->ScaleRatio(), 100) << "the next load is at full size again";
+
+    TPictora Plain(nullptr);
+    EXPECT_THROW(Plain.LoadImageFile(Giant), Exception);
+
+    const QByteArray Progressive = MakeJPEG(Solid(16, 16, {90}), {JCS_GRAYSCALE, JCS_UNKNOWN, 1, 1, true});
+    Form->LoadPicture(Write("too large.jpg", WithDeclaredSize(Progressive, 65500, 65500, 0xC2)));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages.front().startsWith("Error reading ")) << Messages.front().toStdString();
+    EXPECT_EQ(Form->LoadedScaleDenominator(), 2) << "the giant stays shown";
+}
+
+// A saved JPEG keeps the Exif block (its orientation set to 1 when the
+// pixels were turned), the XMP packet and the comments; the profile only
+// when the pixels were not converted from it.
+TEST_F(PhotoWindow, ASavedJPEGKeepsTheInputsMetadata)
+{
+    const QByteArray Plain = MakeJPEG(PhotoPattern(40, 24, 3));
+    const QByteArray Xmp = QByteArray(XmpSignature, XmpSignatureSize) + "<x:xmpmeta/>";
+    auto Dressed = [&](int Orientation, const QByteArray& Profile) {
+        QByteArray Jpeg = WithSegmentAfterSOI(Plain, 0xFE, "a comment");
+        Jpeg = WithSegmentAfterSOI(Jpeg, 0xE1, Xmp);
+        if (!Profile.isEmpty())
+            Jpeg = WithIcc(Jpeg, Profile);
+        return WithExif(Jpeg, MakeExif(Orientation, false));
+    };
+    const QByteArray Unusable(300, 'x');
+    const struct {
+        const char* Name;
+        QByteArray Data;
+        bool ProfileKept;
+    } Cases[] = {
+        {"portrait.jpg", Dressed(6, {}), false},
+        {"upright.jpg", Dressed(1, {}), false},
+        {"converted.jpg", Dressed(8, SwappedProfile()), false},
+        {"unusable profile.jpg", Dressed(3, Unusable), true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Input = Write(C.Name, C.Data);
+        Load(Input);
+        Form->Invert1->trigger();
+        const QString Output = Dir.filePath(QStringLiteral("saved ") + C.Name);
+        ASSERT_TRUE(Form->SavePicture(Output));
+        const TJPEGMetadata In = ReadJPEGMetadataFile(Input), Out = ReadJPEGMetadataFile(Output);
+        EXPECT_EQ(Out.Orientation(), 1);
+        EXPECT_EQ(Out.Exif.size(), In.Exif.size());
+        if (In.Orientation() == 1)
+            EXPECT_EQ(Out.Exif, In.Exif);
+        EXPECT_EQ(Out.Xmp, Xmp);
+        EXPECT_EQ(Out.Comments, QList<QByteArray>{"a comment"});
+        EXPECT_EQ(Out.IccProfile, C.ProfileKept ? Unusable : QByteArray());
+    }
+}
