@@ -450,7 +450,9 @@ const char* const LoadingHelp =
     "      --no-color-management\n"
     "                         keep the stored colours of JPEG pictures; by\n"
     "                         default those with an embedded colour profile are\n"
-    "                         converted to sRGB\n"
+    "                         converted to sRGB\n";
+
+const char* const WarningsHelp =
     "Warnings about a damaged file that still loads are printed on standard\n"
     "error as \"pictora: FILE: warning: TEXT\", once per file.\n";
 
@@ -482,7 +484,7 @@ const char* const BatchHelp =
     "                         that was stopped)\n"
     "      --report FILE      write one JSON line per input to FILE: input,\n"
     "                         output, status (done, failed, skipped), error,\n"
-    "                         width, height, ms\n"
+    "                         width, height, ms, warnings\n"
     "  -q, --quiet            print neither the progress bar nor the summary\n"
     "                         (failures and warnings are still printed)\n"
     "      --summary          print the summary even with --quiet\n"
@@ -567,8 +569,8 @@ QString HelpText(TCommand Command)
             "      --contrast N       -100 flattens, 100 steepens around the middle\n"
             "      --brightness N     shifts the luminance by N% of half the range\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
-             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) +
+             QLatin1String(WarningsHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora adjust --brightness 20 photo.jpg -o bright.jpg\n"
@@ -587,8 +589,8 @@ QString HelpText(TCommand Command)
             "  flip-horizontal  mirror left to right\n"
             "  flip-vertical    mirror top to bottom\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
-             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) +
+             QLatin1String(WarningsHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora effect invert scan.bmp -o negative.bmp\n"
@@ -608,7 +610,7 @@ QString HelpText(TCommand Command)
             "                         (its extension picks the format)\n"
             "      --size WxH         size of the drawn graph (default 177x61)\n"
             "\n");
-        T += QLatin1String(LoadingHelp) + QLatin1String(LimitHelp);
+        T += QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + QLatin1String(WarningsHelp);
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora histogram brightness photo.jpg\n"
@@ -617,11 +619,11 @@ QString HelpText(TCommand Command)
     case TCommand::Convert:
         T = QStringLiteral(
             "Usage: pictora convert [OPTION]... INPUT... (-o OUTPUT | -d FOLDER)\n"
-            "Load each INPUT as the control does and write it unchanged in the\n"
-            "output's format.\n"
+            "Load each INPUT as the control does (JPEG photos upright and in sRGB)\n"
+            "and write it otherwise unchanged in the output's format.\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
-             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) +
+             QLatin1String(WarningsHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora convert photo.jpg -o photo.bmp\n"
