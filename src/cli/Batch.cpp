@@ -53,6 +53,14 @@ QString CurrentExceptionMessage()
     }
 }
 
+void PrintWarnings(std::ostream& Errors, const QString& Name, const QStringList& Warnings)
+{
+    std::string Lines;
+    for (const QString& W : Warnings)
+        Lines += "pictora: " + Name.toStdString() + ": warning: " + W.toStdString() + '\n';
+    Errors << Lines << std::flush;
+}
+
 int TerminalColumns()
 {
     winsize Size{};

@@ -50,6 +50,10 @@ struct TBatchResult {
 TBatchResult RunBatch(const QStringList& Names, const std::function<void(int)>& Action, std::ostream& Errors,
                       bool Progress);
 
+// Prints each of Warnings on Errors as "pictora: NAME: warning: TEXT", one line
+// each, in their order.
+void PrintWarnings(std::ostream& Errors, const QString& Name, const QStringList& Warnings);
+
 // The message of the exception being handled, for reports.
 QString CurrentExceptionMessage();
 

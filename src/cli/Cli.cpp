@@ -5,16 +5,18 @@
 #include "cli/JPEGHeader.h"
 #include "cli/OutputFiles.h"
 #include "cli/InputList.h"
+#include "cli/PhotoDescription.h"
 #include "cli/PictureFiles.h"
 #include "cli/SizeGuard.h"
 #include "cli/TransformBatch.h"
 #include "cli/Workers.h"
 #include "control/Pictora.h"
+#include "platform/ContentSniffing.h"
+#include "platform/FileNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +32,18 @@ namespace {
 
 std::string Text(const QString& S) { return S.toStdString(); }
 
-TLoadOptions LoadOptionsOf(const TCliOptions& O) { return {O.ScaleRatio, O.BlockSmoothing}; }
+// Loads FileName into Control and prints the load's warnings, after a failed
+// load too (before its error).
+void LoadAndWarn(TPictora& Control, const QString& FileName, const TLoadOptions& Options, std::ostream& Errors)
+{
+    try {
+        LoadPictureFile(Control, FileName, Options);
+    } catch (...) {
+        PrintWarnings(Errors, FileName, Control.LastLoadWarnings());
+        throw;
+    }
+    PrintWarnings(Errors, FileName, Control.LastLoadWarnings());
+}
 
 int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
 {
@@ -44,7 +57,7 @@ int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
         }
         CheckMegapixels(Input, O.MaxMegapixels);
         auto Control = std::make_unique<TPictora>(nullptr);
-        LoadPictureFile(*Control, Input, LoadOptionsOf(O));
+        LoadAndWarn(*Control, Input, LoadOptionsOf(O), Errors);
         if (!O.GraphFile.isEmpty()) {
             TBitmap Graph;
             DrawGraphBitmap(*Control, O.GraphKind, O.Cumulative, O.GraphWidth, O.GraphHeight, Graph);
@@ -97,18 +110,9 @@ QString PrintableComment(const QByteArray& Bytes)
     return Result;
 }
 
-QString SniffFormat(const QString& FileName, const QByteArray& Head)
-{
-    if (Head.startsWith("BM"))
-        return QStringLiteral("BMP");
-    const QByteArray Format = QImageReader::imageFormat(FileName);
-    if (!Format.isEmpty())
-        return QString::fromLatin1(Format).toUpper();
-    return QStringLiteral("unknown");
-}
-
 // The JSON object of one input's information: input, width, height, format;
-// for JPEG also components, colour_space, progressive, arithmetic, comments.
+// for JPEG also components, colour_space, progressive, arithmetic,
+// orientation, profile, comments.
 QJsonObject InfoJson(const QString& Input, const QString& Format, int Width, int Height)
 {
     return QJsonObject{{QStringLiteral("input"), Input},
@@ -117,46 +121,61 @@ QJsonObject InfoJson(const QString& Input, const QString& Format, int Width, int
                        {QStringLiteral("height"), Height}};
 }
 
-void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out)
+// A JPEG file's information from its header alone.
+void DescribeJPEG(const QString& Input, QString& Lines, QJsonObject& Json)
+{
+    const TJPEGHeader H = ReadJPEGHeader(Input);
+    const int Orientation = H.Metadata.Orientation();
+    const QString Profile = H.Metadata.ProfileName();
+    Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(H.Width).arg(H.Height);
+    Lines += QStringLiteral("  format: JPEG\n");
+    Lines += QStringLiteral("  components: %1\n").arg(H.Components);
+    Lines += QStringLiteral("  colour space: %1\n").arg(H.ColorSpace);
+    Lines += QStringLiteral("  progressive: %1\n").arg(H.Progressive ? u"yes" : u"no");
+    if (H.Arithmetic)
+        Lines += QStringLiteral("  coding: arithmetic\n");
+    Lines += QStringLiteral("  orientation: %1\n").arg(OrientationText(Orientation));
+    Lines += QStringLiteral("  profile: %1\n").arg(Profile.isEmpty() ? QStringLiteral("none") : Profile);
+    Lines += QStringLiteral("  comments: %1\n").arg(H.Comments.size());
+    QJsonArray Comments;
+    for (const QByteArray& C : H.Comments) {
+        Lines += QStringLiteral("  comment: %1\n").arg(PrintableComment(C));
+        // Text as it is when it is UTF-8, escaped as above when not.
+        const QString Text = QString::fromUtf8(C);
+        Comments.append(Text.toUtf8() == C ? Text : PrintableComment(C));
+    }
+    Json = InfoJson(Input, QStringLiteral("JPEG"), H.Width, H.Height);
+    Json.insert(QStringLiteral("components"), H.Components);
+    Json.insert(QStringLiteral("colour_space"), H.ColorSpace);
+    Json.insert(QStringLiteral("progressive"), H.Progressive);
+    Json.insert(QStringLiteral("arithmetic"), H.Arithmetic);
+    Json.insert(QStringLiteral("orientation"), Orientation > 0 ? QJsonValue(Orientation) : QJsonValue());
+    Json.insert(QStringLiteral("profile"), Profile.isEmpty() ? QJsonValue() : QJsonValue(Profile));
+    Json.insert(QStringLiteral("comments"), Comments);
+}
+
+void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, std::ostream& Errors)
 {
     QFile File(Input);
     if (!File.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(Input, File.errorString()));
-    const QByteArray Head = File.read(16);
     File.close();
 
+    // By content, as the other commands load it: a JPEG named ".bmp" is
+    // described as JPEG, a BMP named ".jpg" as BMP.
+    const QByteArray Sniffed = SniffPictureFile(Input);
     QString Lines = Input + u'\n';
     QJsonObject Json;
-    if (LooksLikeJPEG(Head)) {
-        const TJPEGHeader H = ReadJPEGHeader(Input);
-        Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(H.Width).arg(H.Height);
-        Lines += QStringLiteral("  format: JPEG\n");
-        Lines += QStringLiteral("  components: %1\n").arg(H.Components);
-        Lines += QStringLiteral("  colour space: %1\n").arg(H.ColorSpace);
-        Lines += QStringLiteral("  progressive: %1\n").arg(H.Progressive ? u"yes" : u"no");
-        if (H.Arithmetic)
-            Lines += QStringLiteral("  coding: arithmetic\n");
-        Lines += QStringLiteral("  comments: %1\n").arg(H.Comments.size());
-        QJsonArray Comments;
-        for (const QByteArray& C : H.Comments) {
-            Lines += QStringLiteral("  comment: %1\n").arg(PrintableComment(C));
-            // Text as it is when it is UTF-8, escaped as above when not.
-            const QString Text = QString::fromUtf8(C);
-            Comments.append(Text.toUtf8() == C ? Text : PrintableComment(C));
-        }
-        Json = InfoJson(Input, QStringLiteral("JPEG"), H.Width, H.Height);
-        Json.insert(QStringLiteral("components"), H.Components);
-        Json.insert(QStringLiteral("colour_space"), H.ColorSpace);
-        Json.insert(QStringLiteral("progressive"), H.Progressive);
-        Json.insert(QStringLiteral("arithmetic"), H.Arithmetic);
-        Json.insert(QStringLiteral("comments"), Comments);
+    if (Sniffed == "jpg") {
+        DescribeJPEG(Input, Lines, Json);
     } else {
         // Other formats: the size the control reads.
         CheckMegapixels(Input, O.MaxMegapixels);
         auto Control = std::make_unique<TPictora>(nullptr);
-        LoadPictureFile(*Control, Input, {});
+        LoadAndWarn(*Control, Input, LoadOptionsOf(O), Errors);
         const int W = Control->Picture()->Width(), H = Control->Picture()->Height();
-        const QString Format = SniffFormat(Input, Head);
+        // Content nothing recognises was read by its extension.
+        const QString Format = PictureFormatName(Sniffed.isEmpty() ? FileExtension(Input) : QString::fromLatin1(Sniffed));
         Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(W).arg(H);
         Lines += QStringLiteral("  format: %1\n").arg(Format);
         Json = InfoJson(Input, Format, W, H);
@@ -183,7 +202,7 @@ int RunInfo(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
         try {
             if (!Inputs[size_t(i)].Problem.isEmpty())
                 throw Exception(Inputs[size_t(i)].Problem);
-            PrintInfo(O, Names[i], Out);
+            PrintInfo(O, Names[i], Out, Errors);
         } catch (...) {
             // With --json every input has its object, failed ones too.
             if (O.Json)

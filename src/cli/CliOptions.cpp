@@ -13,12 +13,12 @@ namespace {
 
 // Which commands accept an option.
 enum TOptionGroup : unsigned {
-    ogLoad = 1,       // --scale, --block-smoothing
-    ogOutput = 2,     // -o, -d, --format, --quality
+    ogLoad = 1,       // --scale, --block-smoothing, --no-auto-orient, --no-color-management
+    ogOutput = 2,     // -o, -d, --format, --quality, --strip
     ogAmounts = 4,    // --saturation, --contrast, --brightness
     ogHistogram = 8,  // --cumulative, --png, --size
     ogInputs = 16,    // -r, --files-from, -0, --shard
-    ogBatch = 32,     // -j, --report, --skip-existing, --summary
+    ogBatch = 32,     // -j, --report, --skip-existing, --summary, -q
     ogLimit = 64,     // --max-megapixels
     ogInfo = 128,     // --json
 };
@@ -183,8 +183,7 @@ struct TParseState {
 using TApply = void (*)(TParseState& S, const QString& Name, const QString& Value);
 
 // One option: its names, whether it takes a value, the commands it belongs to,
-// and what it does to the options. Photo options (orientation, colour
-// management, metadata) join this table as they come.
+// and what it does to the options.
 struct TOptionSpec {
     const char* Long;
     const char* Short;  // nullptr: none
@@ -250,6 +249,10 @@ constexpr TOptionSpec OptionSpecs[] = {
      }},
     {"--block-smoothing", nullptr, false, ogLoad,
      [](TParseState& S, const QString&, const QString&) { S.O.BlockSmoothing = true; }},
+    {"--no-auto-orient", nullptr, false, ogLoad,
+     [](TParseState& S, const QString&, const QString&) { S.O.AutoOrient = false; }},
+    {"--no-color-management", nullptr, false, ogLoad,
+     [](TParseState& S, const QString&, const QString&) { S.O.ColorManagement = false; }},
     {"--output", "-o", true, ogOutput,
      [](TParseState& S, const QString&, const QString& V) {
          S.O.Output = NeedValue(V, "-o needs a file name", S.Command);
@@ -261,6 +264,7 @@ constexpr TOptionSpec OptionSpecs[] = {
     {"--format", nullptr, true, ogOutput, ApplyFormat},
     {"--quality", nullptr, true, ogOutput,
      [](TParseState& S, const QString& N, const QString& V) { S.O.Quality = ParseInteger(N, V, 1, 100, S.Command); }},
+    {"--strip", nullptr, false, ogOutput, [](TParseState& S, const QString&, const QString&) { S.O.Strip = true; }},
     {"--saturation", nullptr, true, ogAmounts,
      [](TParseState& S, const QString& N, const QString& V) {
          S.O.Saturation = ParseInteger(N, V, MinAmount, MaxAmount, S.Command);
@@ -299,6 +303,7 @@ constexpr TOptionSpec OptionSpecs[] = {
      [](TParseState& S, const QString&, const QString&) { S.O.SkipExisting = true; }},
     {"--summary", nullptr, false, ogBatch,
      [](TParseState& S, const QString&, const QString&) { S.O.Summary = true; }},
+    {"--quiet", "-q", false, ogBatch, [](TParseState& S, const QString&, const QString&) { S.O.Quiet = true; }},
     {"--max-megapixels", nullptr, true, ogLimit,
      [](TParseState& S, const QString& N, const QString& V) {
          S.O.MaxMegapixels = ParseInteger(N, V, 0, 1000000, S.Command);
@@ -438,7 +443,18 @@ const char* const LoadingHelp =
     "      --scale PERCENT    decode .jpg inputs reduced to this size (1..100,\n"
     "                         default 100); the decoder picks the nearest scale\n"
     "                         it offers that is not smaller\n"
-    "      --block-smoothing  smooth the block edges of .jpg inputs while decoding\n";
+    "      --block-smoothing  smooth the block edges of .jpg inputs while decoding\n"
+    "      --no-auto-orient   keep JPEG pictures as stored; by default they are\n"
+    "                         turned upright by their Exif orientation (phone\n"
+    "                         portraits, mirrored orientations included)\n"
+    "      --no-color-management\n"
+    "                         keep the stored colours of JPEG pictures; by\n"
+    "                         default those with an embedded colour profile are\n"
+    "                         converted to sRGB\n";
+
+const char* const WarningsHelp =
+    "Warnings about a damaged file that still loads are printed on standard\n"
+    "error as \"pictora: FILE: warning: TEXT\", once per file.\n";
 
 const char* const LimitHelp =
     "      --max-megapixels N refuse a picture whose header declares more than N\n"
@@ -468,9 +484,13 @@ const char* const BatchHelp =
     "                         that was stopped)\n"
     "      --report FILE      write one JSON line per input to FILE: input,\n"
     "                         output, status (done, failed, skipped), error,\n"
-    "                         width, height, ms\n"
-    "      --summary          print the done, failed and skipped counts at the\n"
-    "                         end even when standard error is not a terminal\n";
+    "                         width, height, ms, warnings\n"
+    "  -q, --quiet            print neither the progress bar nor the summary\n"
+    "                         (failures and warnings are still printed)\n"
+    "      --summary          print the summary even with --quiet\n"
+    "On a terminal a progress bar shows the files done, elapsed and remaining\n"
+    "time. The batch ends with a summary on standard error: \"pictora: 16 done,\n"
+    "1 failed, 2 skipped in 0:42\".\n";
 
 const char* const OutputHelp =
     "Output (one of -o and -d):\n"
@@ -482,8 +502,12 @@ const char* const OutputHelp =
     "                         png, ...); default: each input's own\n"
     "      --quality N        JPEG quality of .jpg and .jpeg outputs (1..100,\n"
     "                         default 85)\n"
+    "      --strip            write none of the input's metadata into JPEG outputs\n"
     "The output's extension picks its format: .jpg and .jpeg are baseline JPEG,\n"
     ".bmp is a 24-bit bitmap, others as the platform writes them.\n"
+    "A JPEG output of a JPEG input keeps the input's Exif block (its orientation\n"
+    "set to 1 when the picture was turned upright), XMP packet and comments,\n"
+    "and its colour profile unless the colours were converted to sRGB.\n"
     "An input file is never overwritten; each output is written to a temporary\n"
     "file in its folder and renamed when complete.\n";
 
@@ -508,16 +532,18 @@ QString HelpText(TCommand Command)
             "  effect      invert, gray, flip-horizontal or flip-vertical\n"
             "  histogram   print or draw a brightness or saturation histogram\n"
             "  convert     write pictures in another format\n"
-            "  info        show size, format and JPEG details of pictures\n"
+            "  info        show size, format, orientation, colour profile and JPEG\n"
+            "              details of pictures\n"
             "\n"
             "Options:\n"
             "  -h, --help     show this help ('pictora COMMAND --help' shows the help\n"
             "                 of one command)\n"
             "      --version  show the version\n"
             "\n"
-            "Files named *.jpg (any case) are decoded by the control itself; other\n"
-            "pictures are read by their extension (bmp, png, jpeg, ...). A folder\n"
-            "INPUT means the pictures in it; batches run on all processors.\n"
+            "Pictures are read by their content (JPEG, BMP and what the platform\n"
+            "reads), whatever their extension says; JPEG photos are turned upright\n"
+            "and their colour profiles applied. A folder INPUT means the pictures in\n"
+            "it; batches run on all processors.\n"
             "\n"
             "Examples:\n"
             "  pictora adjust --brightness 20 --contrast 10 photo.jpg -o bright.jpg\n"
@@ -543,8 +569,8 @@ QString HelpText(TCommand Command)
             "      --contrast N       -100 flattens, 100 steepens around the middle\n"
             "      --brightness N     shifts the luminance by N% of half the range\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
-             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) +
+             QLatin1String(WarningsHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora adjust --brightness 20 photo.jpg -o bright.jpg\n"
@@ -563,8 +589,8 @@ QString HelpText(TCommand Command)
             "  flip-horizontal  mirror left to right\n"
             "  flip-vertical    mirror top to bottom\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
-             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) +
+             QLatin1String(WarningsHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora effect invert scan.bmp -o negative.bmp\n"
@@ -584,7 +610,7 @@ QString HelpText(TCommand Command)
             "                         (its extension picks the format)\n"
             "      --size WxH         size of the drawn graph (default 177x61)\n"
             "\n");
-        T += QLatin1String(LoadingHelp) + QLatin1String(LimitHelp);
+        T += QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + QLatin1String(WarningsHelp);
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora histogram brightness photo.jpg\n"
@@ -593,11 +619,11 @@ QString HelpText(TCommand Command)
     case TCommand::Convert:
         T = QStringLiteral(
             "Usage: pictora convert [OPTION]... INPUT... (-o OUTPUT | -d FOLDER)\n"
-            "Load each INPUT as the control does and write it unchanged in the\n"
-            "output's format.\n"
+            "Load each INPUT as the control does (JPEG photos upright and in sRGB)\n"
+            "and write it otherwise unchanged in the output's format.\n"
             "\n");
-        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) + u'\n' +
-             QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
+        T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) +
+             QLatin1String(WarningsHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"
                             "  pictora convert photo.jpg -o photo.bmp\n"
@@ -607,17 +633,20 @@ QString HelpText(TCommand Command)
     case TCommand::Info:
         T = QStringLiteral(
             "Usage: pictora info [OPTION]... INPUT...\n"
-            "Print, for each INPUT, its size in pixels and its format; for JPEG\n"
-            "files also the number of components, the colour space, whether it is\n"
-            "progressive, and its comments. JPEG files are recognised by their\n"
-            "content; only their headers are read (so --max-megapixels concerns\n"
-            "the other formats).\n"
+            "Print, for each INPUT, its size in pixels (as stored) and its format;\n"
+            "for JPEG files also the number of components, the colour space, whether\n"
+            "it is progressive, its Exif orientation, its colour profile and its\n"
+            "comments. Every format is recognised by its content, whatever the\n"
+            "extension says, as the other commands load it. Of JPEG files only the\n"
+            "headers are read (so --max-megapixels concerns the other formats).\n"
             "\n"
             "Options:\n"
             "      --json             one JSON object per INPUT, on one line: input,\n"
             "                         format, width, height; for JPEG also components,\n"
-            "                         colour_space, progressive, arithmetic, comments;\n"
-            "                         for a failed INPUT: input and error\n");
+            "                         colour_space, progressive, arithmetic,\n"
+            "                         orientation (1..8, null when none), profile (its\n"
+            "                         name, null when none), comments; for a failed\n"
+            "                         INPUT: input and error\n");
         T += QLatin1String(LimitHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n';
         T += QStringLiteral("  -h, --help             show this help\n\n"
                             "Examples:\n"

@@ -53,7 +53,8 @@ struct TCliOptions {
     int Jobs = 0;               // -j: files at once; 0 = the number of processors
     QString ReportFile;         // --report: JSON Lines, one record per input
     bool SkipExisting = false;  // --skip-existing: an output that exists is not made again
-    bool Summary = false;       // --summary: the end-of-batch summary even off a terminal
+    bool Summary = false;       // --summary: the end-of-batch summary even with --quiet
+    bool Quiet = false;         // -q: neither the progress bar nor the summary
     int Quality = DefaultQuality;  // --quality: of JPEG outputs, 1..100
 
     // Refusal of large pictures, in megapixels declared by the header; 0: no
@@ -61,14 +62,18 @@ struct TCliOptions {
     int MaxMegapixels = DefaultMaxMegapixels;
     bool Json = false;  // info --json
 
-    // Loading (".jpg" files only: the control decodes them itself).
+    // Loading. Scale and smoothing concern ".jpg" files only (the control
+    // decodes them itself); orientation and colour profiles every JPEG.
     int ScaleRatio = 100;  // percent
     bool BlockSmoothing = false;
+    bool AutoOrient = true;       // --no-auto-orient turns it off
+    bool ColorManagement = true;  // --no-color-management turns it off
 
     // Output of adjust, effect and convert: exactly one of the two.
     QString Output;  // -o: one input, this file
     QString Folder;  // -d: each input into this folder under its own name
     QString Format;  // --format with -d: extension of the outputs, lower case, no dot
+    bool Strip = false;  // --strip: JPEG outputs carry none of the input's metadata
 
     int Saturation = 0;
     int Contrast = 0;

@@ -4,10 +4,12 @@
 #include "cli/PictureFiles.h"
 #include "cli/SizeGuard.h"
 #include "control/Pictora.h"
+#include "platform/FileNames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
 
 #include <memory>
 
@@ -56,25 +58,30 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     TFileResult R;
     QElapsedTimer Clock;
     Clock.start();
+    std::unique_ptr<TPictora> Control;
     try {
         CheckMegapixels(Input, O.MaxMegapixels);
-        auto Control = std::make_unique<TPictora>(nullptr);
-        LoadPictureFile(*Control, Input, {O.ScaleRatio, O.BlockSmoothing});
+        Control = std::make_unique<TPictora>(nullptr);
+        LoadPictureFile(*Control, Input, LoadOptionsOf(O));
         R.Width = Control->Picture()->Width();
         R.Height = Control->Picture()->Height();
         ApplyOperation(*Control, O);
+        const TJPEGMetadata Meta =
+            O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(Input, *Control);
         // A -d folder (and the subfolders that mirror an input folder) is made
         // just before a picture goes into it, so a run in which every file
         // fails leaves no folder behind either. An -o file's folder must exist.
         const QString Folder = QFileInfo(Output).path();
         if (!O.Folder.isEmpty() && !QDir().mkpath(Folder))
             throw EFCreateError(QStringLiteral("Cannot make the output folder \"%1\"").arg(Folder));
-        SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality);
+        SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality, Meta);
         R.Status = TFileStatus::Done;
     } catch (...) {
         R.Status = TFileStatus::Failed;
         R.Error = CurrentExceptionMessage();
     }
+    if (Control)
+        R.Warnings = Control->LastLoadWarnings();
     R.Milliseconds = Clock.elapsed();
     return R;
 }
@@ -86,7 +93,8 @@ QJsonObject ResultToJson(const TFileResult& R)
                        {QStringLiteral("error"), R.Error},
                        {QStringLiteral("width"), R.Width},
                        {QStringLiteral("height"), R.Height},
-                       {QStringLiteral("ms"), qint64(R.Milliseconds)}};
+                       {QStringLiteral("ms"), qint64(R.Milliseconds)},
+                       {QStringLiteral("warnings"), QJsonArray::fromStringList(R.Warnings)}};
 }
 
 TFileResult ResultFromJson(const QJsonObject& J)
@@ -98,6 +106,8 @@ TFileResult ResultFromJson(const QJsonObject& J)
     R.Width = J.value(QStringLiteral("width")).toInt();
     R.Height = J.value(QStringLiteral("height")).toInt();
     R.Milliseconds = J.value(QStringLiteral("ms")).toInteger();
+    for (const QJsonValue& W : J.value(QStringLiteral("warnings")).toArray())
+        R.Warnings << W.toString();
     return R;
 }
 
@@ -110,7 +120,8 @@ QJsonObject ReportRecord(const QString& Input, const QString& Output, const TFil
                        {QStringLiteral("error"), R.Error.isEmpty() ? QJsonValue() : QJsonValue(R.Error)},
                        {QStringLiteral("width"), Sized ? QJsonValue(R.Width) : QJsonValue()},
                        {QStringLiteral("height"), Sized ? QJsonValue(R.Height) : QJsonValue()},
-                       {QStringLiteral("ms"), qint64(R.Milliseconds)}};
+                       {QStringLiteral("ms"), qint64(R.Milliseconds)},
+                       {QStringLiteral("warnings"), QJsonArray::fromStringList(R.Warnings)}};
 }
 
 }  // namespace pictora::cli

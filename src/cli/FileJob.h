@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -24,19 +25,23 @@ struct TFileResult {
     int Width = 0;   // of the loaded picture; 0 when it was not loaded
     int Height = 0;
     int64_t Milliseconds = 0;
+    QStringList Warnings = {};  // the load's, in plain words, each once (a failed load's too)
 };
 
 // Loads Input as the control does (after the --max-megapixels check of its
-// header), applies the command, makes Output's folder and writes Output
-// atomically at Options' JPEG quality. Never raises: a failure is a result.
+// header; upright and in sRGB unless Options say otherwise), applies the
+// command, makes Output's folder and writes Output atomically at Options'
+// JPEG quality, a JPEG output with the input's metadata unless Options.Strip.
+// Never raises: a failure is a result.
 TFileResult TransformFile(const TCliOptions& Options, const QString& Input, const QString& Output);
 
 // A result as the workers hand it back, and back again.
 QJsonObject ResultToJson(const TFileResult& Result);
 TFileResult ResultFromJson(const QJsonObject& Json);
 
-// The report's record: input, output, status, error, width, height, ms
-// (error, width and height are null when there is none).
+// The report's record: input, output, status, error, width, height, ms,
+// warnings (error, width and height are null when there is none; warnings
+// an array of texts, empty when there are none).
 QJsonObject ReportRecord(const QString& Input, const QString& Output, const TFileResult& Result);
 
 }  // namespace pictora::cli

@@ -55,6 +55,8 @@ TJPEGHeader ReadJPEGHeader(const QString& FileName)
     D.Guard([&D, Raw] {
         jpeg_stdio_src(D.Info(), Raw);
         jpeg_save_markers(D.Info(), JPEG_COM, 0xFFFF);
+        jpeg_save_markers(D.Info(), JPEG_APP0 + 1, 0xFFFF);
+        jpeg_save_markers(D.Info(), JPEG_APP0 + 2, 0xFFFF);
         jpeg_read_header(D.Info(), TRUE);
     });
 
@@ -68,6 +70,7 @@ TJPEGHeader ReadJPEGHeader(const QString& FileName)
     for (jpeg_saved_marker_ptr M = D->marker_list; M; M = M->next)
         if (M->marker == JPEG_COM)
             H.Comments << QByteArray(reinterpret_cast<const char*>(M->data), qsizetype(M->data_length));
+    H.Metadata = MetadataFromMarkers(D->marker_list);
     return H;
 }
 

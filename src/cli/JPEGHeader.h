@@ -1,6 +1,8 @@
 // The header of a JPEG file as libjpeg reads it, without decoding the scan.
 #pragma once
 
+#include "jpeg/JPEGMetadata.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,6 +17,7 @@ struct TJPEGHeader {
     bool Progressive = false;
     bool Arithmetic = false;        // arithmetic rather than Huffman coding
     QList<QByteArray> Comments;     // COM markers, in file order, as stored
+    TJPEGMetadata Metadata;         // Exif, XMP, comments and colour profile, read in the same pass
 };
 
 // True when Data begins like a JPEG file (the start-of-image marker).

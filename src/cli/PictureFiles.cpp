@@ -2,7 +2,9 @@
 
 #include "cli/OutputFiles.h"
 #include "jpeg/JPEGBitmap.h"
+#include "jpeg/JPEGWriter.h"
 #include "platform/Classes.h"
+#include "platform/ContentSniffing.h"
 #include "platform/FileNames.h"
 #include "platform/SysUtils.h"
 
@@ -10,10 +12,22 @@
 
 namespace pictora::cli {
 
+TLoadOptions LoadOptionsOf(const TCliOptions& O)
+{
+    return {O.ScaleRatio, O.BlockSmoothing, O.AutoOrient, O.ColorManagement};
+}
+
+bool IsJPEGExtension(const QString& Extension)
+{
+    return Extension.compare(u"jpg", Qt::CaseInsensitive) == 0 || Extension.compare(u"jpeg", Qt::CaseInsensitive) == 0;
+}
+
 void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options)
 {
     Control.SetScaleRatio(Interval100(Options.ScaleRatio));
     Control.SetBlockSmoothing(Options.BlockSmoothing);
+    Control.SetAutoOrient(Options.AutoOrient);
+    Control.SetColorManagement(Options.ColorManagement);
     try {
         Control.LoadImageFileQuietly(FileName);
     } catch (const Exception&) {
@@ -27,13 +41,26 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
         throw EInvalidGraphic(QStringLiteral("The file holds no pixels"));
 }
 
-void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality)
+TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control)
+{
+    // By content, as the control loaded it: a JPEG named ".bmp" has its
+    // metadata, a BMP named ".jpg" has none.
+    if (SniffPictureFile(Input) != "jpg")
+        return {};
+    return OutputMetadata(ReadJPEGMetadataFile(Input), Control.LastLoadReport());
+}
+
+void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality, const TJPEGMetadata& Meta)
 {
     if (Bitmap.Empty())
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     const QString Ext = Extension.toLower();
-    if (Ext == u"jpg" || Ext == u"jpeg") {
-        SaveJPEG(Bitmap, Stream, Quality);
+    if (IsJPEGExtension(Ext)) {
+        // Without metadata these are TJPEGBitmap's bytes at that quality.
+        if (Meta.Empty())
+            SaveJPEG(Bitmap, Stream, Quality);
+        else
+            WriteJPEG(Stream, Bitmap.Image(), Quality, Meta);
     } else if (Ext == u"bmp") {
         // Not virtual: a TJPEGBitmap read from a ".jpeg" file must still be
         // written as a bitmap here.
@@ -45,7 +72,7 @@ void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, in
     }
 }
 
-void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality)
+void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)
 {
     const QString Ext = FileExtension(FileName);
     if (Ext.isEmpty())
@@ -55,7 +82,7 @@ void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality)
     TAtomicFile File(FileName);
     {
         TFileStream Stream(File.TempName(), fmCreate);
-        WritePicture(Bitmap, Ext, Stream, Quality);
+        WritePicture(Bitmap, Ext, Stream, Quality, Meta);
     }
     File.Commit();
 }

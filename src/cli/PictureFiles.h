@@ -2,8 +2,10 @@
 // does them.
 #pragma once
 
+#include "cli/CliOptions.h"
 #include "control/Pictora.h"
 #include "jpeg/JPEGBitmap.h"
+#include "jpeg/JPEGMetadata.h"
 
 #include <QString>
 
@@ -12,25 +14,44 @@ namespace pictora::cli {
 struct TLoadOptions {
     int ScaleRatio = 100;  // percent, for ".jpg" files
     bool BlockSmoothing = false;
+    bool AutoOrient = true;       // JPEG pictures turned upright by their Exif orientation
+    bool ColorManagement = true;  // JPEG pictures converted from their colour profile to sRGB
 };
 
+// The load options of a command line.
+TLoadOptions LoadOptionsOf(const TCliOptions& Options);
+
 // Loads FileName into Control through its LoadImageFileQuietly, with the
-// given scale and smoothing: nothing is shown, and every failure (e.g.
-// EFOpenError "Can't open <file>: <reason>" for a JPEG file that cannot be
-// opened) is raised as an Exception with its text; a load that leaves no
-// pixels raises EInvalidGraphic.
+// given options: nothing is shown, and every failure (e.g. EFOpenError
+// "Can't open <file>: <reason>" for a JPEG file that cannot be opened) is
+// raised as an Exception with its text; a load that leaves no pixels raises
+// EInvalidGraphic. The load's warnings are Control.LastLoadWarnings(), after
+// a failure too.
 void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options);
 
+// The metadata a JPEG output of Input carries once Control has loaded it:
+// the input's Exif block, XMP packet, comments and colour profile as
+// OutputMetadata (jpeg/JPEGMetadata.h) adapts them to what the load did.
+// Empty when Input is not JPEG by its content. Raises EJPEGError when the
+// header of a JPEG input cannot be read.
+TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control);
+
+// True for the extensions written as JPEG ("jpg", "jpeg", any case).
+bool IsJPEGExtension(const QString& Extension);
+
 // Writes Bitmap to FileName in the format its extension names: ".jpg" and
-// ".jpeg" through TJPEGBitmap's encoder at Quality (1..100; the default gives
-// TJPEGBitmap's own bytes), ".bmp" as a 24-bit BMP, others through
-// the platform's image writers. The file appears complete or not at all (see
-// TAtomicFile). Raises EInvalidGraphic for an empty bitmap or an extension with
-// no writer, and the stream's or encoder's errors.
-void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality = JPEGSaveQuality);
+// ".jpeg" through TJPEGBitmap's encoder at Quality (1..100) with Meta's
+// segments (quality 85 and no metadata give TJPEGBitmap's own bytes), ".bmp"
+// as a 24-bit BMP, others through the platform's image writers (Meta is not
+// written there). The file appears complete or not at all (see TAtomicFile).
+// Raises EInvalidGraphic for an empty bitmap or an extension with no writer,
+// and the stream's or encoder's errors.
+void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality = JPEGSaveQuality,
+                     const TJPEGMetadata& Meta = {});
 
 // The same bytes SavePictureFile writes for Extension ("jpg", "bmp", "png"...),
 // into Stream.
-void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality = JPEGSaveQuality);
+void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality = JPEGSaveQuality,
+                  const TJPEGMetadata& Meta = {});
 
 }  // namespace pictora::cli

@@ -62,7 +62,9 @@ std::optional<QSize> DeclaredSize(const QString& FileName)
     }
     if (Head.startsWith("BM"))
         return BMPSize(Head);
+    // By content, as the loaders read it, not by a name that may be wrong.
     QImageReader Reader(FileName);
+    Reader.setDecideFormatFromContent(true);
     const QSize Size = Reader.size();
     if (Size.isValid())
         return Size;

@@ -12,7 +12,7 @@ namespace pictora::cli {
 
 // The size FileName's header declares: JPEG (by content) through libjpeg's
 // header reader, BMP (by content) from its info header, other formats from
-// the platform's image reader. Empty when the file cannot be opened or its
+// the platform's image reader (by content too, whatever the extension says). Empty when the file cannot be opened or its
 // header is not understood: the load then reports the fault in its own words.
 std::optional<QSize> DeclaredSize(const QString& FileName);
 

@@ -115,7 +115,8 @@ public:
     TTransformBatch(const TCliOptions& O, std::vector<TInputFile> Inputs, const std::vector<TInputFile>& AllInputs,
                     std::ostream& Errors, bool Progress)
         : FOptions(O), FInputs(std::move(Inputs)), FGuard(AllInputs), FErrors(Errors),
-          FBar(int(FInputs.size()), Errors, Progress), FSummary(Progress || O.Summary), FReport(O.ReportFile)
+          FBar(int(FInputs.size()), Errors, Progress && !O.Quiet), FSummary(!O.Quiet || O.Summary),
+          FReport(O.ReportFile)
     {
     }
 
@@ -173,10 +174,11 @@ std::optional<TFileResult> TTransformBatch::Precheck(int i, const QString& Outpu
 void TTransformBatch::Tell(const TFileResult& R)
 {
     const TInputFile& In = FInputs[size_t(R.Index)];
-    if (R.Status == TFileStatus::Failed) {
+    if (!R.Warnings.isEmpty() || R.Status == TFileStatus::Failed)
         FBar.Clear();
+    PrintWarnings(FErrors, In.Path, R.Warnings);
+    if (R.Status == TFileStatus::Failed)
         FErrors << "pictora: " << In.Path.toStdString() << ": " << R.Error.toStdString() << std::endl;
-    }
     FReport.Add(ReportRecord(In.Path, OutputOf(R.Index), R));
 }
 

@@ -68,12 +68,21 @@ TJPEGMetadata ReadJPEGMetadataFile(const QString& FileName)
     return ReadJPEGMetadata(Stream);
 }
 
+namespace {
+
+// The data colour space of an ICC profile header (bytes 16..19) is RGB.
+bool DescribesRGB(const QByteArray& Icc) { return Icc.size() >= 20 && Icc.mid(16, 4) == "RGB "; }
+
+}  // namespace
+
 TJPEGMetadata OutputMetadata(const TJPEGMetadata& Input, const TJPEGLoadReport& Load)
 {
     TJPEGMetadata Out = Input;
     if (Load.Oriented)
         Out.Exif = WithExifOrientation(Out.Exif, 1);
-    if (Load.ConvertedToSRGB)
+    // The writer makes colour (YCbCr) files: a gray or CMYK profile kept from
+    // the input would describe data the output does not hold.
+    if (Load.ConvertedToSRGB || !DescribesRGB(Out.IccProfile))
         Out.IccProfile.clear();
     return Out;
 }

@@ -45,7 +45,9 @@ TJPEGMetadata ReadJPEGMetadataFile(const QString& FileName);
 
 // The metadata an output of a loaded picture carries: Input's, with the Exif
 // orientation set to 1 when the load turned the pixels upright, and without
-// the profile when it converted them to sRGB.
+// the profile when it converted them to sRGB or when the profile is not an
+// RGB one (a gray or CMYK profile does not describe the colour files
+// WriteJPEG makes).
 TJPEGMetadata OutputMetadata(const TJPEGMetadata& Input, const TJPEGLoadReport& Load);
 
 }  // namespace pictora

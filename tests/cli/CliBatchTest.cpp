@@ -46,10 +46,11 @@ TEST_F(CliScale, ParallelRunsGiveTheBytesAndMessagesOfOneAtATime)
     WriteFile(Path("in/bad.jpg"), "not a picture");
     Inputs.insert(3, Path("in/bad.jpg"));
     Inputs << Path("in/missing.bmp");
+    // Quiet: the summaries' times could differ.
     const TRun One = RunPictora(QStringList{"adjust", "--contrast", "30", "-j", "1", "-d", Path("one"), "--format",
-                                            "jpg", "--report", Path("one.jsonl")} + Inputs);
+                                            "jpg", "--report", Path("one.jsonl"), "-q"} + Inputs);
     const TRun Three = RunPictora(QStringList{"adjust", "--contrast", "30", "-j", "3", "-d", Path("three"), "--format",
-                                              "jpg", "--report", Path("three.jsonl")} + Inputs);
+                                              "jpg", "--report", Path("three.jsonl"), "-q"} + Inputs);
     EXPECT_EQ(One.Status, 1);
     EXPECT_EQ(Three.Status, 1);
     EXPECT_EQ(Three.Err, One.Err);  // the same messages, in input order
@@ -166,7 +167,7 @@ TEST_F(CliScale, FoldersGiveTheirPicturesAndMirrorTheirPaths)
     EXPECT_EQ(FilesIn(Path("flat")), QStringList{"a.jpg"});
     EXPECT_FALSE(QFileInfo::exists(Path("flat/2020")));
 
-    const TRun Deep = RunPictora({"effect", "gray", "-r", "photos/", "-d", "deep", "--format", "bmp"}, Dir.path());
+    const TRun Deep = RunPictora({"effect", "gray", "-r", "photos/", "-d", "deep", "--format", "bmp", "-q"}, Dir.path());
     ASSERT_EQ(Deep.Status, 0) << Deep.Err.toStdString();
     EXPECT_TRUE(Deep.Err.isEmpty()) << Deep.Err.toStdString();
     EXPECT_EQ(FilesIn(Path("deep")), QStringList{"a.bmp"});
@@ -233,6 +234,8 @@ TEST_F(CliScale, InfoJsonGivesOneObjectPerInput)
                                        {"colour_space", "YCbCr"},
                                        {"progressive", true},
                                        {"arithmetic", false},
+                                       {"orientation", QJsonValue()},
+                                       {"profile", QJsonValue()},
                                        {"comments", QJsonArray{"Made here", "line\nbreak"}}}));
     EXPECT_EQ(Objects[1]["input"].toString(), "missing.png");
     EXPECT_TRUE(Objects[1]["error"].isString());
@@ -264,7 +267,8 @@ TEST_F(CliScale, AKilledWorkerLeavesNoPartialFileAndARerunCompletes)
 {
     // Pictures large enough that each write takes a while.
     const QStringList Inputs = MakeInputs(6, 1600, 1200);
-    const QStringList Args{"convert", Path("in"), "-d", Path("out"), "--format", "jpg", "-j", "2", "--skip-existing"};
+    const QStringList Args{"convert", Path("in"), "-d", Path("out"), "--format", "jpg", "-j", "2", "--skip-existing",
+                           "--quiet"};
     QProcess P;
     P.start(ProgramPath(), Args);
     ASSERT_TRUE(P.waitForStarted());
@@ -374,7 +378,7 @@ TEST_F(CliScale, MegapixelLimitRefusesFromTheHeaderBeforeDecoding)
     QElapsedTimer Clock;
     Clock.start();
     const TRun R = RunPictora({"convert", "big.jpg", "big.jpeg", "big.bmp", "bomb.bmp", "ok.jpg", "-d", "out",
-                               "--format", "bmp", "-j", "1"},
+                               "--format", "bmp", "-j", "1", "-q"},
                               Dir.path());
     EXPECT_LT(Clock.elapsed(), 20000);
     EXPECT_EQ(R.Status, 1);

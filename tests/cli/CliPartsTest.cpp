@@ -135,6 +135,26 @@ TEST(CliOptions, ParsesTheBatchOptions)
     EXPECT_EQ(L.Jobs, 0);
 }
 
+TEST(CliOptions, ParsesThePhotoOptions)
+{
+    const TCliOptions D = Parse("convert a.jpg -o b.jpg");
+    EXPECT_TRUE(D.AutoOrient);
+    EXPECT_TRUE(D.ColorManagement);
+    EXPECT_FALSE(D.Strip);
+    EXPECT_FALSE(D.Quiet);
+    const TCliOptions O = Parse("effect gray --no-auto-orient --no-color-management --strip -q a.jpg -d out");
+    EXPECT_FALSE(O.AutoOrient);
+    EXPECT_FALSE(O.ColorManagement);
+    EXPECT_TRUE(O.Strip);
+    EXPECT_TRUE(O.Quiet);
+    const TCliOptions H = Parse("histogram brightness --no-auto-orient a.jpg");
+    EXPECT_FALSE(H.AutoOrient);
+    // Each belongs to the commands that load pictures, write them, or run batches.
+    for (const char* Line : {"histogram brightness --strip a.jpg", "info --no-auto-orient a.jpg",
+                             "info --quiet a.jpg", "histogram saturation -q a.jpg"})
+        EXPECT_THROW(Parse(Line), ECliUsage) << Line;
+}
+
 TEST(CliInputs, ShardHashIsFNV1aOfTheUTF8Path)
 {
     // Published FNV-1a 64 values: every machine must agree on them.
@@ -170,6 +190,12 @@ TEST(CliSizeGuard, DeclaredSizeFromTheHeaderAlone)
         EXPECT_EQ(DeclaredSize(Dir.filePath(Name)), QSize(21, 13));
         EXPECT_NO_THROW(CheckMegapixels(Dir.filePath(Name), 1));
     }
+    // By content, whatever the name says.
+    WriteFile(Dir.filePath("png.bmp"), EncodeQt(*B, "png"));
+    WriteFile(Dir.filePath("jpeg.png"), EncodeJPEG(*B));
+    WriteFile(Dir.filePath("bmp.jpg"), EncodeBMP(*B));
+    for (const char* Name : {"png.bmp", "jpeg.png", "bmp.jpg"})
+        EXPECT_EQ(DeclaredSize(Dir.filePath(Name)), QSize(21, 13)) << Name;
     EXPECT_FALSE(DeclaredSize(Dir.filePath("junk.jpg")));
     EXPECT_FALSE(DeclaredSize(Dir.filePath("missing.jpg")));
     EXPECT_NO_THROW(CheckMegapixels(Dir.filePath("junk.jpg"), 1));  // the load will say what is wrong

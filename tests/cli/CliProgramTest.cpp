@@ -74,9 +74,10 @@ TEST_F(CliProgram, AdjustGivesTheControlsBytes)
                 const QString Out = Path("out." + Ext);
                 SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4 -> %5").arg(A.S).arg(A.C).arg(A.B).arg(Input, Ext).toStdString());
                 const TRun R = RunPictora({"adjust", "--saturation", QString::number(A.S), "--contrast",
-                                           QString::number(A.C), "--brightness", QString::number(A.B), Input, "-o", Out});
+                                           QString::number(A.C), "--brightness", QString::number(A.B), Input, "-o", Out,
+                                           "--quiet"});
                 ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
-                EXPECT_TRUE(R.Err.isEmpty());
+                EXPECT_TRUE(R.Err.isEmpty());  // no summary, and no warning either
                 const QByteArray Expected = ControlResult(
                     Input, [&](TPictora& P) { P.AdjustColors(int16_t(A.S), int16_t(A.C), int16_t(A.B)); }, Ext);
                 EXPECT_EQ(ReadFile(Out), Expected);
@@ -215,6 +216,8 @@ TEST_F(CliProgram, InfoDescribesJPEGAndOtherPictures)
               "  components: 3\n"
               "  colour space: YCbCr\n"
               "  progressive: yes\n"
+              "  orientation: none\n"
+              "  profile: none\n"
               "  comments: 2\n"
               "  comment: Made here\n"
               "  comment: line\\nbreak\n"
@@ -224,6 +227,8 @@ TEST_F(CliProgram, InfoDescribesJPEGAndOtherPictures)
               "  components: 1\n"
               "  colour space: grayscale\n"
               "  progressive: no\n"
+              "  orientation: none\n"
+              "  profile: none\n"
               "  comments: 0\n"
               "s.bmp\n"
               "  size: 33 x 22 pixels\n"
@@ -243,9 +248,10 @@ TEST_F(CliProgram, ABatchGoesOnPastDamagedFiles)
     EXPECT_EQ(FilesIn(Out), (QStringList{"a.jpg", "b.bmp"}));
     EXPECT_EQ(ReadFile(Out + "/a.jpg"), ControlResult(A, [](TPictora& P) { P.Invert(); }, "jpg"));
     EXPECT_EQ(ReadFile(Out + "/b.bmp"), ControlResult(B, [](TPictora& P) { P.Invert(); }, "bmp"));
-    // Each failure on a line of its own, with the file's name.
+    // Each failure on a line of its own, with the file's name; then the summary.
     const QStringList Lines = R.Err.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(Lines.size(), 3) << R.Err.toStdString();
+    ASSERT_EQ(Lines.size(), 4) << R.Err.toStdString();
+    EXPECT_TRUE(Lines[3].startsWith("pictora: 2 done, 3 failed, 0 skipped in ")) << Lines[3].toStdString();
     EXPECT_TRUE(Lines[0].startsWith("pictora: " + Path("bad.jpg") + ": ")) << Lines[0].toStdString();
     EXPECT_TRUE(Lines[1].startsWith("pictora: " + Path("cut.bmp") + ": ")) << Lines[1].toStdString();
     EXPECT_EQ(Lines[2],
@@ -293,6 +299,9 @@ TEST_F(CliProgram, EachBadInputGetsItsOwnClearError)
     WriteFile(Path("negative.bmp"), BMPHeader(-5, 2000000000));
     WriteFile(Path("huge.jpg"), JPEGClaiming(65000));   // decoded by the control itself
     WriteFile(Path("huge.jpeg"), JPEGClaiming(65000));  // decoded through the picture object
+    QByteArray TwelveBit = ReadFile(Good);
+    TwelveBit[TwelveBit.indexOf("\xFF\xC0") + 4] = 12;  // the frame's sample precision
+    WriteFile(Path("deep.jpg"), TwelveBit);
     WriteFile(Path("photo.xyz"), ReadFile(Good));
     WriteFile(Path("empty.jpg"), "");
     WriteFile(Path("empty.bmp"), "");
@@ -305,6 +314,7 @@ TEST_F(CliProgram, EachBadInputGetsItsOwnClearError)
         {"negative.bmp", "Bitmap image"},
         {"huge.jpg", "JPEG image too large (65000 x 65000 pixels)"},
         {"huge.jpeg", "JPEG image too large (65000 x 65000 pixels)"},
+        {"deep.jpg", "12-bit JPEG files are not supported"},
         {"photo.xyz", "Unknown picture file extension (.xyz)"},
         {"empty.jpg", "Empty input file"},
         {"empty.bmp", "Bitmap image is not valid"},
@@ -315,7 +325,7 @@ TEST_F(CliProgram, EachBadInputGetsItsOwnClearError)
     QStringList Args{"adjust", "--brightness", "10", "--max-megapixels", "0"};
     for (const auto& C : Cases)
         Args << C.Name;
-    Args << "good.jpg" << "-d" << "out" << "--format" << "bmp";
+    Args << "good.jpg" << "-d" << "out" << "--format" << "bmp" << "--quiet";
     const TRun R = RunPictora(Args, Dir.path());
     EXPECT_FALSE(R.Crashed);
     EXPECT_EQ(R.Status, 1);
@@ -328,7 +338,7 @@ TEST_F(CliProgram, EachBadInputGetsItsOwnClearError)
     EXPECT_EQ(FilesIn(Path("out")), QStringList{"good.bmp"});
     // Without --format an input without extension gives an output without one.
     WriteFile(Path("noext"), ReadFile(Good));
-    const TRun N = RunPictora({"convert", "noext", "-d", "out"}, Dir.path());
+    const TRun N = RunPictora({"convert", "noext", "-d", "out", "-q"}, Dir.path());
     EXPECT_EQ(N.Status, 1);
     EXPECT_EQ(N.Err, "pictora: noext: output out/noext has no extension to choose its format by; give one with "
                      "--format\n");
@@ -529,12 +539,20 @@ TEST_F(CliProgram, ProgressBarOnlyOnATerminal)
     EXPECT_EQ(Status, 0);
     EXPECT_TRUE(Shown.contains("0/2")) << Shown.toStdString();
     EXPECT_TRUE(Shown.contains("] 2/2  0:00 elapsed  0:00 left")) << Shown.toStdString();
+    EXPECT_TRUE(Shown.contains("pictora: 2 done, 0 failed, 0 skipped in ")) << Shown.toStdString();
     EXPECT_EQ(FilesIn(Path("t")), (QStringList{"a.bmp", "b.bmp"}));
+    // --quiet: neither the bar nor the summary, even on a terminal.
+    const QString Quiet =
+        RunOnTerminal({"effect", "gray", Path("a.bmp"), Path("b.bmp"), "-d", Path("q"), "--quiet"}, Status);
+    EXPECT_EQ(Status, 0);
+    EXPECT_TRUE(Quiet.isEmpty()) << Quiet.toStdString();
 
-    // Not a terminal: nothing at all on standard error.
+    // Not a terminal: no bar, only the summary line.
     const TRun R = RunPictora({"effect", "gray", Path("a.bmp"), Path("b.bmp"), "-d", Path("p")});
     EXPECT_EQ(R.Status, 0);
-    EXPECT_TRUE(R.Err.isEmpty()) << R.Err.toStdString();
+    EXPECT_TRUE(R.Err.startsWith("pictora: 2 done, 0 failed, 0 skipped in ")) << R.Err.toStdString();
+    EXPECT_EQ(R.Err.count('\n'), 1);
+    EXPECT_FALSE(R.Err.contains('\r'));
 }
 
 }  // namespace

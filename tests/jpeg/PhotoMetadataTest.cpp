@@ -157,6 +157,14 @@ TEST(JPEGWriter, KeepsAndResetsMetadata)
         EXPECT_EQ(Back.Comments, Meta.Comments);
         EXPECT_EQ(Back.IccProfile, L.Converted ? QByteArray() : Meta.IccProfile);
     }
+    // The files written are colour files: a gray or CMYK profile kept from
+    // the input would describe data they do not hold.
+    for (const char* Space : {"GRAY", "CMYK"}) {
+        TJPEGMetadata Other = Meta;
+        Other.IccProfile.replace(16, 4, Space);
+        EXPECT_TRUE(OutputMetadata(Other, {}).IccProfile.isEmpty()) << Space;
+        EXPECT_EQ(OutputMetadata(Other, {}).Exif, Meta.Exif);
+    }
 }
 
 // Warnings reach the load scope in plain words, each once; nothing is
