@@ -49,8 +49,8 @@ cjpeg -quality 90 -sample 2x2 -outfile "$work/photo.jpg" "$work/photo.ppm"
 rm "$work/photo.ppm"
 "$program" info "$work/photo.jpg"
 
-convert_cmd="$program convert $work/photo.jpg -o $work/converted.jpg"
-adjust_cmd="$program adjust --saturation 30 --contrast 20 --brightness 10 $work/photo.jpg -o $work/adjusted.jpg"
+convert_cmd="$program convert -q $work/photo.jpg -o $work/converted.jpg"
+adjust_cmd="$program adjust -q --saturation 30 --contrast 20 --brightness 10 $work/photo.jpg -o $work/adjusted.jpg"
 
 if command -v hyperfine >/dev/null; then
   hyperfine --warmup 1 --runs "$runs" -n convert "$convert_cmd" -n adjust "$adjust_cmd"
@@ -72,7 +72,7 @@ else
     cut -d' ' -f2 "$work/$name.runs" | median >"$work/$name.cpu"
     echo "$name median $(cat "$work/$name.wall") s wall, $(cat "$work/$name.cpu") s CPU"
   }
-  "$program" convert "$work/photo.jpg" -o "$work/warm.jpg"  # warm-up
+  "$program" convert -q "$work/photo.jpg" -o "$work/warm.jpg"  # warm-up
   measure convert $convert_cmd
   measure adjust $adjust_cmd
   for kind in wall cpu; do

@@ -77,12 +77,12 @@ measure() {
   cut -d' ' -f3 "$work/$name.runs" | median >"$work/$name.cpu"
 }
 
-adjust=(adjust --saturation 30 --contrast 20 --brightness 10)
+adjust=(adjust -q --saturation 30 --contrast 20 --brightness 10)
 "$program" "${adjust[@]}" "$work/photos/p01.jpg" -o "$work/warm.jpg"  # warm-up
 measure j1 "$program" "${adjust[@]}" "$work/photos" -d "$work/out" -j 1
 measure j2 "$program" "${adjust[@]}" "$work/photos" -d "$work/out" -j 2
 measure adjust24 "$program" "${adjust[@]}" "$work/big.jpg" -o "$work/adjusted.jpg"
-measure convert24 "$program" convert "$work/big.jpg" -o "$work/converted.jpg"
+measure convert24 "$program" convert -q "$work/big.jpg" -o "$work/converted.jpg"
 measure pipe24 sh -c "djpeg '$work/big.jpg' | cjpeg -quality 85 -optimize -outfile '$work/piped.jpg'"
 
 # Peak memory of the tool by itself on one 12-megapixel file (the parent of

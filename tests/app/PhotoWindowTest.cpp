@@ -192,7 +192,7 @@ TEST_F(PhotoWindow, AGiantJPEGOpensReducedWithANotice)
 
 // A saved JPEG keeps the Exif block (its orientation set to 1 when the
 // pixels were turned), the XMP packet and the comments; the profile only
-// when the pixels were not converted from it.
+// when the pixels were not converted from it and it is an RGB profile.
 TEST_F(PhotoWindow, ASavedJPEGKeepsTheInputsMetadata)
 {
     const QByteArray Plain = MakeJPEG(PhotoPattern(40, 24, 3));
@@ -204,7 +204,12 @@ TEST_F(PhotoWindow, ASavedJPEGKeepsTheInputsMetadata)
             Jpeg = WithIcc(Jpeg, Profile);
         return WithExif(Jpeg, MakeExif(Orientation, false));
     };
-    const QByteArray Unusable(300, 'x');
+    // An RGB profile Qt cannot read (no "acsp" signature): the pixels stay
+    // as stored, so the profile stays with them. A block that is no RGB
+    // profile at all would not describe the colour file written, and goes.
+    QByteArray Unusable(300, 'x');
+    Unusable.replace(16, 4, "RGB ");
+    const QByteArray NotRGB(300, 'x');
     const struct {
         const char* Name;
         QByteArray Data;
@@ -214,6 +219,7 @@ TEST_F(PhotoWindow, ASavedJPEGKeepsTheInputsMetadata)
         {"upright.jpg", Dressed(1, {}), false},
         {"converted.jpg", Dressed(8, SwappedProfile()), false},
         {"unusable profile.jpg", Dressed(3, Unusable), true},
+        {"no RGB profile.jpg", Dressed(3, NotRGB), false},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);

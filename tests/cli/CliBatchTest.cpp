@@ -281,17 +281,22 @@ TEST_F(CliScale, AKilledWorkerLeavesNoPartialFileAndARerunCompletes)
     ASSERT_NE(Worker, pid_t(P.processId()));  // a worker writes, not the batch
     ::kill(Worker, SIGKILL);
     ASSERT_TRUE(P.waitForFinished(120000));
+    // The worker may have been between two files when the signal came (its
+    // picture renamed, the next not begun): then nothing failed. Otherwise
+    // the one file it worked on failed, and only that one.
     const QString Err = QString::fromUtf8(P.readAllStandardError());
-    EXPECT_EQ(P.exitCode(), 1) << Err.toStdString();
-    EXPECT_TRUE(Err.contains("worker process was killed by signal 9")) << Err.toStdString();
-    EXPECT_EQ(Err.count('\n'), 1) << Err.toStdString();  // only the file it worked on failed
+    const bool Failed = Err.contains("worker process was killed by signal 9");
+    EXPECT_EQ(P.exitCode(), Failed ? 1 : 0) << Err.toStdString();
+    EXPECT_EQ(Err.count('\n'), Failed ? 1 : 0) << Err.toStdString();
     for (const QString& F : FilesIn(Path("out")))
         EXPECT_FALSE(F.startsWith('.')) << F.toStdString();
-    EXPECT_EQ(FilesIn(Path("out")).size(), 5);
+    const qsizetype Written = FilesIn(Path("out")).size();
+    EXPECT_GE(Written, Failed ? 5 : 6);
 
     const TRun Rerun = RunPictora(Args + QStringList{"--summary"});
     ASSERT_EQ(Rerun.Status, 0) << Rerun.Err.toStdString();
-    EXPECT_TRUE(Rerun.Err.startsWith("pictora: 1 done, 0 failed, 5 skipped")) << Rerun.Err.toStdString();
+    EXPECT_TRUE(Rerun.Err.startsWith(QStringLiteral("pictora: %1 done, 0 failed, %2 skipped").arg(6 - Written).arg(Written)))
+        << Rerun.Err.toStdString();
     ASSERT_EQ(FilesIn(Path("out")).size(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(ReadFile(Path(QStringLiteral("out/p%1.jpg").arg(i))),
