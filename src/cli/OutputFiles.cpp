@@ -153,13 +153,17 @@ TAtomicFile::TAtomicFile(const QString& Target) : FTarget(Target)
         const QString Candidate =
             Prefix + QStringLiteral("%1.part").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
         const QByteArray Encoded = QFile::encodeName(Candidate);
+        // Pending before it exists: a signal right after the file is made
+        // must find its name. A name already taken holds this process's id,
+        // so removing it on a signal removes nothing of another's.
+        SetPending(Encoded);
         const int Fd = ::open(Encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (Fd >= 0) {
             ::close(Fd);
             FTempName = Candidate;
-            SetPending(Encoded);
             return;
         }
+        ClearPending();
         if (errno != EEXIST)
             throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
                                     .arg(QDir::toNativeSeparators(Candidate), QString::fromLocal8Bit(std::strerror(errno))));
