@@ -18,9 +18,11 @@
 
 namespace pictora {
 
-// Rows gathered before a band is turned into columns: 16 pixels of 4 bytes
-// give each upright row a whole cache line at a time.
-constexpr int UprightBandRows = 16;
+// Rows gathered before a band is turned into columns: each upright row then
+// receives 32 pixels, two whole cache lines, at a time, and a band of a
+// 6000-pixel-wide picture (750 KB) stays in the second-level cache. Taller
+// bands touch each upright row's page less often but leave the cache.
+constexpr int UprightBandRows = 32;
 
 class TUprightRows {
 public:

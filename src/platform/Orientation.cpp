@@ -147,7 +147,10 @@ QImage Transpose(const QImage& In, bool FlipColumn, bool FlipRow)
 }
 
 // Stored pixel (SX, SY) goes to upright row FlipColumn ? W-1-SX : SX, column
-// FlipRow ? H-1-SY : SY (the inverse of TTransposer's mapping).
+// FlipRow ? H-1-SY : SY (the inverse of TTransposer's mapping). Stream: the
+// blocks' stores are 16-byte aligned and bypass the cache; the upright image
+// is far larger than the cache, and a decoder's tables stay in it.
+template <bool Stream>
 void ScatterTransposed(const TUprightTarget& T, const uint32_t* Band, int Top, int Count, bool FlipColumn,
                        bool FlipRow)
 {
@@ -160,6 +163,12 @@ void ScatterTransposed(const TUprightTarget& T, const uint32_t* Band, int Top, i
         TPixel* Dst = Row(SX);
         for (int J = J0; J < J1; ++J)
             Dst[Column(Top + J)] = Band[J * W + SX];
+    };
+    const auto Store = [](TPixel* Dst, __m128 V) {
+        if constexpr (Stream)
+            _mm_stream_ps(reinterpret_cast<float*>(Dst), V);
+        else
+            _mm_storeu_ps(reinterpret_cast<float*>(Dst), V);
     };
     const int Blocked = Count & ~3;
     int64_t SX = 0;
@@ -180,16 +189,31 @@ void ScatterTransposed(const TUprightTarget& T, const uint32_t* Band, int Top, i
                 D = _mm_shuffle_ps(D, D, _MM_SHUFFLE(0, 1, 2, 3));
                 X = H - 1 - (Top + J + 3);
             }
-            _mm_storeu_ps(reinterpret_cast<float*>(Dst[0] + X), A);
-            _mm_storeu_ps(reinterpret_cast<float*>(Dst[1] + X), B);
-            _mm_storeu_ps(reinterpret_cast<float*>(Dst[2] + X), C);
-            _mm_storeu_ps(reinterpret_cast<float*>(Dst[3] + X), D);
+            Store(Dst[0] + X, A);
+            Store(Dst[1] + X, B);
+            Store(Dst[2] + X, C);
+            Store(Dst[3] + X, D);
         }
         for (int K = 0; K < 4; ++K)
             Scalar(SX + K, Blocked, Count);
     }
     for (; SX < W; ++SX)
         Scalar(SX, 0, Count);
+    if constexpr (Stream)
+        _mm_sfence();  // the streamed stores are seen before anything later
+}
+
+void ScatterTransposed(const TUprightTarget& T, const uint32_t* Band, int Top, int Count, bool FlipColumn,
+                       bool FlipRow)
+{
+    // Every block of a band starts 16 bytes from the previous one, so the
+    // first block's place decides for all.
+    const int64_t FirstX = FlipRow ? int64_t(T.StoredHeight) - 4 - Top : Top;
+    const uintptr_t Place = reinterpret_cast<uintptr_t>(T.Bits) | uintptr_t(T.Stride) | uintptr_t(FirstX * 4);
+    if (Count >= 4 && FirstX >= 0 && Place % 16 == 0)
+        ScatterTransposed<true>(T, Band, Top, Count, FlipColumn, FlipRow);
+    else
+        ScatterTransposed<false>(T, Band, Top, Count, FlipColumn, FlipRow);
 }
 
 }  // namespace

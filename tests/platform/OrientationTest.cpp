@@ -67,8 +67,9 @@ TEST(Orientation, EveryOrientationMatchesQt)
 // 4 x 4 pixels at both edges included).
 TEST(Orientation, ScatteredBandsMatchOrientImage)
 {
-    for (auto [W, H] : {std::pair(1, 1), std::pair(7, 3), std::pair(37, 21), std::pair(130, 67)})
-        for (int Band : {1, 3, 8, 16})
+    // 61 x 36 turned sideways has 16-byte aligned rows: the streamed stores.
+    for (auto [W, H] : {std::pair(1, 1), std::pair(7, 3), std::pair(37, 21), std::pair(61, 36), std::pair(130, 67)})
+        for (int Band : {1, 3, 8, 16, 32})
             for (int O = 0; O <= 9; ++O) {
                 SCOPED_TRACE(testing::Message() << W << " x " << H << ", bands of " << Band << ", " << O);
                 const QImage S = Pattern(W, H);
