@@ -56,8 +56,11 @@ void MirrorRowInPlace(uint32_t* Row, int Width);
 // Writes Count stored rows, Band[J * StoredWidth ...] being stored row
 // Top + J, into their upright places in Target (any orientation). For 5..8
 // each stored row becomes a column: the band is moved in blocks of 4 x 4
-// pixels so that each upright row receives Count pixels in one piece, a
-// cache line for a band of 16 rows. Needs Top + Count <= StoredHeight.
+// pixels so that each upright row receives Count pixels in one piece (two
+// cache lines for a band of 32 rows); where those pieces are 16-byte
+// aligned they are written with streamed stores, which bypass the cache and
+// are fenced before returning. Needs Top + Count <= StoredHeight and Band
+// holding Count rows.
 void ScatterOrientedRows(const TUprightTarget& Target, const uint32_t* Band, int Top, int Count);
 
 }  // namespace pictora
