@@ -1,6 +1,9 @@
 #include "jpeg/UprightRows.h"
 
+#include "platform/SysUtils.h"
+
 #include <algorithm>
+#include <new>
 
 namespace pictora {
 
@@ -9,8 +12,16 @@ TUprightRows::TUprightRows(TJPEGRowReader& Reader, int Orientation) : Reader(Rea
     FTarget.StoredWidth = int(Reader.Width());
     FTarget.StoredHeight = int(Reader.Height());
     FTarget.Orientation = Orientation >= 1 && Orientation <= 8 ? Orientation : 1;
-    if (OrientationSwapsSides(FTarget.Orientation))
-        FBand.reset(new uint32_t[size_t(UprightBandRows) * size_t(FTarget.StoredWidth)]);
+    if (!OrientationSwapsSides(FTarget.Orientation))
+        return;
+    // No taller than the picture, so that the band never outgrows the
+    // bitmap (a very wide strip).
+    FBandRows = std::clamp(FTarget.StoredHeight, 1, UprightBandRows);
+    FBand.reset(new (std::nothrow) uint32_t[size_t(FBandRows) * size_t(FTarget.StoredWidth)]);
+    if (!FBand)
+        throw EOutOfMemory(QStringLiteral("Out of memory turning a %1 x %2 picture upright")
+                               .arg(FTarget.StoredWidth)
+                               .arg(FTarget.StoredHeight));
 }
 
 void TUprightRows::SetTarget(uchar* Bits, qsizetype Stride)

@@ -27,8 +27,9 @@ constexpr int UprightBandRows = 32;
 class TUprightRows {
 public:
     // Reader: started (its output size known). Orientation: 1..8, other
-    // values count as 1. Allocates the band (a few hundred KB for a wide
-    // picture) for 5..8 only.
+    // values count as 1. Allocates the band for 5..8 only: UprightBandRows
+    // stored rows (750 KB for a 6000-pixel-wide photo), fewer for a picture
+    // less tall, never more than the bitmap; EOutOfMemory when it cannot.
     TUprightRows(TJPEGRowReader& Reader, int Orientation);
 
     int Orientation() const { return FTarget.Orientation; }
@@ -36,7 +37,7 @@ public:
     // height swapped for 5..8.
     QSize Size() const { return UprightSize(QSize(FTarget.StoredWidth, FTarget.StoredHeight), FTarget.Orientation); }
     // The most rows one Decode call takes.
-    int BandRows() const { return FBand ? UprightBandRows : MaxScanlinesPerRead; }
+    int BandRows() const { return FBand ? FBandRows : MaxScanlinesPerRead; }
 
     // The image's rows (Size() pixels of 32 bits, Stride bytes apart); set
     // again whenever they may have moved.
@@ -52,7 +53,8 @@ public:
 private:
     TJPEGRowReader& Reader;
     TUprightTarget FTarget;
-    std::unique_ptr<uint32_t[]> FBand;  // 5..8 only: UprightBandRows stored rows
+    std::unique_ptr<uint32_t[]> FBand;  // 5..8 only: FBandRows stored rows
+    int FBandRows = 0;
 };
 
 }  // namespace pictora
