@@ -8,7 +8,6 @@
 #include "jpeg/JPEGRegistration.h"
 #include "platform/Classes.h"
 #include "platform/ColorProfile.h"
-#include "platform/Orientation.h"
 
 #include <QApplication>
 #include <QColorSpace>
@@ -214,6 +213,9 @@ struct TComparison {
     std::string Name;
     double Target;
     TTimes Ours, Plain;
+    bool Added = false;  // the ratio is (ours - plain) / plain: what ours adds to the same work
+
+    double Ratio(double O, double P) const { return Added ? (O - P) / P : O / P; }
 };
 std::vector<TComparison> Results;
 
@@ -221,9 +223,9 @@ std::vector<TComparison> Results;
 // run of each side counts: on a shared machine the neighbours' load then
 // falls on both sides alike, and the slower runs measure the neighbours.
 void Compare(benchmark::State& State, const char* Name, double Target, int Rounds, std::function<void()> Ours,
-             std::function<void()> Plain)
+             std::function<void()> Plain, bool Added = false)
 {
-    TComparison C{Name, Target, {}, {}};
+    TComparison C{Name, Target, {}, {}, Added};
     for (auto _ : State)
         for (int R = 0; R < Rounds; ++R) {
             if (R % 2 == 0) {
@@ -236,8 +238,8 @@ void Compare(benchmark::State& State, const char* Name, double Target, int Round
         }
     State.counters["ours_ms"] = C.Ours.Real * 1e3;
     State.counters["plain_ms"] = C.Plain.Real * 1e3;
-    State.counters["ratio"] = C.Ours.Real / C.Plain.Real;
-    State.counters["cpu_ratio"] = C.Ours.Cpu / C.Plain.Cpu;
+    State.counters["ratio"] = C.Ratio(C.Ours.Real, C.Plain.Real);
+    State.counters["cpu_ratio"] = C.Ratio(C.Ours.Cpu, C.Plain.Cpu);
     Results.push_back(C);
 }
 
@@ -263,19 +265,18 @@ void RegisterComparisons()
                 },
                 PlainDecodeMemory);
     })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-    // What the photo options add to a full-size decode: turning it upright
-    // (orientation 6, a phone portrait) and converting it from a wide-gamut
-    // profile, each against the plain decode of the same photo.
+    // What the photo options add to a full-size decode. Turning upright
+    // (orientation 6, a phone portrait) happens while the rows are decoded,
+    // so it is measured as a whole load of the oriented file with AutoOrient
+    // against the same load without it: the ratio is the time added over
+    // the plain load's.
     benchmark::RegisterBenchmark("AutoOrient 6 (added)", [](benchmark::State& State) {
-        const QImage Decoded = SourceBitmap()->Image();
-        Compare(State, "AutoOrient 6 (added)", 0.30, 6,
-                [&] {
-                    QImage Turned = Decoded;  // shared: orientations 5..8 write a new image
-                    OrientImage(Turned, 6);
-                    benchmark::DoNotOptimize(Turned.constBits());
-                },
-                PlainDecodeMemory);
+        TPictora Turning(nullptr), AsStored(nullptr);
+        Turning.SetAutoOrient(true);
+        Compare(State, "AutoOrient 6 (added)", 0.30, 8, [&] { Turning.LoadImageFile(Photo->OrientedPath); },
+                [&] { AsStored.LoadImageFile(Photo->OrientedPath); }, true);
     })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // Converting from a wide-gamut profile, against the plain decode.
     benchmark::RegisterBenchmark("ColorManagement P3 (added)", [](benchmark::State& State) {
         QImage Image = SourceBitmap()->Image();
         const QByteArray P3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
@@ -381,9 +382,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nRatios, fastest run of each side (ours / plain libjpeg doing the same work):\n");
+    std::printf("\nRatios, fastest run of each side (ours / plain libjpeg doing the same work; for \"added\" rows\n"
+                "with the plain side our own load: (ours - plain) / plain):\n");
     for (const TComparison& C : Results) {
-        const double Real = C.Ours.Real / C.Plain.Real, Cpu = C.Ours.Cpu / C.Plain.Cpu;
+        const double Real = C.Ratio(C.Ours.Real, C.Plain.Real), Cpu = C.Ratio(C.Ours.Cpu, C.Plain.Cpu);
         std::printf("%-30s ours %7.1f ms  plain %7.1f ms  ratio %.3f (cpu %.3f)  target <= %.2f  %s\n", C.Name.c_str(),
                     C.Ours.Real * 1e3, C.Plain.Real * 1e3, Real, Cpu, C.Target, Real <= C.Target ? "ok" : "OVER");
     }

@@ -4,6 +4,7 @@
 #include "jpeg/JPEGDecoder.h"
 #include "jpeg/JPEGLoadOptions.h"
 #include "jpeg/StreamManagers.h"
+#include "jpeg/UprightRows.h"
 #include "platform/SysUtils.h"
 
 #include <QFile>
@@ -43,12 +44,13 @@ TFilePtr OpenForReading(const QString& FileName)
     return F;
 }
 
-// Decodes the rows of a started reader into a bitmap of the output size.
+// Decodes the rows of a started reader into a bitmap of the output size,
+// each in its upright place (Rows).
 class TRowsIntoBitmap {
 public:
-    TRowsIntoBitmap(TJPEGDecompress& D, TJPEGRowReader& Reader, TBitmap& Bitmap,
+    TRowsIntoBitmap(TJPEGDecompress& D, TJPEGRowReader& Reader, TUprightRows& Rows, TBitmap& Bitmap,
                     const std::function<void()>& Progress)
-        : D(D), Reader(Reader), Bitmap(Bitmap), Progress(Progress), OutputHeight(int(Reader.Height()))
+        : D(D), Reader(Reader), Rows(Rows), Bitmap(Bitmap), Progress(Progress), OutputHeight(int(Reader.Height()))
     {
     }
     void Run();
@@ -61,11 +63,10 @@ private:
 
     TJPEGDecompress& D;
     TJPEGRowReader& Reader;
+    TUprightRows& Rows;
     TBitmap& Bitmap;
     const std::function<void()>& Progress;
-    int OutputHeight;
-    uchar* Bits = nullptr;
-    qsizetype Stride = 0;
+    int OutputHeight;  // stored rows
 };
 
 void TRowsIntoBitmap::FetchRows()
@@ -73,8 +74,7 @@ void TRowsIntoBitmap::FetchRows()
     // Fetched again after every progress display: painting must not leave
     // the rows shared with another image.
     QImage& Image = Bitmap.ImageForWriting();
-    Bits = Image.bits();
-    Stride = Image.bytesPerLine();
+    Rows.SetTarget(Image.bits(), Image.bytesPerLine());
 }
 
 void TRowsIntoBitmap::ShowProgress(int TopRow, int Count)
@@ -95,22 +95,18 @@ void TRowsIntoBitmap::Run()
     // The old picture shrinks to one pixel before the bitmap takes the new size.
     Bitmap.SetWidth(1);
     Bitmap.SetHeight(1);
-    Bitmap.SetWidth(int(Reader.Width()));
-    Bitmap.SetHeight(OutputHeight);
+    Bitmap.SetWidth(Rows.Size().width());
+    Bitmap.SetHeight(Rows.Size().height());
     FetchRows();
-    uint8_t* Rows[MaxScanlinesPerRead];
     while (!Reader.Done()) {
         const int Top = int(D->output_scanline);
-        int Count = std::min(MaxScanlinesPerRead, OutputHeight - Top);
+        int Count = std::min(Rows.BandRows(), OutputHeight - Top);
         // A progress display shows exactly the rows up to its row.
         if (Progress)
             Count = std::min(Count, (OutputHeight - 1 - Top) % ProgressInterval + 1);
-        for (int J = 0; J < Count; ++J)
-            Rows[J] = Bits + qsizetype(Top + J) * Stride;
-        ShowProgress(Top, Reader.Read(Rows, Count));
+        ShowProgress(Top, Rows.Decode(Count));
     }
-    // Progress displays showed the rows as stored; the finished picture is
-    // upright and in its colours when the load asked for it.
+    // The colours converted when the load asked for it.
     if (FinishDecodedImage(D, Bitmap.ImageForWriting()))
         Bitmap.FromQImage(QImage(std::move(Bitmap.ImageForWriting())));
 }
@@ -134,7 +130,8 @@ void DecodeJPEGFile(const QString& FileName, const TDirectJPEGOptions& Options,
 
     TJPEGRowReader Reader(D);
     Reader.Start();
-    TRowsIntoBitmap(D, Reader, Target(), Options.Progress).Run();
+    TUprightRows Rows(Reader, DecodeOrientation(D));
+    TRowsIntoBitmap(D, Reader, Rows, Target(), Options.Progress).Run();
     try {
         Reader.Finish();
     } catch (const EJPEGError&) {

@@ -5,6 +5,7 @@
 #include "jpeg/JPEGLoadOptions.h"
 #include "jpeg/JPEGWriter.h"
 #include "jpeg/StreamManagers.h"
+#include "jpeg/UprightRows.h"
 
 #include <algorithm>
 
@@ -26,22 +27,18 @@ void TJPEGBitmap::LoadFromStream(TStream& Stream)
 
     TJPEGRowReader Reader(D);
     Reader.Start();
+    // Upright from the first row when the load scope asks for it.
+    TUprightRows Rows(Reader, DecodeOrientation(D));
 
     // The new picture is decoded into an image of its own; this bitmap keeps
     // its old one until decoding has succeeded.
-    QImage Image(int(Reader.Width()), int(Reader.Height()), QImage::Format_RGB32);
+    const QSize Size = Rows.Size();
+    QImage Image(Size, QImage::Format_RGB32);
     if (Image.isNull())
-        throw EOutOfMemory(QStringLiteral("Out of memory for a %1 x %2 picture").arg(Reader.Width()).arg(Reader.Height()));
-    uchar* const Bits = Image.bits();
-    const qsizetype Stride = Image.bytesPerLine();
-    uint8_t* Rows[MaxScanlinesPerRead];
-    while (!Reader.Done()) {
-        const qsizetype Top = qsizetype(D->output_scanline);
-        const int Count = int(std::min<qsizetype>(MaxScanlinesPerRead, qsizetype(Reader.Height()) - Top));
-        for (int J = 0; J < Count; ++J)
-            Rows[J] = Bits + (Top + J) * Stride;
-        Reader.Read(Rows, Count);
-    }
+        throw EOutOfMemory(QStringLiteral("Out of memory for a %1 x %2 picture").arg(Size.width()).arg(Size.height()));
+    Rows.SetTarget(Image.bits(), Image.bytesPerLine());
+    while (!Reader.Done())
+        Rows.Decode(Rows.BandRows());
     // The load options of the current scope, if any, while the saved
     // segments live (finishing frees them).
     FinishDecodedImage(D, Image);

@@ -55,6 +55,8 @@ public:
     uint32_t Width() { return D->output_width; }
     uint32_t Height() { return D->output_height; }
     bool Done() { return D->output_scanline >= D->output_height; }
+    // The row (0 = top) the next Read starts with.
+    uint32_t NextRow() { return D->output_scanline; }
     // Decodes the next rows, top row first, into Rows (up to Count, at most
     // MaxScanlinesPerRead, each Width() * 4 bytes). Returns the rows decoded.
     int Read(uint8_t* const* Rows, int Count);

@@ -1,11 +1,13 @@
 #include "jpeg/JPEGLoadOptions.h"
 
+#include "jpeg/ExifOrientation.h"
 #include "jpeg/JPEGMessages.h"
 #include "jpeg/JPEGMetadata.h"
 #include "platform/ColorProfile.h"
-#include "platform/Orientation.h"
 
 #include <jerror.h>
+
+#include <algorithm>
 
 namespace pictora {
 
@@ -65,6 +67,19 @@ void ReportJPEGWarnings(const TJPEGErrorMgr& Err) noexcept
     }
 }
 
+int DecodeOrientation(TJPEGDecompress& D)
+{
+    const TJPEGLoadScope* Scope = CurrentScope;
+    if (!Scope || !Scope->Options().AutoOrient)
+        return 1;
+    // The first Exif block counts, as in MetadataFromMarkers; read in place,
+    // without copying the segments.
+    for (const jpeg_marker_struct* M = D->marker_list; M; M = M->next)
+        if (M->marker == JPEG_APP0 + 1 && IsExifPayload(M->data, M->data_length))
+            return std::max(1, ExifOrientation(M->data, M->data_length));
+    return 1;
+}
+
 bool FinishDecodedImage(TJPEGDecompress& D, QImage& Image)
 {
     TJPEGLoadScope* Scope = CurrentScope;
@@ -85,10 +100,8 @@ bool FinishDecodedImage(TJPEGDecompress& D, QImage& Image)
             Scope->AddWarning(QStringLiteral("the colour profile cannot be used; the colours are shown as stored"));
         }
     }
-    if (Scope->Options().AutoOrient && Report.StoredOrientation > 1) {
-        OrientImage(Image, Report.StoredOrientation);
-        Report.Oriented = Changed = true;
-    }
+    // The decoder turned the rows as they came (DecodeOrientation).
+    Report.Oriented = Scope->Options().AutoOrient && Report.StoredOrientation > 1;
     return Changed;
 }
 

@@ -42,13 +42,19 @@ private:
     TJPEGLoadScope* FOuter;
 };
 
+// Called by a decoder once decompression has started (the header's saved
+// segments are there): the orientation, 1..8, in which to decode the rows
+// (TUprightRows), namely the Exif orientation when the current scope asks
+// for AutoOrient, otherwise 1. No scope, no or a broken Exif block: 1.
+int DecodeOrientation(TJPEGDecompress& D);
+
 // Called by a decoder once every row of Image (Format_RGB32, the output of D
-// at its scale) is decoded, before jpeg_finish_decompress (which frees the
-// saved segments): applies the current scope's options to Image and
-// records what it found and did in the scope's report. Image may be replaced
-// by one of swapped width and height. Returns true when Image changed. Without
-// a scope, does nothing. Raises EOutOfMemory when the turned picture cannot
-// be allocated; a broken Exif block or profile never raises.
+// at its scale, already turned by DecodeOrientation's orientation) is
+// decoded, before jpeg_finish_decompress (which frees the saved segments):
+// converts Image's colours when the current scope asks for it and records
+// what was found and done in the scope's report. Returns true when Image
+// changed here. Without a scope, does nothing. A broken Exif block or
+// profile never raises.
 bool FinishDecodedImage(TJPEGDecompress& D, QImage& Image);
 
 // Adds the warnings kept in Err to the current scope in plain words; called

@@ -146,7 +146,105 @@ QImage Transpose(const QImage& In, bool FlipColumn, bool FlipRow)
     return Out;
 }
 
+// Stored pixel (SX, SY) goes to upright row FlipColumn ? W-1-SX : SX, column
+// FlipRow ? H-1-SY : SY (the inverse of TTransposer's mapping). Stream: the
+// blocks' stores are 16-byte aligned and bypass the cache; the upright image
+// is far larger than the cache, and a decoder's tables stay in it.
+template <bool Stream>
+void ScatterTransposed(const TUprightTarget& T, const uint32_t* Band, int Top, int Count, bool FlipColumn,
+                       bool FlipRow)
+{
+    const int64_t W = T.StoredWidth, H = T.StoredHeight;
+    const auto Row = [&](int64_t SX) {
+        return reinterpret_cast<TPixel*>(T.Bits + (FlipColumn ? W - 1 - SX : SX) * T.Stride);
+    };
+    const auto Column = [&](int64_t SY) { return FlipRow ? H - 1 - SY : SY; };
+    const auto Scalar = [&](int64_t SX, int J0, int J1) {
+        TPixel* Dst = Row(SX);
+        for (int J = J0; J < J1; ++J)
+            Dst[Column(Top + J)] = Band[J * W + SX];
+    };
+    const auto Store = [](TPixel* Dst, __m128 V) {
+        if constexpr (Stream)
+            _mm_stream_ps(reinterpret_cast<float*>(Dst), V);
+        else
+            _mm_storeu_ps(reinterpret_cast<float*>(Dst), V);
+    };
+    const int Blocked = Count & ~3;
+    int64_t SX = 0;
+    for (; SX + 4 <= W; SX += 4) {
+        TPixel* Dst[4] = {Row(SX), Row(SX + 1), Row(SX + 2), Row(SX + 3)};
+        for (int J = 0; J < Blocked; J += 4) {
+            const TPixel* Src = Band + J * W + SX;
+            __m128 A = _mm_loadu_ps(reinterpret_cast<const float*>(Src));
+            __m128 B = _mm_loadu_ps(reinterpret_cast<const float*>(Src + W));
+            __m128 C = _mm_loadu_ps(reinterpret_cast<const float*>(Src + 2 * W));
+            __m128 D = _mm_loadu_ps(reinterpret_cast<const float*>(Src + 3 * W));
+            _MM_TRANSPOSE4_PS(A, B, C, D);  // lane i of the k-th: stored row Top+J+i, column SX+k
+            int64_t X = Top + J;
+            if (FlipRow) {
+                A = _mm_shuffle_ps(A, A, _MM_SHUFFLE(0, 1, 2, 3));
+                B = _mm_shuffle_ps(B, B, _MM_SHUFFLE(0, 1, 2, 3));
+                C = _mm_shuffle_ps(C, C, _MM_SHUFFLE(0, 1, 2, 3));
+                D = _mm_shuffle_ps(D, D, _MM_SHUFFLE(0, 1, 2, 3));
+                X = H - 1 - (Top + J + 3);
+            }
+            Store(Dst[0] + X, A);
+            Store(Dst[1] + X, B);
+            Store(Dst[2] + X, C);
+            Store(Dst[3] + X, D);
+        }
+        for (int K = 0; K < 4; ++K)
+            Scalar(SX + K, Blocked, Count);
+    }
+    for (; SX < W; ++SX)
+        Scalar(SX, 0, Count);
+    if constexpr (Stream)
+        _mm_sfence();  // the streamed stores are seen before anything later
+}
+
+void ScatterTransposed(const TUprightTarget& T, const uint32_t* Band, int Top, int Count, bool FlipColumn,
+                       bool FlipRow)
+{
+    // Every block of a band starts 16 bytes from the previous one, so the
+    // first block's place decides for all.
+    const int64_t FirstX = FlipRow ? int64_t(T.StoredHeight) - 4 - Top : Top;
+    const uintptr_t Place = reinterpret_cast<uintptr_t>(T.Bits) | uintptr_t(T.Stride) | uintptr_t(FirstX * 4);
+    if (Count >= 4 && FirstX >= 0 && Place % 16 == 0)
+        ScatterTransposed<true>(T, Band, Top, Count, FlipColumn, FlipRow);
+    else
+        ScatterTransposed<false>(T, Band, Top, Count, FlipColumn, FlipRow);
+}
+
 }  // namespace
+
+uint32_t* UprightRowOf(const TUprightTarget& Target, int Y)
+{
+    const bool Flip = Target.Orientation == 3 || Target.Orientation == 4;
+    return reinterpret_cast<uint32_t*>(Target.Bits + qsizetype(Flip ? Target.StoredHeight - 1 - Y : Y) * Target.Stride);
+}
+
+void MirrorRowInPlace(uint32_t* Row, int Width) { std::reverse(Row, Row + Width); }
+
+void ScatterOrientedRows(const TUprightTarget& Target, const uint32_t* Band, int Top, int Count)
+{
+    switch (Target.Orientation) {
+    case 5: ScatterTransposed(Target, Band, Top, Count, false, false); return;
+    case 6: ScatterTransposed(Target, Band, Top, Count, false, true); return;
+    case 7: ScatterTransposed(Target, Band, Top, Count, true, true); return;
+    case 8: ScatterTransposed(Target, Band, Top, Count, true, false); return;
+    default: break;
+    }
+    const int W = Target.StoredWidth;
+    for (int J = 0; J < Count; ++J) {
+        const uint32_t* Src = Band + qsizetype(J) * W;
+        uint32_t* Dst = UprightRowOf(Target, Top + J);
+        if (OrientationMirrorsRows(Target.Orientation))
+            std::reverse_copy(Src, Src + W, Dst);
+        else
+            std::copy(Src, Src + W, Dst);
+    }
+}
 
 void OrientImage(QImage& Image, int Orientation)
 {

@@ -44,32 +44,38 @@ QImage Loaded(TPictora& C, const QString& Path)
 TEST(PhotoLoad, EveryOrientationUprightOnBothPaths)
 {
     TFiles Files;
-    const QByteArray Stored = MakeJPEG(PhotoPattern(37, 21, 3));
-    for (int O = 1; O <= 8; ++O)
-        for (bool Big : {false, true})
-            for (const char* Ext : {"jpg", "jpeg"})
-                for (int Ratio : {100, 25}) {
-                    if (Ratio != 100 && QLatin1String(Ext) != QLatin1String("jpg"))
-                        continue;  // the picture object decodes at full size
-                    SCOPED_TRACE(testing::Message() << O << (Big ? " MM " : " II ") << Ext << " " << Ratio);
-                    const QString Path = Files.Write(QStringLiteral("o%1.%2").arg(O).arg(QLatin1String(Ext)),
-                                                     WithExif(Stored, MakeExif(O, Big)));
-                    TPictora C(nullptr);
-                    C.SetScaleRatio(Interval100(Ratio));
-                    C.SetShowProgress(O % 2 == 0);
-                    QImage Expected = Loaded(C, Path);
-                    EXPECT_EQ(C.LastLoadReport().StoredOrientation, O) << "found, not applied";
-                    EXPECT_FALSE(C.LastLoadReport().Oriented);
-                    OrientImage(Expected, O);
-                    C.SetAutoOrient(true);
-                    const QImage Upright = Loaded(C, Path);
-                    EXPECT_EQ(Upright, Expected);
-                    EXPECT_EQ(C.LastLoadReport().StoredOrientation, O);
-                    EXPECT_EQ(C.LastLoadReport().Oriented, O > 1);
-                    if (O == 6)
-                        EXPECT_EQ(Upright.size(), QSize(Ratio == 100 ? 21 : 6, Ratio == 100 ? 37 : 10));
-                }
+    // The larger one has several bands of rows, a partial last one, and
+    // progress displays in the middle of its bands.
+    for (QSize StoredSize : {QSize(37, 21), QSize(83, 77)}) {
+        const QByteArray Stored = MakeJPEG(PhotoPattern(StoredSize.width(), StoredSize.height(), 3));
+        for (int O = 1; O <= 8; ++O)
+            for (bool Big : {false, true})
+                for (const char* Ext : {"jpg", "jpeg"})
+                    for (int Ratio : {100, 25}) {
+                        if (Ratio != 100 && QLatin1String(Ext) != QLatin1String("jpg"))
+                            continue;  // the picture object decodes at full size
+                        SCOPED_TRACE(testing::Message() << StoredSize.width() << " x " << StoredSize.height() << ", " << O
+                                                        << (Big ? " MM " : " II ") << Ext << " " << Ratio);
+                        const QString Path = Files.Write(QStringLiteral("o%1.%2").arg(O).arg(QLatin1String(Ext)),
+                                                         WithExif(Stored, MakeExif(O, Big)));
+                        TPictora C(nullptr);
+                        C.SetScaleRatio(Interval100(Ratio));
+                        C.SetShowProgress(O % 2 == 0);
+                        QImage Expected = Loaded(C, Path);
+                        EXPECT_EQ(C.LastLoadReport().StoredOrientation, O) << "found, not applied";
+                        EXPECT_FALSE(C.LastLoadReport().Oriented);
+                        OrientImage(Expected, O);
+                        C.SetAutoOrient(true);
+                        const QImage Upright = Loaded(C, Path);
+                        EXPECT_EQ(Upright, Expected);
+                        EXPECT_EQ(C.LastLoadReport().StoredOrientation, O);
+                        EXPECT_EQ(C.LastLoadReport().Oriented, O > 1);
+                        if (O == 6 && StoredSize == QSize(37, 21))
+                            EXPECT_EQ(Upright.size(), QSize(Ratio == 100 ? 21 : 6, Ratio == 100 ? 37 : 10));
+                    }
+    }
     // A broken Exif block is no failure: the picture as stored.
+    const QByteArray Stored = MakeJPEG(PhotoPattern(37, 21, 3));
     QByteArray Broken = MakeExif(6, false);
     Broken[10] = char(0x7F);
     const QString Path = Files.Write(QStringLiteral("broken.jpg"), WithExif(Stored, Broken));

@@ -1,10 +1,15 @@
 // Turning pictures upright: every orientation on odd sizes against Qt's own
-// mirror and rotation, with one thread and with all.
+// mirror and rotation, with one thread and with all; bands of rows turned
+// while decoding against the whole-picture turn.
 #include "platform/Orientation.h"
 #include "platform/Parallel.h"
 
 #include <QTransform>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 using namespace pictora;
 
@@ -55,4 +60,31 @@ TEST(Orientation, EveryOrientationMatchesQt)
             }
     }
     SetParallelThreadCount(Saved);
+}
+
+// Bands of stored rows put in their upright places, as a decoder does, give
+// the picture OrientImage makes, whatever the band height (partial blocks of
+// 4 x 4 pixels at both edges included).
+TEST(Orientation, ScatteredBandsMatchOrientImage)
+{
+    // 61 x 36 turned sideways has 16-byte aligned rows: the streamed stores.
+    for (auto [W, H] : {std::pair(1, 1), std::pair(7, 3), std::pair(37, 21), std::pair(61, 36), std::pair(130, 67)})
+        for (int Band : {1, 3, 8, 16, 32})
+            for (int O = 0; O <= 9; ++O) {
+                SCOPED_TRACE(testing::Message() << W << " x " << H << ", bands of " << Band << ", " << O);
+                const QImage S = Pattern(W, H);
+                QImage Expected = S.copy();
+                OrientImage(Expected, O);
+                QImage Image(UprightSize(S.size(), O), QImage::Format_RGB32);
+                Image.fill(0);
+                const TUprightTarget Target{Image.bits(), Image.bytesPerLine(), W, H, O};
+                std::vector<uint32_t> Rows(size_t(W) * Band);
+                for (int Top = 0; Top < H; Top += Band) {
+                    const int Count = std::min(Band, H - Top);
+                    for (int J = 0; J < Count; ++J)
+                        std::memcpy(&Rows[size_t(J) * W], S.constScanLine(Top + J), size_t(W) * 4);
+                    ScatterOrientedRows(Target, Rows.data(), Top, Count);
+                }
+                EXPECT_EQ(Image, Expected);
+            }
 }
