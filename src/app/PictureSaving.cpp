@@ -2,7 +2,7 @@
 
 #include "control/Pictora.h"
 #include "jpeg/JPEGBitmap.h"
-#include "jpeg/JPEGWriter.h"
+#include "jpeg/PictureWriter.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -43,25 +43,6 @@ bool IsWritablePictureExtension(const QString& Extension)
     return !Extension.isEmpty() && QImageWriter::supportedImageFormats().contains(Extension.toLatin1());
 }
 
-namespace {
-
-// The file's bytes, encoded as the extension names.
-void EncodePicture(TBitmap& Bitmap, const QString& Ext, const TJPEGMetadata& Meta, TStream& Stream)
-{
-    if (Ext == u"jpg" || Ext == u"jpeg") {
-        WriteJPEG(Stream, Bitmap.Image(), JPEGSaveQuality, Meta);
-    } else if (Ext == u"bmp") {
-        // Not virtual: a TJPEGBitmap read from a ".jpeg" file is written as a
-        // bitmap here.
-        Bitmap.TBitmap::SaveToStream(Stream);
-    } else {
-        TQtImageBitmap Other(Ext.toLatin1());
-        Other.Assign(&Bitmap);
-        Other.SaveToStream(Stream);
-    }
-}
-
-}  // namespace
 
 void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetadata& Meta)
 {
@@ -76,7 +57,7 @@ void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetad
     // Encoded in memory first: nothing touches the disk unless the encoder
     // succeeded.
     TMemoryStream Encoded;
-    EncodePicture(Bitmap, Ext, Meta, Encoded);
+    WritePictureAs(Bitmap, Ext, Encoded, JPEGSaveQuality, Meta);
 
     QSaveFile File(FileName);
     // Never write in place: a failure must not leave half a picture.

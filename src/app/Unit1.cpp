@@ -68,22 +68,6 @@ QString LoadFilter()
         .arg(Graphic.join(u';'));
 }
 
-// What went wrong, in the words of the exception; empty when it says nothing.
-QString FailureReason(const std::exception_ptr& Failure)
-{
-    try {
-        std::rethrow_exception(Failure);
-    } catch (const Exception& E) {
-        return E.Message();
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory");
-    } catch (const std::exception& E) {
-        return QString::fromLocal8Bit(E.what());
-    } catch (...) {
-    }
-    return {};
-}
-
 }  // namespace
 
 // The resource is compiled into a static library: register it explicitly
@@ -457,7 +441,7 @@ void TForm1::LoadReduced(const QString& FileName, int Denominator)
 void TForm1::ReportLoadFailure(const QString& FileName, const std::exception_ptr& Failure)
 {
     QString Text = QStringLiteral("Error reading ") + FileName;
-    if (const QString Reason = FailureReason(Failure); !Reason.isEmpty())
+    if (const QString Reason = ExceptionMessage(Failure); !Reason.isEmpty())
         Text += u'\n' + Reason;
     MessageDlg(Text, mtWarning, mbOK, 0);
 }
@@ -600,7 +584,7 @@ bool TForm1::SavePicture(const QString& FileName)
         WritePictureFile(Result, FileName, FSavedMetadata);
     } catch (...) {
         QString Text = QStringLiteral("Error saving ") + FileName;
-        if (const QString Reason = FailureReason(std::current_exception()); !Reason.isEmpty())
+        if (const QString Reason = ExceptionMessage(std::current_exception()); !Reason.isEmpty())
             Text += u'\n' + Reason;
         MessageDlg(Text, mtError, mbOK, 0);
         return false;
@@ -635,7 +619,7 @@ void TForm1::CopyClick(QObject*)
         QGuiApplication::clipboard()->setImage(FullSizePicture());
     } catch (...) {
         QString Text = QStringLiteral("Error copying the picture");
-        if (const QString Reason = FailureReason(std::current_exception()); !Reason.isEmpty())
+        if (const QString Reason = ExceptionMessage(std::current_exception()); !Reason.isEmpty())
             Text += u'\n' + Reason;
         MessageDlg(Text, mtError, mbOK, 0);
     }

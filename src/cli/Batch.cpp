@@ -38,20 +38,7 @@ QString FormatProgress(int Done, int Total, double ElapsedSeconds, int Columns)
     return u'[' + QString(Filled, u'#') + QString(BarCells - Filled, u'.') + u']' + Tail;
 }
 
-QString CurrentExceptionMessage()
-{
-    try {
-        throw;
-    } catch (const Exception& E) {
-        return E.Message();
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory");
-    } catch (const std::exception& E) {
-        return QString::fromLocal8Bit(E.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
+QString CurrentExceptionMessage() { return ExceptionMessage(std::current_exception()); }
 
 void PrintWarnings(std::ostream& Errors, const QString& Name, const QStringList& Warnings)
 {

@@ -2,7 +2,7 @@
 
 #include "cli/OutputFiles.h"
 #include "jpeg/JPEGBitmap.h"
-#include "jpeg/JPEGWriter.h"
+#include "jpeg/PictureWriter.h"
 #include "platform/Classes.h"
 #include "platform/ContentSniffing.h"
 #include "platform/FileNames.h"
@@ -15,11 +15,6 @@ namespace pictora::cli {
 TLoadOptions LoadOptionsOf(const TCliOptions& O)
 {
     return {O.ScaleRatio, O.BlockSmoothing, O.AutoOrient, O.ColorManagement};
-}
-
-bool IsJPEGExtension(const QString& Extension)
-{
-    return Extension.compare(u"jpg", Qt::CaseInsensitive) == 0 || Extension.compare(u"jpeg", Qt::CaseInsensitive) == 0;
 }
 
 void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options)
@@ -50,28 +45,6 @@ TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control)
     return OutputMetadata(ReadJPEGMetadataFile(Input), Control.LastLoadReport());
 }
 
-void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality, const TJPEGMetadata& Meta)
-{
-    if (Bitmap.Empty())
-        throw EInvalidGraphic(QStringLiteral("The picture is empty"));
-    const QString Ext = Extension.toLower();
-    if (IsJPEGExtension(Ext)) {
-        // Without metadata these are TJPEGBitmap's bytes at that quality.
-        if (Meta.Empty())
-            SaveJPEG(Bitmap, Stream, Quality);
-        else
-            WriteJPEG(Stream, Bitmap.Image(), Quality, Meta);
-    } else if (Ext == u"bmp") {
-        // Not virtual: a TJPEGBitmap read from a ".jpeg" file must still be
-        // written as a bitmap here.
-        Bitmap.TBitmap::SaveToStream(Stream);
-    } else {
-        TQtImageBitmap Other(Ext.toLatin1());
-        Other.Assign(&Bitmap);
-        Other.SaveToStream(Stream);
-    }
-}
-
 void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)
 {
     const QString Ext = FileExtension(FileName);
@@ -82,7 +55,7 @@ void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, cons
     TAtomicFile File(FileName);
     {
         TFileStream Stream(File.TempName(), fmCreate);
-        WritePicture(Bitmap, Ext, Stream, Quality, Meta);
+        WritePictureAs(Bitmap, Ext, Stream, Quality, Meta);
     }
     File.Commit();
 }

@@ -5,6 +5,7 @@
 #include "cli/CliOptions.h"
 #include "control/Pictora.h"
 #include "jpeg/JPEGBitmap.h"
+#include "jpeg/PictureWriter.h"
 #include "jpeg/JPEGMetadata.h"
 
 #include <QString>
@@ -36,9 +37,6 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
 // header of a JPEG input cannot be read.
 TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control);
 
-// True for the extensions written as JPEG ("jpg", "jpeg", any case).
-bool IsJPEGExtension(const QString& Extension);
-
 // Writes Bitmap to FileName in the format its extension names: ".jpg" and
 // ".jpeg" through TJPEGBitmap's encoder at Quality (1..100) with Meta's
 // segments (quality 85 and no metadata give TJPEGBitmap's own bytes), ".bmp"
@@ -48,10 +46,5 @@ bool IsJPEGExtension(const QString& Extension);
 // and the stream's or encoder's errors.
 void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality = JPEGSaveQuality,
                      const TJPEGMetadata& Meta = {});
-
-// The same bytes SavePictureFile writes for Extension ("jpg", "bmp", "png"...),
-// into Stream.
-void WritePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality = JPEGSaveQuality,
-                  const TJPEGMetadata& Meta = {});
 
 }  // namespace pictora::cli

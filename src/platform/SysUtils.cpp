@@ -1,5 +1,7 @@
 #include "platform/SysUtils.h"
 
+#include <new>
+
 namespace pictora {
 
 Exception::Exception(QString Message) : FMessage(std::move(Message)), FUtf8(FMessage.toUtf8()) {}
@@ -7,6 +9,21 @@ Exception::Exception(QString Message) : FMessage(std::move(Message)), FUtf8(FMes
 EFOpenError::EFOpenError(const QString& FileName, const QString& Reason)
     : EStreamError(QStringLiteral("Can't open %1: %2").arg(FileName, Reason)), FFileName(FileName), FReason(Reason)
 {
+}
+
+QString ExceptionMessage(const std::exception_ptr& Failure)
+{
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const Exception& E) {
+        return E.Message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& E) {
+        return QString::fromLocal8Bit(E.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error");
 }
 
 QString ExtractFileExt(const QString& FileName)

@@ -59,6 +59,11 @@ PICTORA_EXCEPTION(EFCreateError, EStreamError);          // a file could not be 
 // Linux a dot in a folder name is therefore no extension.
 PICTORA_EXPORT QString ExtractFileExt(const QString& FileName);
 
+// The readable message of a failure, for a user or a report: an Exception's
+// Message(), "Out of memory" for std::bad_alloc, what() of another standard
+// exception, "Unknown error" for anything else.
+PICTORA_EXPORT QString ExceptionMessage(const std::exception_ptr& Failure);
+
 // Largest picture the library accepts: its 32-bit bitmap must fit in 1 GiB.
 // Every decoder checks a declared size against this before allocating.
 constexpr int64_t MaxBitmapBytes = int64_t(1) << 30;
