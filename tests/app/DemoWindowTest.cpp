@@ -68,11 +68,29 @@ TWindowRun RunInXvfb(const QString& Name, const QStringList& Arguments = {})
     // search at a number of its own.
     static int Runs = 0;
     const int FirstDisplay = 100 + int((QCoreApplication::applicationPid() * 8 + Runs++) % 800);
-    Run.start(QStringLiteral("xvfb-run"),
-              QStringList{"-a", "-n", QString::number(FirstDisplay), "-s", QStringLiteral("-screen 0 %1x%2x24").arg(ScreenWidth).arg(ScreenHeight), "sh",
-                          QStringLiteral(PICTORA_DEMO_WINDOW_SCRIPT), QStringLiteral(PICTORA_DEMO_PROGRAM), Prefix} +
-                  Arguments);
-    const bool Finished = Run.waitForFinished(90000);
+    auto StartOn = [&](int Display) {
+        Run.start(QStringLiteral("xvfb-run"),
+                  QStringList{"-a", "-n", QString::number(Display), "-s",
+                              QStringLiteral("-screen 0 %1x%2x24").arg(ScreenWidth).arg(ScreenHeight), "sh",
+                              QStringLiteral(PICTORA_DEMO_WINDOW_SCRIPT), QStringLiteral(PICTORA_DEMO_PROGRAM), Prefix} +
+                      Arguments);
+    };
+    StartOn(FirstDisplay);
+    bool Finished = Run.waitForFinished(90000);
+    // A server that two runs started on the same display at once, or one
+    // that never answered, is the machine's fault, not the program's: such a
+    // run (the script's status 4, or the program unable to reach its
+    // display) is tried once more on another display.
+    auto ServerFailed = [&] {
+        QFile Log(Prefix + ".log");
+        return Finished && (Run.exitCode() == 4 ||
+                            (Run.exitCode() == 3 && Log.open(QIODevice::ReadOnly) &&
+                             Log.readAll().contains("could not connect to display")));
+    };
+    if (ServerFailed()) {
+        StartOn(FirstDisplay + 400);
+        Finished = Run.waitForFinished(90000);
+    }
     EXPECT_TRUE(Finished) << "the window script did not finish";
     if (!Finished)
         Run.kill();

@@ -13,6 +13,18 @@ prefix=$2
 shift 2
 
 export QT_QPA_PLATFORM=xcb
+# The server may still be starting on a loaded machine: wait until it answers
+# (at most 10 seconds), so that the program does not end on a display it
+# cannot reach yet.
+i=0
+until xwininfo -root >/dev/null 2>&1; do
+    if [ $i -ge 100 ]; then
+        echo "the X server did not answer" >&2
+        exit 4
+    fi
+    sleep 0.1
+    i=$((i + 1))
+done
 "$program" "$@" >"$prefix.log" 2>&1 &
 pid=$!
 
