@@ -4,16 +4,6 @@
 
 using namespace pictora;
 
-void ApplyEffect(TPictora& Control, TEffect Effect)
-{
-    switch (Effect) {
-    case TEffect::FlipHorizontal: Control.FlipHorizontal(); break;
-    case TEffect::FlipVertical: Control.FlipVertical(); break;
-    case TEffect::Gray: Control.ToGray(); break;
-    case TEffect::Invert: Control.Invert(); break;
-    }
-}
-
 void ApplyEffects(TPictora& Control, const std::vector<TEffect>& Effects)
 {
     for (TEffect Effect : Effects)

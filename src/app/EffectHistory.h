@@ -4,14 +4,11 @@
 // is loaded.
 #pragma once
 
+#include "control/PictoraEffect.h"
+
 #include <vector>
 
-namespace pictora { class TPictora; }
-
-enum class TEffect { FlipHorizontal, FlipVertical, Gray, Invert };
-
-// Runs Effect on Control's picture (the control's own effect method).
-void ApplyEffect(pictora::TPictora& Control, TEffect Effect);
+using TEffect = pictora::TEffect;
 // Runs every effect of Effects on Control, first to last.
 void ApplyEffects(pictora::TPictora& Control, const std::vector<TEffect>& Effects);
 

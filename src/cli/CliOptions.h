@@ -2,6 +2,7 @@
 // from the arguments, and the help texts that describe it.
 #pragma once
 
+#include "control/PictoraEffect.h"
 #include "platform/SysUtils.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ namespace pictora::cli {
 
 enum class TCommand { None, Adjust, Effect, Histogram, Convert, Info };
 
-enum class TEffect { Invert, Gray, FlipHorizontal, FlipVertical };
+using TEffect = pictora::TEffect;
 
 // Exit statuses of the tool.
 constexpr int ExitSuccess = 0;

@@ -31,14 +31,7 @@ void ApplyOperation(TPictora& Control, const TCliOptions& O)
 {
     switch (O.Command) {
     case TCommand::Adjust: Control.AdjustColors(int16_t(O.Saturation), int16_t(O.Contrast), int16_t(O.Brightness)); break;
-    case TCommand::Effect:
-        switch (O.Effect) {
-        case TEffect::Invert: Control.Invert(); break;
-        case TEffect::Gray: Control.ToGray(); break;
-        case TEffect::FlipHorizontal: Control.FlipHorizontal(); break;
-        case TEffect::FlipVertical: Control.FlipVertical(); break;
-        }
-        break;
+    case TCommand::Effect: ApplyEffect(Control, O.Effect); break;
     default: break;  // convert: the picture as loaded
     }
 }

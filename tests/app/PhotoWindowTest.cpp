@@ -23,25 +23,6 @@ using namespace jpegtest;
 
 namespace {
 
-// The profile of a space whose red and green primaries are swapped: pixels
-// converted from it come out with red and green exchanged.
-QByteArray SwappedProfile()
-{
-    return QColorSpace(QPointF(0.3127, 0.3290), QPointF(0.30, 0.60), QPointF(0.64, 0.33), QPointF(0.15, 0.06),
-                       QColorSpace::TransferFunction::SRgb)
-        .iccProfile();
-}
-
-// Jpeg with Width x Height declared in its baseline frame header; the data
-// stays that of the real, smaller picture.
-QByteArray WithDeclaredSize(QByteArray Jpeg, int Width, int Height, uint8_t Sof = 0xC0)
-{
-    const qsizetype At = FindMarker(Jpeg, Sof);
-    Jpeg[At + 5] = char(Height >> 8), Jpeg[At + 6] = char(Height & 0xFF);
-    Jpeg[At + 7] = char(Width >> 8), Jpeg[At + 8] = char(Width & 0xFF);
-    return Jpeg;
-}
-
 class PhotoWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -113,7 +94,7 @@ TEST_F(PhotoWindow, ColourProfilesAreApplied)
 {
     const QByteArray Plain = MakeJPEG(Solid(24, 16, {200, 60, 30}), {JCS_RGB, JCS_UNKNOWN, 1, 1, false, 0, 100});
     const QRgb In = Stored(Write("plain.jpg", Plain)).pixel(3, 3);
-    Load(Write("swapped.jpg", WithIcc(Plain, SwappedProfile())));
+    Load(Write("swapped.jpg", WithIcc(Plain, RedGreenSwappedSpace().iccProfile())));
     const QRgb Out = Form->FullSizePicture().pixel(3, 3);
     EXPECT_NEAR(qRed(Out), qGreen(In), 2);
     EXPECT_NEAR(qGreen(Out), qRed(In), 2);
@@ -217,7 +198,7 @@ TEST_F(PhotoWindow, ASavedJPEGKeepsTheInputsMetadata)
     } Cases[] = {
         {"portrait.jpg", Dressed(6, {}), false},
         {"upright.jpg", Dressed(1, {}), false},
-        {"converted.jpg", Dressed(8, SwappedProfile()), false},
+        {"converted.jpg", Dressed(8, RedGreenSwappedSpace().iccProfile()), false},
         {"unusable profile.jpg", Dressed(3, Unusable), true},
         {"no RGB profile.jpg", Dressed(3, NotRGB), false},
     };

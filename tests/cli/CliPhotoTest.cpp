@@ -111,8 +111,7 @@ TEST_F(CliPhoto, ColourProfileConvertedAndDroppedOrKept)
     QImage Solid(24, 16, QImage::Format_RGB32);
     Solid.fill(qRgb(200, 60, 30));
     const QByteArray Plain = MakeJPEG(Solid, {});
-    const QColorSpace Swapped(QPointF(0.3127, 0.3290), QPointF(0.30, 0.60), QPointF(0.64, 0.33), QPointF(0.15, 0.06),
-                              QColorSpace::TransferFunction::SRgb);
+    const QColorSpace Swapped = jpegtest::RedGreenSwappedSpace();
     ASSERT_TRUE(Swapped.isValid());
     QByteArray Gray = QColorSpace(QColorSpace::SRgb).iccProfile();
     Gray.replace(16, 4, "GRAY");

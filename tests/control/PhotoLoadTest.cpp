@@ -94,8 +94,7 @@ TEST(PhotoLoad, ColourProfilesConvertToSRGB)
     const TPixels Pixels = Solid(24, 16, {200, 60, 30});
     const QByteArray Plain = MakeJPEG(Pixels, {JCS_RGB, JCS_UNKNOWN, 1, 1, false, 0, 100});
     const QColorSpace Srgb(QColorSpace::SRgb);
-    const QColorSpace Swapped(QPointF(0.3127, 0.3290), QPointF(0.30, 0.60), QPointF(0.64, 0.33), QPointF(0.15, 0.06),
-                              QColorSpace::TransferFunction::SRgb);
+    const QColorSpace Swapped = RedGreenSwappedSpace();
     ASSERT_TRUE(Swapped.isValid());
     TPictora C(nullptr);
     const QImage Stored = Loaded(C, Files.Write("plain.jpg", Plain));

@@ -8,6 +8,7 @@
 #include "platform/Graphics.h"
 
 #include <QByteArray>
+#include <QColorSpace>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -167,13 +168,28 @@ inline QByteArray WithScans(const QByteArray& Jpeg, int Scans)
     return Out + Jpeg.mid(End);
 }
 
-// Jpeg with 65500 x 65500 declared in its frame header (marker Sof: 0xC0
+// Jpeg with Width x Height declared in its frame header (marker Sof: 0xC0
 // baseline, 0xC2 progressive); the data stays that of the real picture.
-inline QByteArray WithHugeDeclaredSize(QByteArray Jpeg, uint8_t Sof = 0xC0)
+inline QByteArray WithDeclaredSize(QByteArray Jpeg, int Width, int Height, uint8_t Sof = 0xC0)
 {
     const qsizetype At = FindMarker(Jpeg, Sof);
-    Jpeg[At + 5] = char(0xFF), Jpeg[At + 6] = char(0xDC), Jpeg[At + 7] = char(0xFF), Jpeg[At + 8] = char(0xDC);
+    Jpeg[At + 5] = char(Height >> 8), Jpeg[At + 6] = char(Height & 0xFF);
+    Jpeg[At + 7] = char(Width >> 8), Jpeg[At + 8] = char(Width & 0xFF);
     return Jpeg;
+}
+
+// The same with 65500 x 65500 declared.
+inline QByteArray WithHugeDeclaredSize(QByteArray Jpeg, uint8_t Sof = 0xC0)
+{
+    return WithDeclaredSize(std::move(Jpeg), 65500, 65500, Sof);
+}
+
+// A colour space whose red and green primaries are swapped: pixels converted
+// from its profile come out with red and green exchanged.
+inline QColorSpace RedGreenSwappedSpace()
+{
+    return QColorSpace(QPointF(0.3127, 0.3290), QPointF(0.30, 0.60), QPointF(0.64, 0.33), QPointF(0.15, 0.06),
+                       QColorSpace::TransferFunction::SRgb);
 }
 
 inline TPixels ParsePNM(const QByteArray& Data)

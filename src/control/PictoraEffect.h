@@ -1,0 +1,17 @@
+// The whole-picture effects of TPictora as values, for callers that keep a
+// list of them (the window's undo history, the command-line tool's options).
+#pragma once
+
+#include <pictora/pictora_export.h>
+
+namespace pictora {
+
+class TPictora;
+
+enum class TEffect { Invert, Gray, FlipHorizontal, FlipVertical };
+
+// Runs Effect on Control's picture through the control's own method
+// (Invert, ToGray, FlipHorizontal, FlipVertical).
+PICTORA_EXPORT void ApplyEffect(TPictora& Control, TEffect Effect);
+
+}  // namespace pictora
