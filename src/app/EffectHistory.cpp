@@ -39,3 +39,23 @@ void TEffectHistory::Clear()
     FApplied.clear();
     FUndone.clear();
 }
+
+bool MovesPixels(TEffect Effect)
+{
+    return Effect == TEffect::FlipHorizontal || Effect == TEffect::FlipVertical;
+}
+
+QRectF RegionBeforeEffects(const std::vector<TEffect>& Effects, QSizeF Picture, QRectF Region)
+{
+    // Flips are their own inverses and commute: only their parity counts.
+    bool Horizontal = false, Vertical = false;
+    for (TEffect Effect : Effects) {
+        Horizontal ^= Effect == TEffect::FlipHorizontal;
+        Vertical ^= Effect == TEffect::FlipVertical;
+    }
+    if (Horizontal)
+        Region.moveLeft(Picture.width() - Region.right());
+    if (Vertical)
+        Region.moveTop(Picture.height() - Region.bottom());
+    return Region;
+}

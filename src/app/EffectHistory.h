@@ -6,11 +6,19 @@
 
 #include "control/PictoraEffect.h"
 
+#include <QRectF>
+#include <QSizeF>
 #include <vector>
 
 using TEffect = pictora::TEffect;
 // Runs every effect of Effects on Control, first to last.
 void ApplyEffects(pictora::TPictora& Control, const std::vector<TEffect>& Effects);
+
+// True for the effects that move pixels to other places (the flips).
+bool MovesPixels(TEffect Effect);
+// The place in the picture before Effects of Region, a part of the picture
+// after them (Picture: the size before, which flips keep).
+QRectF RegionBeforeEffects(const std::vector<TEffect>& Effects, QSizeF Picture, QRectF Region);
 
 class TEffectHistory {
 public:
