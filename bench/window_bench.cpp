@@ -4,7 +4,8 @@
 // 1920 x 1080, and a full-size save as JPEG against "pictora adjust" of the
 // same file. Baselines measured in the same run: a copy of the preview's
 // bytes, and the command-line tool. The summary at the end gives each figure
-// against its target (5 ms and 16 ms per move; a save at most 1.3 times the
+// against its target (the first paint of a load against a plain decode;
+// 5 ms and 16 ms per move; a save at most 1.3 times the
 // tool's adjust). Viewing rows at 1920 x 1080: a slider move at 100 %, one
 // zoom step, one pan frame, the peak memory with the photo, an effect and
 // the pyramid against the 32-bit picture, and how flat a fine black-and-white
@@ -249,6 +250,52 @@ BENCHMARK(BM_PanFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFullSizeJPEG)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PictoraAdjust)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Seconds from the load call to img's first paint, and of a plain full-size
+// decode of the same file with the direct JPEG decoder; the best of Runs.
+struct TFirstPaint {
+    double Paint = 0;
+    double Decode = 0;
+};
+
+class TPaintWatch : public QObject {
+public:
+    std::chrono::steady_clock::time_point Painted;
+    bool Seen = false;
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint && !Seen) {
+            Seen = true;
+            Painted = std::chrono::steady_clock::now();
+        }
+        return false;
+    }
+};
+
+TFirstPaint MeasureFirstPaint(int Runs)
+{
+    TForm1& Form = *Bench->Form;
+    Form.resize(1920, 1080);
+    Settle();
+    TFirstPaint Best{1e9, 1e9};
+    TPaintWatch Watch;
+    Form.img->installEventFilter(&Watch);
+    for (int I = 0; I < Runs; ++I) {
+        Form.ResetClick(nullptr);
+        Watch.Seen = false;
+        const auto Start = std::chrono::steady_clock::now();
+        Form.LoadPicture(Bench->Photo);
+        if (Watch.Seen)
+            Best.Paint = std::min(Best.Paint, std::chrono::duration<double>(Watch.Painted - Start).count());
+        TPictora Plain(nullptr);
+        const auto DecodeStart = std::chrono::steady_clock::now();
+        Plain.LoadJPEGFile(Bench->Photo);
+        Best.Decode = std::min(Best.Decode,
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - DecodeStart).count());
+    }
+    Form.img->removeEventFilter(&Watch);
+    return Best;
+}
+
 // Kibibytes of a "VmRSS" or "VmHWM" line of /proc/self/status (0 if absent).
 double StatusKiB(const char* Field)
 {
@@ -307,7 +354,7 @@ double SmoothFitDeviation()
     return Worst;
 }
 
-void PrintSummary(double BaseKiB, double PeakKiB, double Deviation)
+void PrintSummary(double BaseKiB, double PeakKiB, double Deviation, const TFirstPaint& First)
 {
     // Seconds per iteration over every repetition.
     auto Get = [](const char* Name) {
@@ -316,6 +363,8 @@ void PrintSummary(double BaseKiB, double PeakKiB, double Deviation)
                                                                  : It->second.first / double(It->second.second);
     };
     std::printf("\nSummary (24-megapixel photo, one effect in force):\n");
+    std::printf("  %-32s %8.1f ms = %.2f x a plain full-size decode (%.1f ms; target at most 0.5 x)\n",
+                "first picture painted", First.Paint * 1e3, First.Paint / First.Decode, First.Decode * 1e3);
     const struct {
         const char* What;
         const char* Move;
@@ -380,8 +429,9 @@ int main(int argc, char** argv)
     const double PeakKiB = StatusKiB("VmHWM:");
 
     benchmark::RunSpecifiedBenchmarks();
+    const TFirstPaint First = MeasureFirstPaint(3);
     const double Deviation = SmoothFitDeviation();
-    PrintSummary(BaseKiB, PeakKiB, Deviation);
+    PrintSummary(BaseKiB, PeakKiB, Deviation, First);
     State.Form.reset();
     Bench = nullptr;
     benchmark::Shutdown();

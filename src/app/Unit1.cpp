@@ -463,6 +463,9 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
     TBitmap Previous;
     Previous.Assign(&FSource);  // shares the pixels
     const bool WasFitted = FFitMode;
+    const bool Preview = WorthAQuickPreview(FileName);
+    if (Preview)
+        ShowQuickPreview(FileName);
     try {
         const int Denominator = LoadIntoTemp(FileName);
         TBitmap* Loaded = temp->Picture()->Bitmap();
@@ -492,6 +495,12 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
             FSource.Assign(&Previous);
             FPyramid.Build(FSource.Image());
             FFitMode = WasFitted;
+        }
+        // img shows the picture before the quick preview again.
+        if (Preview) {
+            for (TPictora* Control : {img, original})
+                Control->SetOverSize(FFitMode);
+            ShowEffects();
         }
     }
     UpdateStatus();

@@ -277,6 +277,10 @@ private:
     // The picture shown in original at its size for the current view.
     void RenderView(const TBitmap& Source, const TPyramid& Pyramid, TBitmap& Out);
     void RefreshView();
+    // Shows FileName decoded at 1/8 scale and fitted in img while the full
+    // decode runs, when it is a large JPEG and 1/8 has at least half the
+    // pixels the fit needs.
+    void ShowQuickPreview(const QString& FileName);
     bool PictureEvent(QEvent* Event);
     void UpdateTitle();
     void WriteZoomText();

@@ -1,7 +1,9 @@
 // TForm1's browsing through a folder (skipping what cannot be read, stopping
 // at the ends), the question about unsaved edits, and the recent pictures.
 #include "app/FolderBrowsing.h"
+#include "app/Real48.h"
 #include "app/Unit1.h"
+#include "jpeg/JPEGFit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,4 +107,40 @@ void TForm1::RebuildRecentMenu()
         connect(Item, &QAction::triggered, this, [this, Path] { LoadPicture(Path); });
     }
     FRecentMenu->setEnabled(!FSettings.Recent.isEmpty());
+}
+
+void TForm1::ShowQuickPreview(const QString& FileName)
+{
+    TPictora Quick(nullptr);
+    Quick.SetAutoOrient(temp->AutoOrient());
+    Quick.SetColorManagement(temp->ColorManagement());
+    Quick.SetScaleRatio(Interval100(ScaleRatioForDenominator(8)));
+    try {
+        Quick.LoadJPEGFile(FileName);
+    } catch (...) {
+        return;  // the full load reports what is wrong
+    }
+    const QImage& Small = Quick.Picture()->Bitmap()->Image();
+    if (Small.isNull())
+        return;
+    const TFittedSize Fit = FitPictureSize(original->Width(), original->Height(), Small.width() * 8, Small.height() * 8);
+    const QSize Size(Fit.Width, Fit.Height);
+    if (Size.width() > 2 * Small.width())
+        return;  // too coarse: the full picture comes soon enough
+    TBitmap Shown;
+    if (Size.width() <= Small.width()) {
+        TPyramid Levels;
+        Levels.Build(Small);
+        Shown.FromQImage(Levels.Render(Small, QRectF(0, 0, Small.width(), Small.height()), Size));
+    } else {
+        // A little short of the fitted size: smoothly enlarged for the moment
+        // the full decode takes.
+        Shown.FromQImage(Small.scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    for (TPictora* Control : {img, original})
+        Control->SetOverSize(true);
+    img->Picture()->SetBitmap(&Shown);
+    if (const TAdjustment A = SliderAmounts(); !A.IsNone())
+        img->AdjustColors(A.Saturation, A.Contrast, A.Brightness);
+    img->repaint();
 }
