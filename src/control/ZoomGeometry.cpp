@@ -63,7 +63,10 @@ double ClampedCentre(double Centre, double Area, double Picture, double Scale)
 void VisibleSpan(double Centre, int Area, int Picture, double Scale, int& From, int& To, double& Start,
                  double& Length)
 {
-    const double Left = Area / 2.0 - Centre * Scale;  // where picture coordinate 0 lands
+    // Where picture coordinate 0 lands, on a whole screen pixel: at 100 %
+    // every screen pixel then shows one picture pixel whole, and a flipped
+    // picture shows the same pixels mirrored.
+    const double Left = std::round(Area / 2.0 - Centre * Scale);
     From = std::clamp(int(std::lround(Left)), 0, Area);
     To = std::clamp(int(std::lround(Left + Picture * Scale)), From, Area);
     Start = std::clamp((From - Left) / Scale, 0.0, double(Picture));

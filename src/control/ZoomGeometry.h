@@ -44,7 +44,9 @@ TZoomView Panned(const TZoomView& View, QPointF Delta);
 TZoomView Clamped(const TZoomView& View, QSizeF Area, QSizeF Picture);
 
 // What a view shows: Region of the picture (picture pixels) drawn into Dest
-// (area pixels, whole pixels, inside the area). Empty for an empty picture.
+// (area pixels, whole pixels, inside the area). The picture's origin is
+// placed on a whole screen pixel (within half a pixel of the view). Empty
+// for an empty picture.
 struct TViewPart {
     QRectF Region;
     QRect Dest;

@@ -330,3 +330,35 @@ TEST_F(WindowView, TheStatusLineElidesAndAMissingFileGivesItsReason)
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains("No such file or directory")) << Messages[0].toStdString();
 }
+
+// Zoomed, the flips show the part of the flipped picture the view points
+// at; undoing them brings the part back.
+TEST_F(WindowView, FlipsWhileZoomedShowTheFlippedPicturesPart)
+{
+    const QImage Source = Placed(900, 700);
+    Form->LoadPicture(Bmp("placed.bmp", Source));
+    Form->ZoomTo(1.0);
+    Form->PanBy(QPointF(300, 200));  // towards the top-left corner
+    const QSize Area = Form->PictureArea();
+    const auto Expected = [&](const QImage& Picture) {
+        const QPointF First = PicturePointAt(Form->View(), QSizeF(Area), QPointF(0.5, 0.5));
+        return Picture.copy(QRect(int(First.x()), int(First.y()), Area.width(), Area.height()));
+    };
+    const QImage Before = Shown();
+    EXPECT_EQ(Before, Expected(Source));
+    const struct {
+        QAction* Item;
+        QImage Picture;
+    } Steps[] = {
+        {Form->FlipHorizontal1, Source.mirrored(true, false)},
+        {Form->Flipvertical1, Source.mirrored(true, true)},
+        {Form->Invert1, [&] { QImage I = Source.mirrored(true, true); I.invertPixels(); return I; }()},
+    };
+    for (const auto& S : Steps) {
+        S.Item->trigger();
+        EXPECT_EQ(Shown(), Expected(S.Picture)) << S.Item->text().toStdString();
+    }
+    for (int I = 0; I < 3; ++I)
+        Form->Undo1->trigger();
+    EXPECT_EQ(Shown(), Before);
+}
