@@ -280,6 +280,8 @@ TAdjustment TForm1::SliderAmounts() const
 
 void TForm1::RedrawGraphs()
 {
+    if (FHoldGraphs)
+        return;
     ++FGraphRedraws;
     // Each paint box draws its graph of img's current picture in its paint
     // handler; repainting now draws both before this returns.

@@ -286,6 +286,7 @@ private:
     void WriteZoomText();
 
     TPyramid FPyramid;  // halvings of FSource
+    bool FHoldGraphs = false;  // a view change draws the graphs once, at its end
     bool FFitMode = true;
     TZoomView FView;
     bool FFullScreen = false;

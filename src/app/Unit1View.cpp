@@ -311,11 +311,15 @@ void TForm1::RenderView(const TBitmap& Source, const TPyramid& Pyramid, TBitmap&
 
 void TForm1::RefreshView()
 {
+    // Rendering, adjusting and the effects would each draw the graphs.
+    FHoldGraphs = true;
     try {
         ShowSource();
     } catch (...) {
         ShowWarnings({ExceptionMessage(std::current_exception())});
     }
+    FHoldGraphs = false;
+    RedrawGraphs();
     WriteZoomText();
 }
 
