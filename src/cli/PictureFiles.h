@@ -37,6 +37,11 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
 // header of a JPEG input cannot be read.
 TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control);
 
+// Warnings about content a reader accepts without a word: an XBM file whose
+// data ends before the last row ("the file ends early (N of M bytes of
+// pixels)"). Empty for everything else.
+QStringList ContentWarnings(const QString& FileName);
+
 // Writes Bitmap to FileName in the format its extension names: ".jpg" and
 // ".jpeg" through TJPEGBitmap's encoder at Quality (1..100) with Meta's
 // segments (quality 85 and no metadata give TJPEGBitmap's own bytes), ".bmp"
