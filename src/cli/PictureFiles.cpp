@@ -3,6 +3,7 @@
 #include "cli/OutputFiles.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/PictureWriter.h"
+#include "platform/BmpCodec.h"
 #include "platform/Classes.h"
 #include "platform/ContentSniffing.h"
 #include "platform/FileNames.h"
@@ -56,6 +57,7 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
     Control.SetBlockSmoothing(Options.BlockSmoothing);
     Control.SetAutoOrient(Options.AutoOrient);
     Control.SetColorManagement(Options.ColorManagement);
+    TakeBmpWarnings();  // none of an earlier file's
     try {
         Control.LoadImageFileQuietly(FileName);
     } catch (const Exception&) {
@@ -105,13 +107,15 @@ QString XBMShortfall(const QByteArray& Text)
 
 QStringList ContentWarnings(const QString& FileName)
 {
+    QStringList Warnings = TakeBmpWarnings();
     if (SniffPictureFile(FileName) != "xbm")
-        return {};
+        return Warnings;
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly) || File.size() > (64 << 20))
-        return {};
-    const QString Shortfall = XBMShortfall(File.readAll());
-    return Shortfall.isEmpty() ? QStringList() : QStringList{Shortfall};
+        return Warnings;
+    if (const QString Shortfall = XBMShortfall(File.readAll()); !Shortfall.isEmpty())
+        Warnings << Shortfall;
+    return Warnings;
 }
 
 void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)

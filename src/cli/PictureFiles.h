@@ -37,9 +37,10 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
 // header of a JPEG input cannot be read.
 TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control);
 
-// Warnings about content a reader accepts without a word: an XBM file whose
-// data ends before the last row ("the file ends early (N of M bytes of
-// pixels)"). Empty for everything else.
+// Warnings about content the readers worked around, after FileName was
+// loaded: the BMP reader's (a pixel offset into the colour table), and an XBM
+// file whose data ends before the last row ("the file ends early (N of M
+// bytes of pixels)"), which Qt's reader accepts without a word.
 QStringList ContentWarnings(const QString& FileName);
 
 // Writes Bitmap to FileName in the format its extension names: ".jpg" and
