@@ -1,6 +1,6 @@
 // What an adversarial user tries: a report or graph named like an input,
-// names that are not UTF-8, FIFOs, a process limit, a full disk and the
-// temporaries of killed runs. One table: each row prepares its folder, runs
+// names that are not UTF-8, FIFOs, too many scans, a process limit, a full
+// disk, library messages and the temporaries of killed runs. One table: each row prepares its folder, runs
 // the real program and checks that nothing was lost and nothing hung.
 #include "CliTestUtil.h"
 
@@ -295,6 +295,66 @@ void StaleTemporariesAreRemoved(CliRobust& T)
     EXPECT_EQ(FilesIn(T.Path("out")), Expected);
 }
 
+// Defect 9: what libpng prints belongs to its file, in input order.
+void LibraryMessagesAreTheFilesWarnings(CliRobust& T)
+{
+    QImage Image = PatternImage(40, 30);
+    ASSERT_TRUE(Image.save(T.Path("good.png")));
+    QByteArray Damaged = ReadFile(T.Path("good.png"));
+    const qsizetype Data = Damaged.indexOf("IDAT");
+    ASSERT_GT(Data, 0);
+    Damaged[Data + 10] = char(Damaged[Data + 10] ^ 0xFF);
+    WriteFile(T.Path("bad.png"), Damaged);
+    WriteFile(T.Path("short.png"), ReadFile(T.Path("good.png")).left(Data + 20));
+    const TRun R = RunPictora({"convert", "bad.png", "short.png", "good.png", "-d", "out", "-j", "2", "-q",
+                               "--report", "r.jsonl"},
+                              T.Dir.path());
+    EXPECT_EQ(R.Status, 1);
+    const QStringList Lines = R.Err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(Lines.size(), 4) << R.Err.toStdString();
+    EXPECT_TRUE(Lines[0].startsWith("pictora: bad.png: warning: libpng error: ")) << R.Err.toStdString();
+    EXPECT_TRUE(Lines[1].startsWith("pictora: bad.png: ")) << R.Err.toStdString();
+    EXPECT_TRUE(Lines[2].startsWith("pictora: short.png: warning: libpng error: ")) << R.Err.toStdString();
+    EXPECT_TRUE(Lines[3].startsWith("pictora: short.png: ")) << R.Err.toStdString();
+    EXPECT_TRUE(T.Record("r.jsonl", 0).contains("\"warnings\":[\"libpng error: ")) << T.Record("r.jsonl", 0).constData();
+}
+
+// Defect 5: a JPEG over the scan cap is refused from its markers, before the
+// decoder works through the scans.
+void TooManyScansRefusedBeforeDecoding(CliRobust& T)
+{
+    TJPEGOptions Progressive;
+    Progressive.Progressive = true;
+    const QByteArray File = MakeJPEG(PatternImage(64, 48), Progressive);
+    // The scans, each its SOS segment and entropy-coded data.
+    std::vector<QByteArray> Scans;
+    qsizetype At = 2, End = 0;
+    while (At + 4 <= File.size() && uint8_t(File[At + 1]) != 0xD9) {
+        const int Length = uint8_t(File[At + 2]) << 8 | uint8_t(File[At + 3]);
+        qsizetype Next = At + 2 + Length;
+        if (uint8_t(File[At + 1]) == 0xDA) {
+            while (!(uint8_t(File[Next]) == 0xFF && File[Next + 1] != 0 && (uint8_t(File[Next + 1]) & 0xF8) != 0xD0))
+                ++Next;
+            Scans.push_back(File.mid(At, Next - At));
+        }
+        At = End = Next;
+    }
+    ASSERT_GT(Scans.size(), 1u);
+    const QByteArray Last = Scans.back();
+    for (const auto& [Name, Count] : {std::pair{"many.jpg", 501}, std::pair{"cap.jpg", 500}}) {
+        QByteArray Copy = File.left(End);
+        for (int i = int(Scans.size()); i < Count; ++i)
+            Copy += Last;
+        WriteFile(T.Path(Name), Copy + File.mid(End));
+    }
+    const TRun R = RunPictora({"convert", "many.jpg", "cap.jpg", "-d", "out", "-q"}, T.Dir.path());
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_TRUE(R.Err.contains("pictora: many.jpg: JPEG image has too many scans (more than 500)")) << R.Err.toStdString();
+    // At the cap it loads (its repeated scans are warned about).
+    EXPECT_FALSE(R.Err.contains("cap.jpg: JPEG image has too many scans")) << R.Err.toStdString();
+    EXPECT_EQ(FilesIn(T.Path("out")), QStringList{"cap.jpg"});
+}
+
 const TRobustCase Cases[] = {
     {"ReportNamedAsTheInput", 1, ReportNamedAsTheInput},
     {"ReportNamedLikeAPictureInTheFolder", 1, ReportNamedLikeAPictureInTheFolder},
@@ -303,8 +363,10 @@ const TRobustCase Cases[] = {
     {"NonUTF8NamesInAFolder", 2, NonUTF8NamesInAFolder},
     {"NonUTF8NamesOnTheCommandLineAndInALists", 2, NonUTF8NamesOnTheCommandLineAndInALists},
     {"FIFOsAreRefused", 4, FIFOsAreRefused},
+    {"TooManyScansRefusedBeforeDecoding", 5, TooManyScansRefusedBeforeDecoding},
     {"ProcessLimit", 7, ProcessLimit},
     {"WriteErrorsNameTheOutput", 8, WriteErrorsNameTheOutput},
+    {"LibraryMessagesAreTheFilesWarnings", 9, LibraryMessagesAreTheFilesWarnings},
     {"StaleTemporariesAreRemoved", 10, StaleTemporariesAreRemoved},
 };
 
