@@ -78,8 +78,18 @@ int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
             RemoveStaleTemporaries(QFileInfo(O.GraphFile).absolutePath());
         }
         const TOpenInput In(Input);
-        CheckMegapixels(In.Path(), O.MaxMegapixels);
-        CheckScans(In.Path());
+        {
+            // The header readers may speak too.
+            TLibraryMessages Messages;
+            try {
+                CheckMegapixels(In.Path(), O.MaxMegapixels);
+                CheckScans(In.Path());
+            } catch (...) {
+                PrintWarnings(Errors, Input, Messages.Take());
+                throw;
+            }
+            PrintWarnings(Errors, Input, Messages.Take());
+        }
         auto Control = std::make_unique<TPictora>(nullptr);
         LoadAndWarn(*Control, In, Input, LoadOptionsOf(O), Errors);
         if (!O.GraphFile.isEmpty()) {
@@ -185,12 +195,10 @@ void DescribeJPEG(const QString& Input, QString& Lines, QJsonObject& Json)
     Json.insert(QStringLiteral("comments"), Comments);
 }
 
-// The size of a picture that is not JPEG: from its header when the format
-// tells it there (the reader does not decode), else as the control loads it.
-QSize OtherPictureSize(const TCliOptions& O, const TOpenInput& In, const QString& Input, std::ostream& Errors)
+// The size of a picture that is not JPEG as the control loads it: for a
+// format whose header does not tell it.
+QSize LoadedSize(const TCliOptions& O, const TOpenInput& In, const QString& Input, std::ostream& Errors)
 {
-    if (const std::optional<QSize> Size = DeclaredSize(In.Path()); Size && Size->width() > 0 && Size->height() > 0)
-        return *Size;
     CheckMegapixels(In.Path(), O.MaxMegapixels);
     auto Control = std::make_unique<TPictora>(nullptr);
     LoadAndWarn(*Control, In, Input, LoadOptionsOf(O), Errors);
@@ -200,25 +208,43 @@ QSize OtherPictureSize(const TCliOptions& O, const TOpenInput& In, const QString
 void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, std::ostream& Errors)
 {
     const TOpenInput In(Input);
-    // By content, as the other commands load it: a JPEG named ".bmp" is
-    // described as JPEG, a BMP named ".jpg" as BMP.
-    const QByteArray Sniffed = SniffPictureFile(In.Path());
     QString Lines = Input + u'\n';
     QJsonObject Json;
-    if (Sniffed == "jpg") {
+    QByteArray Sniffed;
+    std::optional<QSize> Size;
+    {
+        // Headers only; what their readers print is the file's warning.
+        TLibraryMessages Messages;
+        auto Warn = [&] {
+            QStringList Warnings = Messages.Take();
+            for (QString& W : Warnings)
+                W = In.Named(W);
+            PrintWarnings(Errors, Input, Warnings);
+        };
         try {
-            DescribeJPEG(In.Path(), Lines, Json);
+            // By content, as the other commands load it: a JPEG named ".bmp"
+            // is described as JPEG, a BMP named ".jpg" as BMP.
+            Sniffed = SniffPictureFile(In.Path());
+            if (Sniffed == "jpg") {
+                DescribeJPEG(In.Path(), Lines, Json);
+                Json.insert(QStringLiteral("input"), Input);
+            } else {
+                Size = DeclaredSize(In.Path());
+            }
         } catch (const Exception& E) {
+            Warn();
             throw Exception(In.Named(E.Message()));
         }
-        Json.insert(QStringLiteral("input"), Input);
-    } else {
-        const QSize Size = OtherPictureSize(O, In, Input, Errors);
+        Warn();
+    }
+    if (Sniffed != "jpg") {
+        if (!Size || Size->width() <= 0 || Size->height() <= 0)
+            Size = LoadedSize(O, In, Input, Errors);
         // Content nothing recognises was read by its extension.
         const QString Format = PictureFormatName(Sniffed.isEmpty() ? FileExtension(Input) : QString::fromLatin1(Sniffed));
-        Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(Size.width()).arg(Size.height());
+        Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(Size->width()).arg(Size->height());
         Lines += QStringLiteral("  format: %1\n").arg(Format);
-        Json = InfoJson(Input, Format, Size.width(), Size.height());
+        Json = InfoJson(Input, Format, Size->width(), Size->height());
     }
     if (O.Json)
         Out << JsonLine(Json).toStdString() << std::flush;

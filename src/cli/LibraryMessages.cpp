@@ -31,6 +31,7 @@ TLibraryMessages::TLibraryMessages()
             ::close(FCapture);
         FSaved = FCapture = -1;
     }
+    FOuter = Active;
     Active = this;
 }
 
@@ -39,7 +40,7 @@ TLibraryMessages::~TLibraryMessages() { Restore(); }
 void TLibraryMessages::Restore()
 {
     if (Active == this)
-        Active = nullptr;
+        Active = FOuter;
     if (FSaved < 0)
         return;
     std::fflush(stderr);

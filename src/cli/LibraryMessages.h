@@ -12,8 +12,9 @@ namespace pictora::cli {
 // While one exists, what is written to the process's standard error (file
 // descriptor 2) and Qt's warnings are kept; Take() ends the capture and gives
 // them as lines, each once, in their order. One at a time per process, on
-// the thread that works on the file. Output of the tool itself must not be
-// written meanwhile.
+// the thread that works on the file; captures nest (the inner one takes what
+// comes while it lasts). Output of the tool itself must not be written
+// meanwhile.
 class TLibraryMessages {
 public:
     TLibraryMessages();
@@ -28,6 +29,7 @@ private:
     int FSaved = -1;
     int FCapture = -1;
     QStringList FQtMessages;
+    TLibraryMessages* FOuter = nullptr;
     friend bool KeepQtMessage(QtMsgType, const QString&);
 };
 
