@@ -40,9 +40,10 @@ std::string Text(const QString& S) { return Shown(S); }
 // Loads FileName into Control and prints the load's warnings, after a failed
 // load too (before its error).
 // The load's warnings, the libraries' messages and what the content shows, under the input's name.
-QStringList LoadWarnings(TPictora& Control, const TOpenInput& In, TLibraryMessages& Messages, bool Loaded)
+QStringList LoadWarnings(TPictora& Control, const TOpenInput& In, TLibraryMessages& Messages, bool Loaded,
+                         QStringList Warnings)
 {
-    QStringList Warnings = Control.LastLoadWarnings();
+    AddWarnings(Warnings, Control.LastLoadWarnings());
     AddWarnings(Warnings, Messages.Take());
     if (Loaded)
         AddWarnings(Warnings, ContentWarnings(In.Path()));
@@ -51,22 +52,23 @@ QStringList LoadWarnings(TPictora& Control, const TOpenInput& In, TLibraryMessag
     return Warnings;
 }
 
-// Loads the opened input into Control and prints the load's warnings, after
-// a failed load too (before its error, which names the input).
+// Loads the opened input into Control and prints the load's warnings after
+// Earlier ones (the header readers'), each once, after a failed load too
+// (before its error, which names the input).
 void LoadAndWarn(TPictora& Control, const TOpenInput& In, const QString& Name, const TLoadOptions& Options,
-                 std::ostream& Errors)
+                 std::ostream& Errors, const QStringList& Earlier = {})
 {
     TLibraryMessages Messages;
     try {
         LoadPictureFile(Control, In.Path(), Options);
     } catch (const Exception& E) {
-        PrintWarnings(Errors, Name, LoadWarnings(Control, In, Messages, false));
+        PrintWarnings(Errors, Name, LoadWarnings(Control, In, Messages, false, Earlier));
         throw Exception(In.Named(E.Message()));
     } catch (...) {
-        PrintWarnings(Errors, Name, LoadWarnings(Control, In, Messages, false));
+        PrintWarnings(Errors, Name, LoadWarnings(Control, In, Messages, false, Earlier));
         throw;
     }
-    PrintWarnings(Errors, Name, LoadWarnings(Control, In, Messages, true));
+    PrintWarnings(Errors, Name, LoadWarnings(Control, In, Messages, true, Earlier));
 }
 
 int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
@@ -78,8 +80,8 @@ int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
             RemoveStaleTemporaries(QFileInfo(O.GraphFile).absolutePath());
         }
         const TOpenInput In(Input);
+        QStringList HeaderWarnings;  // the header readers may speak too
         {
-            // The header readers may speak too.
             TLibraryMessages Messages;
             try {
                 CheckMegapixels(In.Path(), O.MaxMegapixels);
@@ -88,10 +90,10 @@ int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
                 PrintWarnings(Errors, Input, Messages.Take());
                 throw;
             }
-            PrintWarnings(Errors, Input, Messages.Take());
+            HeaderWarnings = Messages.Take();
         }
         auto Control = std::make_unique<TPictora>(nullptr);
-        LoadAndWarn(*Control, In, Input, LoadOptionsOf(O), Errors);
+        LoadAndWarn(*Control, In, Input, LoadOptionsOf(O), Errors, HeaderWarnings);
         if (!O.GraphFile.isEmpty()) {
             TBitmap Graph;
             DrawGraphBitmap(*Control, O.GraphKind, O.Cumulative, O.GraphWidth, O.GraphHeight, Graph);
@@ -197,11 +199,12 @@ void DescribeJPEG(const QString& Input, QString& Lines, QJsonObject& Json)
 
 // The size of a picture that is not JPEG as the control loads it: for a
 // format whose header does not tell it.
-QSize LoadedSize(const TCliOptions& O, const TOpenInput& In, const QString& Input, std::ostream& Errors)
+// (The megapixel check has nothing to go by then: the header gave no size.)
+QSize LoadedSize(const TCliOptions& O, const TOpenInput& In, const QString& Input, std::ostream& Errors,
+                 const QStringList& HeaderWarnings)
 {
-    CheckMegapixels(In.Path(), O.MaxMegapixels);
     auto Control = std::make_unique<TPictora>(nullptr);
-    LoadAndWarn(*Control, In, Input, LoadOptionsOf(O), Errors);
+    LoadAndWarn(*Control, In, Input, LoadOptionsOf(O), Errors, HeaderWarnings);
     return QSize(Control->Picture()->Width(), Control->Picture()->Height());
 }
 
@@ -212,14 +215,14 @@ void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, st
     QJsonObject Json;
     QByteArray Sniffed;
     std::optional<QSize> Size;
+    QStringList HeaderWarnings;
     {
         // Headers only; what their readers print is the file's warning.
         TLibraryMessages Messages;
-        auto Warn = [&] {
-            QStringList Warnings = Messages.Take();
-            for (QString& W : Warnings)
+        auto Take = [&] {
+            HeaderWarnings = Messages.Take();
+            for (QString& W : HeaderWarnings)
                 W = In.Named(W);
-            PrintWarnings(Errors, Input, Warnings);
         };
         try {
             // By content, as the other commands load it: a JPEG named ".bmp"
@@ -232,14 +235,17 @@ void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, st
                 Size = DeclaredSize(In.Path());
             }
         } catch (const Exception& E) {
-            Warn();
+            Take();
+            PrintWarnings(Errors, Input, HeaderWarnings);
             throw Exception(In.Named(E.Message()));
         }
-        Warn();
+        Take();
     }
+    if (Sniffed != "jpg" && (!Size || Size->width() <= 0 || Size->height() <= 0))
+        Size = LoadedSize(O, In, Input, Errors, HeaderWarnings);
+    else
+        PrintWarnings(Errors, Input, HeaderWarnings);
     if (Sniffed != "jpg") {
-        if (!Size || Size->width() <= 0 || Size->height() <= 0)
-            Size = LoadedSize(O, In, Input, Errors);
         // Content nothing recognises was read by its extension.
         const QString Format = PictureFormatName(Sniffed.isEmpty() ? FileExtension(Input) : QString::fromLatin1(Sniffed));
         Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(Size->width()).arg(Size->height());
