@@ -172,6 +172,10 @@ void TFolderCommands::SetConfirmTrash(bool Value)
 void TFolderCommands::Follow(const QString& FileName)
 {
     const bool HasFile = !FileName.isEmpty();
+    if (HasFile && FileName != FFollowed) {
+        FFollowed = FileName;
+        FNext.Prepare(FileName, {FWindow.temp->AutoOrient(), FWindow.temp->ColorManagement()});
+    }
     for (QAction* Item : {TrashItem, RenameItem, CopyToItem, MoveToItem, SlideshowItem})
         Item->setEnabled(HasFile);
     // The start-up picture has no folder: the strip waits for a file.

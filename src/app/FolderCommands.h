@@ -6,6 +6,9 @@
 // Settings (toggles, interval, confirmation, last folder) are remembered.
 #pragma once
 
+#include "app/NextPicture.h"
+
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -55,8 +58,15 @@ public:
     // Starts the slideshow from the picture shown; null when there is none.
     TSlideshow* StartSlideshow(bool FullScreen = true);
 
-    // Brings the strip and the panel up to date with the window's picture.
+    // Brings the strip and the panel up to date with the window's picture,
+    // and starts decoding the next picture ahead after a load.
     void Follow(const QString& FileName);
+    // The picture of FileName when it was decoded ahead (see TNextPicture).
+    bool TakeDecodedAhead(const QString& FileName, QImage& Image, pictora::TJPEGLoadReport& Report)
+    {
+        return FNext.Take(FileName, Image, Report);
+    }
+    TNextPicture& DecodedAhead() { return FNext; }
 
 private:
     void CreateItems();
@@ -75,4 +85,6 @@ private:
     QDockWidget* FStripDock = nullptr;
     QDockWidget* FPanelDock = nullptr;
     QPointer<TSlideshow> FSlideshow;
+    TNextPicture FNext;
+    QString FFollowed;  // the file the next picture was prepared after
 };

@@ -405,6 +405,13 @@ void TForm1::Loadpicture2Click(QObject*)
 
 int TForm1::LoadIntoTemp(const QString& FileName)
 {
+    // Going forward: the picture may be decoded already.
+    QImage Ahead;
+    TJPEGLoadReport AheadReport;
+    if (Folder && Folder->TakeDecodedAhead(FileName, Ahead, AheadReport)) {
+        temp->AdoptDecodedPicture(Ahead, AheadReport);
+        return 1;
+    }
     // 0 (too large at every scale) goes the ordinary way, which refuses it
     // with the reason.
     const int Denominator = WindowScaleDenominator(FileName);

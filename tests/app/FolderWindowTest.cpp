@@ -107,9 +107,9 @@ TEST_F(FolderWindow, TheStripFollowsTheFolderInBrowsingOrder)
     emit Strip().itemClicked(Strip().item(3));
     EXPECT_EQ(Form->FileName(), Ten);
     EXPECT_EQ(Strip().CurrentFile(), Ten);
-    Form->NextpictureClick(Form);  // nothing after the last one
+    Form->NextpictureClick(Form.get());  // nothing after the last one
     EXPECT_EQ(Strip().currentRow(), 3);
-    Form->PreviouspictureClick(Form);
+    Form->PreviouspictureClick(Form.get());
     EXPECT_EQ(Strip().CurrentFile(), Nine);
 
     Form->Folder->ThumbnailsItem->trigger();
@@ -294,4 +294,27 @@ TEST_F(FolderWindow, TheInformationPanelLeavesOutMissingFields)
     ASSERT_GE(Shown.size(), 6);
     EXPECT_EQ(Shown[0].Value, QStringLiteral("photo 9.jpg"));
     EXPECT_TRUE(Labels(Shown).contains(QStringLiteral("Picture/Format")));
+}
+
+// After a load the next JPEG is decoded ahead; going forward takes it, with
+// the same pixels and report as a load of its own.
+TEST_F(FolderWindow, TheNextPictureIsDecodedAhead)
+{
+    Form->LoadPicture(Nine);
+    TNextPicture& Ahead = Form->Folder->DecodedAhead();
+    EXPECT_EQ(Ahead.Prepared(), Ten);
+    ASSERT_TRUE(RunEventsUntil([&] { return Ahead.Finished(); }, 10000));
+    Form->NextpictureClick(Form.get());
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Form->FileName(), Ten);
+    EXPECT_TRUE(Ahead.Prepared().isEmpty()) << "nothing after the last picture";
+    const QImage Taken = Form->Source().Image();
+    Form->PreviouspictureClick(Form.get());
+    Form->NextpictureClick(Form.get());  // decoded ahead again, taken again
+    TPictora Plain(nullptr);
+    Plain.SetAutoOrient(true);
+    Plain.SetColorManagement(true);
+    Plain.LoadImageFile(Ten);
+    EXPECT_EQ(Taken, Plain.Picture()->Bitmap()->Image());
+    EXPECT_EQ(Form->Source().Image(), Taken);
 }

@@ -1,0 +1,234 @@
+// A folder of photos: thumbnails made for the strip with an empty cache and
+// with a filled one, the peak memory while making them, the longest time the
+// GUI thread went without handling events meanwhile, and going forward to a
+// 24-megapixel picture that was decoded ahead. Each figure is a ratio to a
+// baseline measured in the same run (one full decode of the same file), or,
+// for the GUI thread, milliseconds; the target is printed beside it.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/folder_bench [COUNT]
+//
+// COUNT (default 200) is the number of 12-megapixel JPEGs in the folder.
+#include "app/FolderCommands.h"
+#include "app/ThumbnailStrip.h"
+#include "app/Unit1.h"
+#include "jpeg/DirectLoader.h"
+#include "jpeg/JPEGRegistration.h"
+#include "jpeg/JPEGBitmap.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace pictora;
+
+namespace {
+
+// Sky, ground and noise: content that compresses like a photo.
+QImage MakePhoto(int Width, int Height)
+{
+    QImage Image(Width, Height, QImage::Format_RGB32);
+    uint32_t State = 7;
+    for (int Y = 0; Y < Height; ++Y) {
+        QRgb* Row = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+        for (int X = 0; X < Width; ++X) {
+            State = State * 1664525u + 1013904223u;
+            const int N = int(State >> 28) - 8;
+            const bool Sky = Y < Height / 2 + (X % 997) / 8;
+            const int R = Sky ? 90 + 100 * Y / Height : 60 + (X * 7 + Y * 3) % 60;
+            const int G = Sky ? 140 + 60 * Y / Height : 110 + (X ^ Y) % 50;
+            const int B = Sky ? 230 - 40 * Y / Height : 50 + (X + Y) % 30;
+            Row[X] = qRgb(std::clamp(R + N, 0, 255), std::clamp(G + N, 0, 255), std::clamp(B + N, 0, 255));
+        }
+    }
+    return Image;
+}
+
+void WriteJPEGFile(const QImage& Image, const QString& Path)
+{
+    TBitmap Bitmap;
+    Bitmap.FromQImage(Image);
+    TFileStream Out(Path, fmCreate);
+    SaveJPEG(Bitmap, Out, 90);
+}
+
+double MillisecondsOf(const std::function<void()>& Work)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    Work();
+    return Clock.nsecsElapsed() / 1e6;
+}
+
+// The best of three full-size decodes of Path (the bitmap is the decoder's).
+double FullDecode(const QString& Path)
+{
+    double Best = 1e300;
+    for (int I = 0; I < 3; ++I) {
+        TBitmap Bitmap;
+        Best = std::min(Best, MillisecondsOf([&] {
+                            DecodeJPEGFile(Path, {}, [&]() -> TBitmap& { return Bitmap; });
+                        }));
+    }
+    return Best;
+}
+
+long StatusKiB(const char* Field)
+{
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    while (std::getline(Status, Line))
+        if (Line.rfind(Field, 0) == 0)
+            return std::stol(Line.substr(std::strlen(Field)));
+    return -1;
+}
+
+// Resets the peak resident size to the current one (Linux 4.0 and later).
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Watches the GUI thread: a zero-time timer fires whenever the event loop
+// is free, and the longest gap between two firings is kept.
+struct TGapWatch {
+    QTimer Timer;
+    QElapsedTimer Clock;
+    double Last = 0, Longest = 0;
+    TGapWatch()
+    {
+        Timer.setInterval(0);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            const double Now = Clock.nsecsElapsed() / 1e6;
+            Longest = std::max(Longest, Now - Last);
+            Last = Now;
+        });
+        Clock.start();
+        Timer.start();
+    }
+};
+
+bool RunUntil(const std::function<bool()>& Done, int Seconds)
+{
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Done() && Clock.elapsed() < Seconds * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return Done();
+}
+
+void Row(const char* Name, double Value, double Target, const char* Unit = "")
+{
+    std::printf("%-78s %8.3f%s  (target <= %g%s) %s\n", Name, Value, Unit, Target, Unit,
+                Value <= Target ? "ok" : "MISSED");
+}
+
+int CountArrived(TThumbnailStrip& Strip, int Upto)
+{
+    int N = 0;
+    for (int I = 0; I < Upto; ++I)
+        N += Strip.HasThumbnail(I);
+    return N;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    RegisterJPEGFileFormats();
+    SetMessageDlgHook([](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(Msg));
+        return mrOk;
+    });
+    const int Count = argc > 1 ? std::max(16, std::atoi(argv[1])) : 200;
+    QTemporaryDir Work;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(Work.filePath(QStringLiteral("cache"))));
+    const QString Folder = Work.filePath(QStringLiteral("photos"));
+    QDir().mkpath(Folder);
+
+    // One 12-megapixel photo, copied: each copy is a file of its own to the
+    // cache and the makers.
+    std::fprintf(stderr, "making %d photos of 4000 x 3000...\n", Count);
+    const QString First = Folder + QStringLiteral("/photo 1.jpg");
+    WriteJPEGFile(MakePhoto(4000, 3000), First);
+    for (int I = 2; I <= Count; ++I)
+        QFile::copy(First, Folder + QStringLiteral("/photo %1.jpg").arg(I));
+    const double Decode12 = FullDecode(First);
+    std::printf("one full decode, 12 MP: %.1f ms\n", Decode12);
+
+    const int Screenful = 15;
+    const long Before = StatusKiB("VmRSS:");
+    ResetPeak();
+    double FirstScreen = 0, All = 0, Gap = 0;
+    {
+        TThumbnailStrip Strip;
+        Strip.resize(Screenful * (TThumbnailStrip::ThumbnailSide + 4 + 2 * Strip.spacing()), Strip.height());
+        Strip.show();
+        TGapWatch Watch;
+        QElapsedTimer Clock;
+        Clock.start();
+        Strip.ShowFolderOf(First);
+        RunUntil([&] { return CountArrived(Strip, Screenful) == Screenful; }, 600);
+        FirstScreen = Clock.nsecsElapsed() / 1e6;
+        RunUntil([&] { return CountArrived(Strip, Count) == Count; }, 1800);
+        All = Clock.nsecsElapsed() / 1e6;
+        Gap = Watch.Longest;
+    }
+    const long Peak = StatusKiB("VmHWM:");
+    double Cached = 0;
+    {
+        TThumbnailStrip Strip;
+        Strip.resize(Screenful * (TThumbnailStrip::ThumbnailSide + 4 + 2 * Strip.spacing()), Strip.height());
+        Strip.show();
+        QElapsedTimer Clock;
+        Clock.start();
+        Strip.ShowFolderOf(First);
+        RunUntil([&] { return CountArrived(Strip, Screenful) == Screenful; }, 600);
+        Cached = Clock.nsecsElapsed() / 1e6;
+    }
+
+    // Going forward to a 24-megapixel picture decoded ahead.
+    const QString Big = Work.filePath(QStringLiteral("big"));
+    QDir().mkpath(Big);
+    WriteJPEGFile(MakePhoto(6000, 4000), Big + QStringLiteral("/a.jpg"));
+    QFile::copy(Big + QStringLiteral("/a.jpg"), Big + QStringLiteral("/b.jpg"));
+    const double Decode24 = FullDecode(Big + QStringLiteral("/b.jpg"));
+    double Forward = 0;
+    {
+        TForm1 Form;
+        Form.show();
+        Form.LoadPicture(Big + QStringLiteral("/a.jpg"));
+        RunUntil([&] { return Form.Folder->DecodedAhead().Finished(); }, 60);
+        Forward = MillisecondsOf([&] {
+            Form.NextpictureClick(&Form);
+            QCoreApplication::processEvents();
+        });
+    }
+
+    std::printf("\n%d photos of 12 MP; thumbnails of at most 128 pixels\n", Count);
+    Row("empty cache: first screenful (15) shown / one full 12 MP decode", FirstScreen / Decode12, 1.5);
+    Row("empty cache: all thumbnails made / as many full decodes", All / (Count * Decode12), 0.15);
+    Row("filled cache: first screenful shown / one full decode", Cached / Decode12, 0.2);
+    Row("next picture shown after Right, 24 MP, decoded ahead / one full decode", Forward / Decode24, 0.1);
+    Row("peak memory while making the thumbnails / one 12 MP picture (32-bit)",
+        (Peak - Before) * 1024.0 / (4000.0 * 3000 * 4), 3);
+    Row("longest time the GUI thread went without events while they were made", Gap, 16, " ms");
+    std::printf("(times: first screenful %.0f ms, all %.0f ms, cached screenful %.0f ms, forward %.0f ms, "
+                "24 MP decode %.0f ms)\n",
+                FirstScreen, All, Cached, Forward, Decode24);
+    return 0;
+}
