@@ -45,9 +45,11 @@ TFolderCommands::TFolderCommands(TForm1& Window) : QObject(&Window), FWindow(Win
     setObjectName(QStringLiteral("FolderCommands"));
     CreateDocks();
     CreateItems();
+    // As remembered; nothing is written until the user changes it.
     const QSettings Settings;
-    SetThumbnailsShown(Settings.value(ThumbnailsKey, true).toBool());
-    SetInformationShown(Settings.value(InformationKey, false).toBool());
+    const QSignalBlocker QuietThumbnails(ThumbnailsItem), QuietInformation(InformationItem);
+    ThumbnailsItem->setChecked(Settings.value(ThumbnailsKey, false).toBool());
+    InformationItem->setChecked(Settings.value(InformationKey, false).toBool());
     connect(&Window, &TForm1::PictureLoaded, this, &TFolderCommands::Follow);
     connect(FStrip, &TThumbnailStrip::PictureChosen, &Window, [this](const QString& FileName) {
         if (FileName != FWindow.FileName())
@@ -91,7 +93,7 @@ void TFolderCommands::CreateItems()
     MoveToItem = FileItem(QStringLiteral("&Move to..."), {});
     TrashItem = FileItem(QStringLiteral("Move to &trash"), Qt::Key_Delete);
     File->insertSeparator(Before);
-    PrintItem = FileItem(QStringLiteral("&Print..."), QKeySequence::Print);
+    PrintItem = FileItem(QStringLiteral("Pr&int..."), QKeySequence::Print);
 
     View->addSeparator();
     ThumbnailsItem = AddItem(View, QStringLiteral("&Thumbnails"), Qt::Key_T, this);
@@ -100,7 +102,7 @@ void TFolderCommands::CreateItems()
     InformationItem->setCheckable(true);
     View->addSeparator();
     SlideshowItem = AddItem(View, QStringLiteral("&Slideshow"), Qt::Key_F5, this);
-    IntervalItem = AddItem(View, QStringLiteral("Slideshow &interval..."), {}, this);
+    IntervalItem = AddItem(View, QStringLiteral("Slideshow inter&val..."), {}, this);
 
     connect(ThumbnailsItem, &QAction::toggled, this, &TFolderCommands::SetThumbnailsShown);
     connect(InformationItem, &QAction::toggled, this, &TFolderCommands::SetInformationShown);

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,8 @@ protected:
         qputenv("XDG_CACHE_HOME", QFile::encodeName(Home.filePath(QStringLiteral("cache"))));
         qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))));
         QDir().mkpath(Home.filePath(QStringLiteral("data")));
+        // Settings of the test's own, not the user's.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Home.filePath(QStringLiteral("config")));
         QApplication::setQuitOnLastWindowClosed(false);
         PreviousHook = SetMessageDlgHook([this](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) {
             Messages.push_back(Msg);
@@ -66,6 +70,8 @@ protected:
         SetMessageDlgHook(PreviousHook);
         for (const auto& [Name, Value] : Saved)
             qputenv(Name, Value);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
     QString Write(const QString& Name, const QByteArray& Bytes) { return apptest::WriteBytes(Dir, Name, Bytes); }
@@ -116,6 +122,8 @@ TEST_F(FolderWindow, TheStripFollowsTheFolderInBrowsingOrder)
     EXPECT_FALSE(Strip().isVisible());
     Form->Folder->ThumbnailsItem->trigger();
     EXPECT_TRUE(Strip().isVisible());
+    TForm1 Again;
+    EXPECT_TRUE(Again.Folder->ThumbnailsItem->isChecked()) << "the toggle is remembered";
 }
 
 // Delete moves the file into the user's trash and shows the next picture;
