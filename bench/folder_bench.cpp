@@ -13,7 +13,10 @@
 #include "app/Unit1.h"
 #include "jpeg/DirectLoader.h"
 #include "jpeg/JPEGRegistration.h"
+#include "control/ThumbnailMaker.h"
 #include "jpeg/JPEGBitmap.h"
+#include "jpeg/JPEGMetadata.h"
+#include "jpeg/JPEGWriter.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <cstring>
 #include <functional>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -55,12 +59,32 @@ QImage MakePhoto(int Width, int Height)
     return Image;
 }
 
-void WriteJPEGFile(const QImage& Image, const QString& Path)
+// An Exif block as a camera writes it: the first directory (empty here),
+// then a second one pointing to a JPEG thumbnail.
+QByteArray CameraExif(const QByteArray& Thumbnail)
 {
-    TBitmap Bitmap;
-    Bitmap.FromQImage(Image);
+    QByteArray B("Exif\0\0II", 8);
+    const auto U16 = [&](unsigned V) { B.append(char(V & 0xFF)).append(char(V >> 8)); };
+    const auto U32 = [&](uint32_t V) { U16(V & 0xFFFF), U16(V >> 16); };
+    U16(42), U32(8);           // header, IFD0 at 8
+    U16(0), U32(14);           // IFD0: no entries, IFD1 at 14
+    U16(2);                    // IFD1: the thumbnail's offset and length
+    U16(0x0201), U16(4), U32(1), U32(14 + 2 + 24 + 4);
+    U16(0x0202), U16(4), U32(1), U32(uint32_t(Thumbnail.size()));
+    U32(0);
+    return B + Thumbnail;
+}
+
+void WriteJPEGFile(const QImage& Image, const QString& Path, bool WithExifThumbnail)
+{
+    TJPEGMetadata Meta;
+    if (WithExifThumbnail) {
+        TMemoryStream Small;
+        WriteJPEG(Small, Image.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation), 85);
+        Meta.Exif = CameraExif(QByteArray(reinterpret_cast<const char*>(Small.Memory()), qsizetype(Small.Size())));
+    }
     TFileStream Out(Path, fmCreate);
-    SaveJPEG(Bitmap, Out, 90);
+    WriteJPEG(Out, Image, 90, Meta);
 }
 
 double MillisecondsOf(const std::function<void()>& Work)
@@ -142,6 +166,70 @@ int CountArrived(TThumbnailStrip& Strip, int Upto)
     return N;
 }
 
+struct TStripRun {
+    double FirstScreen = 0, All = 0, Gap = 0, PeakBytes = 0, Processor = 0;
+};
+
+// Processor time of the whole process so far, in milliseconds: on a busy
+// machine it tells the work done from the time spent waiting for a core.
+double ProcessorMilliseconds()
+{
+    return std::clock() * 1000.0 / CLOCKS_PER_SEC;
+}
+
+constexpr int Screenful = 15;
+
+// The strip shown for First's folder, 15 thumbnails wide: until the first
+// screenful has arrived, then until all have.
+TStripRun ShowStrip(const QString& First, int Count, bool WholeFolder)
+{
+    TStripRun Run;
+    const long Before = StatusKiB("VmRSS:");
+    ResetPeak();
+    TThumbnailStrip Strip;
+    Strip.resize(Screenful * (TThumbnailStrip::ThumbnailSide + 4 + 2 * Strip.spacing()), Strip.height());
+    Strip.show();
+    TGapWatch Watch;
+    QElapsedTimer Clock;
+    Clock.start();
+    const double Processor = ProcessorMilliseconds();
+    Strip.ShowFolderOf(First);
+    RunUntil([&] { return CountArrived(Strip, Screenful) == Screenful; }, 600);
+    Run.FirstScreen = Clock.nsecsElapsed() / 1e6;
+    if (WholeFolder) {
+        RunUntil([&] { return CountArrived(Strip, Count) == Count; }, 1800);
+        Run.All = Clock.nsecsElapsed() / 1e6;
+    }
+    Run.Gap = Watch.Longest;
+    Run.Processor = ProcessorMilliseconds() - Processor;
+    Run.PeakBytes = (StatusKiB("VmHWM:") - Before) * 1024.0;
+    return Run;
+}
+
+// A folder of Count copies of one 12-megapixel photo (each copy a file of
+// its own to the cache and the makers).
+QString MakeFolder(const QString& Folder, const QImage& Photo, int Count, bool WithExifThumbnail)
+{
+    QDir().mkpath(Folder);
+    const QString First = Folder + QStringLiteral("/photo 1.jpg");
+    WriteJPEGFile(Photo, First, WithExifThumbnail);
+    for (int I = 2; I <= Count; ++I)
+        QFile::copy(First, Folder + QStringLiteral("/photo %1.jpg").arg(I));
+    return First;
+}
+
+void StripRows(const char* Kind, const TStripRun& Run, int Count, double Decode12)
+{
+    std::printf("\n%d photos of 12 MP, %s\n", Count, Kind);
+    Row("empty cache: first screenful (15) shown / one full 12 MP decode", Run.FirstScreen / Decode12, 1.5);
+    Row("empty cache: all thumbnails made / as many full decodes", Run.All / (Count * Decode12), 0.15);
+    Row("peak memory while making the thumbnails / one 12 MP picture (32-bit)",
+        Run.PeakBytes / (4000.0 * 3000 * 4), 3);
+    Row("longest time the GUI thread went without events while they were made", Run.Gap, 16, " ms");
+    std::printf("(first screenful %.0f ms, all %.0f ms; processor time of all threads %.0f ms)\n", Run.FirstScreen,
+                Run.All, Run.Processor);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -157,54 +245,26 @@ int main(int argc, char** argv)
     const int Count = argc > 1 ? std::max(16, std::atoi(argv[1])) : 200;
     QTemporaryDir Work;
     qputenv("XDG_CACHE_HOME", QFile::encodeName(Work.filePath(QStringLiteral("cache"))));
-    const QString Folder = Work.filePath(QStringLiteral("photos"));
-    QDir().mkpath(Folder);
 
-    // One 12-megapixel photo, copied: each copy is a file of its own to the
-    // cache and the makers.
-    std::fprintf(stderr, "making %d photos of 4000 x 3000...\n", Count);
-    const QString First = Folder + QStringLiteral("/photo 1.jpg");
-    WriteJPEGFile(MakePhoto(4000, 3000), First);
-    for (int I = 2; I <= Count; ++I)
-        QFile::copy(First, Folder + QStringLiteral("/photo %1.jpg").arg(I));
-    const double Decode12 = FullDecode(First);
-    std::printf("one full decode, 12 MP: %.1f ms\n", Decode12);
+    std::fprintf(stderr, "making %d photos of 4000 x 3000, twice...\n", Count);
+    const QImage Photo = MakePhoto(4000, 3000);
+    const QString Camera = MakeFolder(Work.filePath(QStringLiteral("camera")), Photo, Count, true);
+    const QString Plain = MakeFolder(Work.filePath(QStringLiteral("plain")), Photo, Count, false);
+    const double Decode12 = FullDecode(Plain);
+    double Eighth = 1e300;
+    for (int I = 0; I < 3; ++I)
+        Eighth = std::min(Eighth, MillisecondsOf([&] { MakeThumbnail(Plain, 128); }));
+    std::printf("one full decode, 12 MP: %.1f ms; one thumbnail by a 1/8 decode on one thread: %.1f ms (%.3f)\n",
+                Decode12, Eighth, Eighth / Decode12);
 
-    const int Screenful = 15;
-    const long Before = StatusKiB("VmRSS:");
-    ResetPeak();
-    double FirstScreen = 0, All = 0, Gap = 0;
-    {
-        TThumbnailStrip Strip;
-        Strip.resize(Screenful * (TThumbnailStrip::ThumbnailSide + 4 + 2 * Strip.spacing()), Strip.height());
-        Strip.show();
-        TGapWatch Watch;
-        QElapsedTimer Clock;
-        Clock.start();
-        Strip.ShowFolderOf(First);
-        RunUntil([&] { return CountArrived(Strip, Screenful) == Screenful; }, 600);
-        FirstScreen = Clock.nsecsElapsed() / 1e6;
-        RunUntil([&] { return CountArrived(Strip, Count) == Count; }, 1800);
-        All = Clock.nsecsElapsed() / 1e6;
-        Gap = Watch.Longest;
-    }
-    const long Peak = StatusKiB("VmHWM:");
-    double Cached = 0;
-    {
-        TThumbnailStrip Strip;
-        Strip.resize(Screenful * (TThumbnailStrip::ThumbnailSide + 4 + 2 * Strip.spacing()), Strip.height());
-        Strip.show();
-        QElapsedTimer Clock;
-        Clock.start();
-        Strip.ShowFolderOf(First);
-        RunUntil([&] { return CountArrived(Strip, Screenful) == Screenful; }, 600);
-        Cached = Clock.nsecsElapsed() / 1e6;
-    }
+    const TStripRun CameraRun = ShowStrip(Camera, Count, true);
+    const TStripRun PlainRun = ShowStrip(Plain, Count, true);
+    const TStripRun Cached = ShowStrip(Plain, Count, false);
 
     // Going forward to a 24-megapixel picture decoded ahead.
     const QString Big = Work.filePath(QStringLiteral("big"));
     QDir().mkpath(Big);
-    WriteJPEGFile(MakePhoto(6000, 4000), Big + QStringLiteral("/a.jpg"));
+    WriteJPEGFile(MakePhoto(6000, 4000), Big + QStringLiteral("/a.jpg"), false);
     QFile::copy(Big + QStringLiteral("/a.jpg"), Big + QStringLiteral("/b.jpg"));
     const double Decode24 = FullDecode(Big + QStringLiteral("/b.jpg"));
     double Forward = 0;
@@ -219,16 +279,12 @@ int main(int argc, char** argv)
         });
     }
 
-    std::printf("\n%d photos of 12 MP; thumbnails of at most 128 pixels\n", Count);
-    Row("empty cache: first screenful (15) shown / one full 12 MP decode", FirstScreen / Decode12, 1.5);
-    Row("empty cache: all thumbnails made / as many full decodes", All / (Count * Decode12), 0.15);
-    Row("filled cache: first screenful shown / one full decode", Cached / Decode12, 0.2);
+    StripRows("with Exif thumbnails of 160 x 120 as cameras write them", CameraRun, Count, Decode12);
+    StripRows("without Exif thumbnails (1/8 decodes)", PlainRun, Count, Decode12);
+    std::printf("\n");
+    Row("filled cache: first screenful shown / one full decode", Cached.FirstScreen / Decode12, 0.2);
     Row("next picture shown after Right, 24 MP, decoded ahead / one full decode", Forward / Decode24, 0.1);
-    Row("peak memory while making the thumbnails / one 12 MP picture (32-bit)",
-        (Peak - Before) * 1024.0 / (4000.0 * 3000 * 4), 3);
-    Row("longest time the GUI thread went without events while they were made", Gap, 16, " ms");
-    std::printf("(times: first screenful %.0f ms, all %.0f ms, cached screenful %.0f ms, forward %.0f ms, "
-                "24 MP decode %.0f ms)\n",
-                FirstScreen, All, Cached, Forward, Decode24);
+    std::printf("(cached screenful %.0f ms, forward %.0f ms, 24 MP decode %.0f ms)\n", Cached.FirstScreen, Forward,
+                Decode24);
     return 0;
 }
