@@ -74,6 +74,11 @@ TThumbnailStrip::TThumbnailStrip(QWidget* Parent) : QListWidget(Parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::NoFocus);  // the window keeps the keys for browsing
+    // Icon mode marks only an item's text as selected, and these have none:
+    // the current thumbnail gets the highlight behind it instead.
+    setStyleSheet(QStringLiteral("QListWidget::item { border: 3px solid transparent; }"
+                                 "QListWidget::item:selected { border: 3px solid palette(highlight);"
+                                 " background: palette(highlight); }"));
     setFixedHeight(ThumbnailSide + 2 * spacing() + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth() + 8);
 
     connect(&FLoader, &TThumbnailLoader::ThumbnailReady, this, &TThumbnailStrip::ShowThumbnail);
