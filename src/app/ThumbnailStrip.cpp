@@ -61,7 +61,9 @@ QIcon BrokenIcon()
 TThumbnailStrip::TThumbnailStrip(QWidget* Parent) : QListWidget(Parent)
 {
     setObjectName(QStringLiteral("ThumbnailStrip"));
-    setViewMode(QListView::IconMode);
+    // List mode in one row: uniform item sizes let it lay out a folder of
+    // thousands without asking each item for its size.
+    setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
     setWrapping(false);
     setMovement(QListView::Static);
@@ -74,8 +76,8 @@ TThumbnailStrip::TThumbnailStrip(QWidget* Parent) : QListWidget(Parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::NoFocus);  // the window keeps the keys for browsing
-    // Icon mode marks only an item's text as selected, and these have none:
-    // the current thumbnail gets the highlight behind it instead.
+    // The items have no text: the current thumbnail gets a frame and the
+    // highlight behind it.
     setStyleSheet(QStringLiteral("QListWidget::item { border: 3px solid transparent; }"
                                  "QListWidget::item:selected { border: 3px solid palette(highlight);"
                                  " background: palette(highlight); }"));
