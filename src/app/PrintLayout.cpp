@@ -74,16 +74,8 @@ bool AskPrintSize(QWidget* Parent, TPrintChoice& Choice)
 
 }  // namespace
 
-bool PrintPicture(QWidget* Parent, const QImage& Picture, QString* Reason)
+bool PrintOn(QPrinter& Printer, const QImage& Picture, const TPrintChoice& Choice, QString* Reason)
 {
-    TPrintChoice Choice;
-    if (Picture.isNull() || !AskPrintSize(Parent, Choice))
-        return false;
-    QPrinter Printer(QPrinter::HighResolution);
-    Printer.setPageOrientation(Picture.width() > Picture.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPrintDialog Dialog(&Printer, Parent);
-    if (Dialog.exec() != QDialog::Accepted)
-        return false;
     const QPageLayout Page = Printer.pageLayout();
     const TPrintPlacement Placement =
         PlacePrint(Picture.size(), Page.pageSize().size(QPageSize::Millimeter),
@@ -102,5 +94,22 @@ bool PrintPicture(QWidget* Parent, const QImage& Picture, QString* Reason)
     const QRectF& T = Placement.Target;
     Painter.setRenderHint(QPainter::SmoothPixmapTransform);
     Painter.drawImage(QRectF(T.left() * PerMm, T.top() * PerMm, T.width() * PerMm, T.height() * PerMm), Picture);
-    return Painter.end();
+    if (Painter.end())
+        return true;
+    if (Reason)
+        *Reason = QStringLiteral("The printer failed");
+    return false;
+}
+
+bool PrintPicture(QWidget* Parent, const QImage& Picture, QString* Reason)
+{
+    TPrintChoice Choice;
+    if (Picture.isNull() || !AskPrintSize(Parent, Choice))
+        return false;
+    QPrinter Printer(QPrinter::HighResolution);
+    Printer.setPageOrientation(Picture.width() > Picture.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog Dialog(&Printer, Parent);
+    if (Dialog.exec() != QDialog::Accepted)
+        return false;
+    return PrintOn(Printer, Picture, Choice, Reason);
 }

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QSizeF>
 
+class QPrinter;
 class QWidget;
 
 // What the user chose: the picture fitted to the page, or printed WidthCm
@@ -30,6 +31,11 @@ struct TPrintPlacement {
 // WidthCm wide (reduced to fit when larger), centred in it. Pixels without
 // area, or paper with no printable area, give an empty Target.
 TPrintPlacement PlacePrint(QSize Pixels, QSizeF Paper, QMarginsF Margins, const TPrintChoice& Choice);
+
+// Prints Picture on Printer (set up already: paper, margins) as Choice says,
+// on paper turned the way PlacePrint chooses. False with Reason set when the
+// printer cannot be started or fails.
+bool PrintOn(QPrinter& Printer, const QImage& Picture, const TPrintChoice& Choice, QString* Reason = nullptr);
 
 // The Print command: asks how large to print (fit or a width in cm, with the
 // last choice offered again), then shows the system's print dialog and

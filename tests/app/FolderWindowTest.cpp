@@ -18,7 +18,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTimer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -325,4 +329,47 @@ TEST_F(FolderWindow, TheNextPictureIsDecodedAhead)
     Plain.LoadImageFile(Ten);
     EXPECT_EQ(Taken, Plain.Picture()->Bitmap()->Image());
     EXPECT_EQ(Form->Source().Image(), Taken);
+}
+
+// A wide picture goes to a PDF printer on landscape paper.
+TEST(PrintLayout, PrintsOnPaperTurnedTheWayThePictureIs)
+{
+    QTemporaryDir Dir;
+    QImage Wide(300, 200, QImage::Format_RGB32);
+    Wide.fill(Qt::darkGreen);
+    for (const auto& [Picture, Landscape] : {std::pair{Wide, true}, std::pair{Wide.transformed(QTransform().rotate(90)), false}}) {
+        const QString Pdf = Dir.filePath(Landscape ? QStringLiteral("wide.pdf") : QStringLiteral("tall.pdf"));
+        QPrinter Printer(QPrinter::HighResolution);
+        Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(Pdf);
+        Printer.setPageSize(QPageSize(QPageSize::A4));
+        QString Reason;
+        ASSERT_TRUE(PrintOn(Printer, Picture, TPrintChoice{false, 12.0}, &Reason)) << Reason.toStdString();
+        const QByteArray Bytes = apptest::ReadBytes(Pdf);
+        ASSERT_TRUE(Bytes.startsWith("%PDF"));
+        // The page's size in points: A4 is 595 x 842, turned for a wide picture.
+        const qsizetype Box = Bytes.indexOf("/MediaBox");
+        ASSERT_GE(Box, 0);
+        const QList<QByteArray> Numbers =
+            Bytes.mid(Box, Bytes.indexOf(']', Box) - Box).split('[').last().simplified().split(' ');
+        ASSERT_EQ(Numbers.size(), 4);
+        EXPECT_EQ(Numbers[2].toDouble() > Numbers[3].toDouble(), Landscape) << Bytes.mid(Box, 40).toStdString();
+    }
+}
+
+// Rename offers the name with the part before the extension selected.
+TEST_F(FolderWindow, TheRenameDialogSelectsTheNameWithoutItsExtension)
+{
+    Form->LoadPicture(Nine);
+    QString Selected = QStringLiteral("no dialog");
+    QTimer::singleShot(100, [&] {
+        if (auto* Dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            if (auto* Edit = Dialog->findChild<QLineEdit*>())
+                Selected = Edit->selectedText();
+            Dialog->reject();
+        }
+    });
+    Form->Folder->RenameItem->trigger();
+    EXPECT_EQ(Selected, QStringLiteral("photo 9"));
+    EXPECT_EQ(Form->FileName(), Nine);
 }
