@@ -257,6 +257,14 @@ int main(int argc, char** argv)
     std::printf("one full decode, 12 MP: %.1f ms; one thumbnail by a 1/8 decode on one thread: %.1f ms (%.3f)\n",
                 Decode12, Eighth, Eighth / Decode12);
 
+    // The same watch with nothing to do: what the machine's other work costs
+    // the GUI thread by itself.
+    double IdleGap = 0;
+    {
+        TGapWatch Idle;
+        RunUntil([] { return false; }, 2);
+        IdleGap = Idle.Longest;
+    }
     const TStripRun CameraRun = ShowStrip(Camera, Count, true);
     const TStripRun PlainRun = ShowStrip(Plain, Count, true);
     const TStripRun Cached = ShowStrip(Plain, Count, false);
@@ -284,6 +292,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     Row("filled cache: first screenful shown / one full decode", Cached.FirstScreen / Decode12, 0.2);
     Row("next picture shown after Right, 24 MP, decoded ahead / one full decode", Forward / Decode24, 0.1);
+    std::printf("longest time the GUI thread went without events with nothing to do: %.1f ms\n", IdleGap);
     std::printf("(cached screenful %.0f ms, forward %.0f ms, 24 MP decode %.0f ms)\n", Cached.FirstScreen, Forward,
                 Decode24);
     return 0;
