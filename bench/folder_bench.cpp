@@ -124,15 +124,17 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Watches the GUI thread: a zero-time timer fires whenever the event loop
-// is free, and the longest gap between two firings is kept.
+// Watches the GUI thread: a precise 2 ms timer fires whenever the event loop
+// is free (a zero-time one would keep a core busy and slow the workers), and
+// the longest gap between two firings is kept.
 struct TGapWatch {
     QTimer Timer;
     QElapsedTimer Clock;
     double Last = 0, Longest = 0;
     TGapWatch()
     {
-        Timer.setInterval(0);
+        Timer.setTimerType(Qt::PreciseTimer);
+        Timer.setInterval(2);
         QObject::connect(&Timer, &QTimer::timeout, [this] {
             const double Now = Clock.nsecsElapsed() / 1e6;
             Longest = std::max(Longest, Now - Last);
@@ -167,7 +169,7 @@ int CountArrived(TThumbnailStrip& Strip, int Upto)
 }
 
 struct TStripRun {
-    double FirstScreen = 0, All = 0, Gap = 0, PeakBytes = 0, Processor = 0;
+    double FirstScreen = 0, All = 0, Gap = 0, PeakBytes = 0, Processor = 0, Listing = 0;
 };
 
 // Processor time of the whole process so far, in milliseconds: on a busy
@@ -194,6 +196,7 @@ TStripRun ShowStrip(const QString& First, int Count, bool WholeFolder)
     Clock.start();
     const double Processor = ProcessorMilliseconds();
     Strip.ShowFolderOf(First);
+    Run.Listing = Clock.nsecsElapsed() / 1e6;
     RunUntil([&] { return CountArrived(Strip, Screenful) == Screenful; }, 600);
     Run.FirstScreen = Clock.nsecsElapsed() / 1e6;
     if (WholeFolder) {
@@ -226,8 +229,9 @@ void StripRows(const char* Kind, const TStripRun& Run, int Count, double Decode1
     Row("peak memory while making the thumbnails / one 12 MP picture (32-bit)",
         Run.PeakBytes / (4000.0 * 3000 * 4), 3);
     Row("longest time the GUI thread went without events while they were made", Run.Gap, 16, " ms");
-    std::printf("(first screenful %.0f ms, all %.0f ms; processor time of all threads %.0f ms)\n", Run.FirstScreen,
-                Run.All, Run.Processor);
+    std::printf("(folder listed and the strip filled in %.0f ms; first screenful %.0f ms, all %.0f ms; processor "
+                "time of all threads %.0f ms)\n",
+                Run.Listing, Run.FirstScreen, Run.All, Run.Processor);
 }
 
 }  // namespace

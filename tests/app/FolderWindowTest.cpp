@@ -126,8 +126,10 @@ TEST_F(FolderWindow, TheStripFollowsTheFolderInBrowsingOrder)
     EXPECT_FALSE(Strip().isVisible());
     Form->Folder->ThumbnailsItem->trigger();
     EXPECT_TRUE(Strip().isVisible());
+    Form->Folder->SetSlideshowInterval(2500);
     TForm1 Again;
     EXPECT_TRUE(Again.Folder->ThumbnailsItem->isChecked()) << "the toggle is remembered";
+    EXPECT_EQ(Again.Folder->SlideshowInterval(), 2500);
 }
 
 // Delete moves the file into the user's trash and shows the next picture;

@@ -9,6 +9,7 @@
 #include "support/RunEvents.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -262,6 +263,21 @@ TEST_F(Thumbnails, LoaderDeliversAndCancels)
     EXPECT_TRUE(HasFailEntry(*ThumbnailKeyOfFile(Files[6])));
     for (int I = 0; I < 6; ++I)
         EXPECT_FALSE(ReadCachedThumbnail(*ThumbnailKeyOfFile(Files[I]), TThumbnailSize::Normal).isNull()) << I;
+
+    // A picture changed since: its stale entry is made again, with the new
+    // modification time.
+    const QDateTime Later = QFileInfo(Files[0]).lastModified().addSecs(120);
+    {
+        QFile Changed(Files[0]);
+        ASSERT_TRUE(Changed.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(Changed.setFileTime(Later, QFileDevice::FileModificationTime));
+    }
+    Ready.clear();
+    Loader.SetFiles({Files[0]});
+    Loader.RequestAll();
+    ASSERT_TRUE(RunEventsUntil([&] { return !Ready.empty(); }, 10000));
+    const QImage Remade(ThumbnailPath(*ThumbnailKeyOfFile(Files[0]), TThumbnailSize::Normal));
+    EXPECT_EQ(Remade.text("Thumb::MTime"), QString::number(Later.toSecsSinceEpoch()));
 
     Ready.clear();
     Loader.SetFiles(Files);
