@@ -116,7 +116,12 @@ TMadeThumbnail MakeThumbnail(const QString& FileName, int Pixels)
     const QString Format = QString::fromLatin1(SniffPictureFile(FileName));
     if (Format == u"jpg")
         return JPEGThumbnail(FileName, Pixels);
-    if (const TEmbeddedThumbnailReader Reader = EmbeddedReaderFor(Format)) {
+    // By content, or by name where no reader of this build recognises the
+    // content (HEIF without Qt's plugin).
+    TEmbeddedThumbnailReader Reader = EmbeddedReaderFor(Format);
+    if (!Reader && Format.isEmpty())
+        Reader = EmbeddedReaderFor(ExtractFileExt(FileName).mid(1).toLower());
+    if (Reader) {
         if (QImage Item = Reader(FileName); !Item.isNull())
             return {FittedTo(Item, Pixels), {}, TThumbnailSource::EmbeddedItem};
     }

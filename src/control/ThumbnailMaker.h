@@ -35,7 +35,9 @@ TMadeThumbnail MakeThumbnail(const QString& FileName, int Pixels);
 // made instead). May raise for a damaged file.
 using TEmbeddedThumbnailReader = std::function<QImage(const QString& FileName)>;
 // Registers Reader for the files whose content is Format (as the content
-// sniffer names it, lower case: "heic", "avif"); an empty Reader removes it.
+// sniffer names it, lower case: "heic", "avif"), or, when nothing in this
+// build recognises a file's content, whose extension is Format; an empty
+// Reader removes it.
 // Thread-safe; meant to be called once at start-up by the decoder's
 // registration.
 void SetEmbeddedThumbnailReader(const QString& Format, TEmbeddedThumbnailReader Reader);

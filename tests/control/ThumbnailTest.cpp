@@ -226,6 +226,17 @@ TEST_F(Thumbnails, MakersPickTheCheapestSource)
         EXPECT_EQ(Made.Image.size(), C.Size) << C.Name;
     }
 
+    // A format with a thumbnail item of its own goes to the reader registered
+    // for it (a decoder's hook); without an item, to a reduced load.
+    QImage Item(320, 200, QImage::Format_RGB32);
+    Item.fill(Qt::cyan);
+    SetEmbeddedThumbnailReader(QStringLiteral("heic"), [&](const QString&) { return Item; });
+    const TMadeThumbnail FromItem = MakeThumbnail(Write(QStringLiteral("phone.HEIC"), "ftypheic, as far as we know"), 128);
+    EXPECT_EQ(FromItem.Source, TThumbnailSource::EmbeddedItem);
+    EXPECT_EQ(FromItem.Image.size(), QSize(128, 80));
+    SetEmbeddedThumbnailReader(QStringLiteral("heic"), {});
+    EXPECT_THROW(MakeThumbnail(FFiles.filePath(QStringLiteral("phone.HEIC")), 128), std::exception);
+
     QImage Wide(1000, 250, QImage::Format_RGB32);
     Wide.fill(Qt::yellow);
     const QString Png = FFiles.filePath(QStringLiteral("wide.png"));
