@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/FolderBrowsing.h"
+#include "app/FolderCommands.h"
 #include "app/Real48.h"
 #include "jpeg/JPEGFit.h"
 #include "platform/Classes.h"
@@ -92,6 +93,7 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     setAcceptDrops(true);
     ConnectHandlers();
     PrepareGrowth();
+    Folder = new TFolderCommands(*this);
 
     LoadStartupPicture();
     adjustSize();
@@ -403,6 +405,13 @@ void TForm1::Loadpicture2Click(QObject*)
 
 int TForm1::LoadIntoTemp(const QString& FileName)
 {
+    // Going forward: the picture may be decoded already.
+    QImage Ahead;
+    TJPEGLoadReport AheadReport;
+    if (Folder && Folder->TakeDecodedAhead(FileName, Ahead, AheadReport)) {
+        temp->AdoptDecodedPicture(Ahead, AheadReport);
+        return 1;
+    }
     // 0 (too large at every scale) goes the ordinary way, which refuses it
     // with the reason.
     const int Denominator = WindowScaleDenominator(FileName);
@@ -467,12 +476,20 @@ void TForm1::LoadPicture(const QString& FileName)
             FWarnings.prepend(Notice);
         FEffects.Clear();
         ShowSource();
+        emit PictureLoaded(FFileName);
     } catch (...) {
         // Whatever went wrong, the user gets one warning and the window goes on.
         ReportLoadFailure(FileName, std::current_exception());
     }
     UpdateStatus();
     UpdateCommands();
+}
+
+void TForm1::FileRenamed(const QString& NewPath)
+{
+    FFileName = QFileInfo(NewPath).absoluteFilePath();
+    UpdateStatus();
+    emit PictureLoaded(FFileName);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* Event)

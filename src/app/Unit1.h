@@ -29,6 +29,7 @@
 using namespace pictora;
 
 class QLabel;
+class TFolderCommands;
 
 class TForm1 : public QMainWindow, public Ui_TForm1 {
     Q_OBJECT
@@ -48,6 +49,9 @@ public:
     // window).
     TOpenDialog* OpenDlg = nullptr;
     TOpenDialog* SaveDlg = nullptr;
+    // The folder commands: thumbnail strip, information panel, slideshow,
+    // trash, rename, copy and move, print (owned by the window).
+    TFolderCommands* Folder = nullptr;
 
     // Loads FileName into temp and prepares the working copies, as the Load
     // picture command does after its dialog: the new picture is shown with
@@ -80,6 +84,11 @@ public:
 
     // The file shown (empty for the start-up picture).
     const QString& FileName() const { return FFileName; }
+    // The file shown now goes by NewPath (renamed on disk); the picture and
+    // its edits stay.
+    void FileRenamed(const QString& NewPath);
+    // The picture as loaded, full size (before the sliders and effects).
+    const TBitmap& Source() const { return FSource; }
     // The effects in force, first chosen first.
     const std::vector<TEffect>& AppliedEffects() const { return FEffects.Applied(); }
 
@@ -94,6 +103,11 @@ public:
         int GraphRedraws;   // calls of RedrawGraphs
     };
     TPipelineState PipelineState() const;
+
+signals:
+    // A picture was loaded from FileName (full path) and is shown; also sent
+    // when the file shown was renamed.
+    void PictureLoaded(const QString& FileName);
 
 public slots:
     // Handlers: each takes the sending object and ignores it.

@@ -173,6 +173,10 @@ public:
     // name, whether the pixels were turned or converted (for the metadata of
     // outputs, OutputMetadata in jpeg/JPEGMetadata.h), and the warnings.
     const TJPEGLoadReport& LastLoadReport() const { return FLastLoad; }
+    // Shows Image, a picture decoded elsewhere (ahead of time, on another
+    // thread, with this control's load options), as a load would have shown
+    // it; Report becomes the last load's report.
+    void AdoptDecodedPicture(const QImage& Image, const TJPEGLoadReport& Report);
 
 protected:
     void Paint() override;

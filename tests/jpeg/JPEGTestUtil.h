@@ -352,8 +352,9 @@ inline std::vector<TBadCase> BadJPEGCases()
 }
 
 // An Exif APP1 payload whose first directory holds a width tag and the
-// orientation tag (type SHORT, count 1), in either byte order.
-inline QByteArray MakeExif(int Orientation, bool BigEndian)
+// orientation tag (type SHORT, count 1), in either byte order; with a
+// Thumbnail (JPEG data), a second directory points to it as cameras store it.
+inline QByteArray MakeExif(int Orientation, bool BigEndian, const QByteArray& Thumbnail = {})
 {
     QByteArray B("Exif\0\0", 6);
     auto U16 = [&](unsigned V) {
@@ -366,13 +367,21 @@ inline QByteArray MakeExif(int Orientation, bool BigEndian)
             U16(V & 0xFFFF), U16(V >> 16);
         }
     };
+    constexpr uint32_t Ifd1 = 8 + 30, ThumbnailData = Ifd1 + 30;  // two directories of two entries
     B.append(BigEndian ? "MM" : "II");
     U16(42);
     U32(8);  // the first directory follows the header
     U16(2);  // entries
     U16(0x0100), U16(4), U32(1), U32(640);                     // ImageWidth, LONG
     U16(0x0112), U16(3), U32(1), U16(unsigned(Orientation)), U16(0);  // Orientation, SHORT
-    U32(0);  // no next directory
+    U32(Thumbnail.isEmpty() ? 0 : Ifd1);
+    if (!Thumbnail.isEmpty()) {
+        U16(2);
+        U16(0x0201), U16(4), U32(1), U32(ThumbnailData);                 // JPEGInterchangeFormat
+        U16(0x0202), U16(4), U32(1), U32(uint32_t(Thumbnail.size()));  // its length
+        U32(0);
+        B.append(Thumbnail);
+    }
     return B;
 }
 
