@@ -89,6 +89,19 @@ void BM_Memcpy(benchmark::State& State)
     State.SetBytesProcessed(State.iterations() * DIBBytes);
 }
 
+// The baseline of the turns: one copy of the 32-bit picture.
+constexpr int64_t PictureBytes = int64_t(W) * H * 4;  // 96,000,000
+
+void BM_Memcpy32(benchmark::State& State)
+{
+    std::vector<uint8_t> From(size_t(PictureBytes), 1), To(size_t(PictureBytes), 2);
+    for (auto _ : State) {
+        std::memcpy(To.data(), From.data(), From.size());
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * PictureBytes);
+}
+
 // One public operation; Arg(0) uses the worker pool as the control does,
 // Arg(1) limits everything to the calling thread.
 void BM_Operation(benchmark::State& State, const std::function<void(TPictora&)>& Operation)
@@ -122,6 +135,8 @@ const std::vector<TOperation>& Operations()
         {"Invert", 3, [](TPictora& C) { C.Invert(); }},
         {"FlipHorizontal", 3, [](TPictora& C) { C.FlipHorizontal(); }},
         {"FlipVertical", 3, [](TPictora& C) { C.FlipVertical(); }},
+        {"RotateRight", 3, [](TPictora& C) { C.RotateRight(); }},
+        {"Rotate180", 3, [](TPictora& C) { C.Rotate180(); }},
         {"Contrast AdjustColors(0,50,0)", 3, [](TPictora& C) { C.AdjustColors(0, 50, 0); }},
         {"ToGray", 6, [](TPictora& C) { C.ToGray(); }},
         {"DrawGraph brightness", 6,
@@ -162,6 +177,7 @@ int main(int argc, char** argv)
     Fixture = new TFixture;
 
     benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Memcpy32", BM_Memcpy32)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const TOperation& Op : Operations())
         benchmark::RegisterBenchmark(Op.Name, BM_Operation, Op.Run)
             ->ArgName("threads")
@@ -192,6 +208,14 @@ int main(int argc, char** argv)
         }
         std::printf("(x memcpy: the whole method with the worker pool; 1 thread: the same on the calling "
                     "thread only; fastest repetition of each)\n");
+        // A turn works on the 32-bit picture itself, not on the 24-bit buffer.
+        const auto Copy32 = Reporter.Times.find("BM_Memcpy32/real_time");
+        const auto Turn = Reporter.Times.find("RotateRight/threads:1/real_time");
+        if (Copy32 != Reporter.Times.end() && Turn != Reporter.Times.end())
+            std::printf("RotateRight on 1 thread / memcpy of the %.0f MB 32-bit picture (%.2f ms): %.2f "
+                        "(target <= 3.0) %s\n",
+                        PictureBytes / 1e6, Copy32->second, Turn->second / Copy32->second,
+                        Turn->second / Copy32->second <= 3.0 ? "ok" : "MISSED");
     }
     delete Fixture;
     benchmark::Shutdown();

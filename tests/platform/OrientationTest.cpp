@@ -88,3 +88,19 @@ TEST(Orientation, ScatteredBandsMatchOrientImage)
                 EXPECT_EQ(Image, Expected);
             }
 }
+
+// Two upright turns in a row are the one ComposeOrientations names.
+TEST(Orientation, CompositionIsOneTurn)
+{
+    const QImage S = Pattern(7, 3);
+    for (int First = 1; First <= 8; ++First)
+        for (int Then = 1; Then <= 8; ++Then) {
+            SCOPED_TRACE(testing::Message() << First << " then " << Then);
+            QImage Twice = S.copy();
+            OrientImage(Twice, First);
+            OrientImage(Twice, Then);
+            QImage Once = S.copy();
+            OrientImage(Once, ComposeOrientations(First, Then));
+            EXPECT_EQ(Once, Twice);
+        }
+}
