@@ -35,6 +35,7 @@ namespace {
 constexpr int W = 6000, H = 4000;
 constexpr int64_t RowBytes = (3 * W + 3) & ~3;
 constexpr int64_t DIBBytes = RowBytes * H;  // 72,000,000
+constexpr int64_t PictureBytes = int64_t(W) * H * 4;  // 96,000,000, the 32-bit picture
 
 struct TFixture {
     QWidget Parent;
@@ -79,27 +80,17 @@ struct TFixture {
 
 TFixture* Fixture = nullptr;
 
-void BM_Memcpy(benchmark::State& State)
+
+// One copy of Bytes: the baseline of the operations (the 24-bit buffer) and
+// of the turns (the 32-bit picture).
+void BM_Memcpy(benchmark::State& State, int64_t Bytes)
 {
-    std::vector<uint8_t> From(size_t(DIBBytes), 1), To(size_t(DIBBytes), 2);
+    std::vector<uint8_t> From(size_t(Bytes), 1), To(size_t(Bytes), 2);
     for (auto _ : State) {
         std::memcpy(To.data(), From.data(), From.size());
         benchmark::ClobberMemory();
     }
-    State.SetBytesProcessed(State.iterations() * DIBBytes);
-}
-
-// The baseline of the turns: one copy of the 32-bit picture.
-constexpr int64_t PictureBytes = int64_t(W) * H * 4;  // 96,000,000
-
-void BM_Memcpy32(benchmark::State& State)
-{
-    std::vector<uint8_t> From(size_t(PictureBytes), 1), To(size_t(PictureBytes), 2);
-    for (auto _ : State) {
-        std::memcpy(To.data(), From.data(), From.size());
-        benchmark::ClobberMemory();
-    }
-    State.SetBytesProcessed(State.iterations() * PictureBytes);
+    State.SetBytesProcessed(State.iterations() * Bytes);
 }
 
 // One public operation; Arg(0) uses the worker pool as the control does,
@@ -176,8 +167,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Fixture = new TFixture;
 
-    benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_Memcpy32", BM_Memcpy32)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy, DIBBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Memcpy32", BM_Memcpy, PictureBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const TOperation& Op : Operations())
         benchmark::RegisterBenchmark(Op.Name, BM_Operation, Op.Run)
             ->ArgName("threads")

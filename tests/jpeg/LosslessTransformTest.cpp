@@ -17,10 +17,20 @@ using namespace jpegtest;
 
 namespace {
 
-QImage Decoded(const QByteArray& Jpeg)
+// The decoded component samples (Y, Cb, Cr, or gray in all three) held as
+// the channels of a 32-bit picture, so that OrientImage can move them. Chroma
+// is repeated, not interpolated: interpolation rounds towards one side, so a
+// mirrored picture would interpolate one level apart.
+QImage Decoded(const QByteArray& Jpeg, int Channels = 3)
 {
-    const TPixels P = PlainDecode(Jpeg, JCS_EXT_BGRX);
-    return QImage(P.Data.data(), P.Width, P.Height, P.Width * 4, QImage::Format_RGB32).copy();
+    const TPixels P = PlainDecode(Jpeg, Channels == 1 ? JCS_GRAYSCALE : JCS_YCbCr, 1, true, false);
+    QImage Image(P.Width, P.Height, QImage::Format_RGB32);
+    for (int Y = 0; Y < P.Height; ++Y)
+        for (int X = 0; X < P.Width; ++X) {
+            const uint8_t* S = P.At(X, Y);
+            Image.setPixel(X, Y, Channels == 1 ? qRgb(S[0], S[0], S[0]) : qRgb(S[0], S[1], S[2]));
+        }
+    return Image;
 }
 
 // The largest difference of one channel between two pictures of one size.
@@ -53,22 +63,23 @@ const TCoding Codings[] = {
 
 }  // namespace
 
-// Moving blocks loses nothing: the output decodes to the input's decoded
-// pixels turned. (The decoder's two-pass inverse DCT and chroma upsampling
-// round in a fixed direction, so a turned block may decode one level apart;
-// encoding again at the input's quality moves pixels by far more.)
+// Moving blocks loses nothing: the output's component samples are the
+// input's turned. (The decoder's inverse DCT works on columns, then rows,
+// rounding in between, so a transposed or mirrored block may decode one
+// level apart; encoding again at the input's quality moves samples by far
+// more.)
 TEST(LosslessTransform, OutputDecodesToTheInputTurned)
 {
     for (const TCoding& C : Codings) {
         const QByteArray Input = MakeJPEG(PhotoPattern(64, 48, C.Channels), C.Spec);
         EXPECT_EQ(ReadJPEGBlockGeometry(Input).Block, C.Block) << C.Name;
-        const QImage Source = Decoded(Input);
+        const QImage Source = Decoded(Input, C.Channels);
         for (int T = 1; T <= 8; ++T) {
             SCOPED_TRACE(testing::Message() << C.Name << ", transform " << T);
             const QByteArray Output = TransformJPEGUpright(Input, T, TEdgeBlocks::Refuse);
             QImage Expected = Source.copy();
             OrientImage(Expected, T);
-            const QImage Result = Decoded(Output);
+            const QImage Result = Decoded(Output, C.Channels);
             ASSERT_EQ(Result.size(), Expected.size());
             EXPECT_LE(LargestDifference(Result, Expected), 1);
             if (T == 1)

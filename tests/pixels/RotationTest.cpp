@@ -6,6 +6,8 @@
 #include "platform/Orientation.h"
 #include "platform/Parallel.h"
 
+#include "support/PicturePatterns.h"
+
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -15,14 +17,7 @@ using namespace pictora;
 
 namespace {
 
-QImage Pattern(int W, int H)
-{
-    QImage I(W, H, QImage::Format_RGB32);
-    for (int Y = 0; Y < H; ++Y)
-        for (int X = 0; X < W; ++X)
-            I.setPixel(X, Y, qRgb(X * 7 % 256, Y * 11 % 256, (X * 3 + Y * 5) % 256));
-    return I;
-}
+QImage Pattern(int W, int H) { return testsupport::MovedPixelsPattern(W, H); }
 
 QImage Effected(const QImage& Source, const std::vector<TEffect>& Effects)
 {
@@ -80,7 +75,7 @@ TEST(Rotation, RunsOfTurnsAndFlipsComposeIntoOneTurn)
         {{E::FlipHorizontal, E::FlipVertical}, 3},
         {{E::RotateRight, E::FlipHorizontal}, 5},
         {{E::FlipHorizontal, E::RotateRight}, 7},
-        {{E::RotateLeft, E::FlipVertical, E::RotateLeft, E::FlipHorizontal}, 1},
+        {{E::RotateLeft, E::FlipVertical, E::RotateLeft, E::FlipHorizontal}, 3},
         {{E::RotateLeft, E::Invert}, 0},
         {{E::Gray}, 0},
     };
