@@ -1,7 +1,6 @@
 #include "pixels/Rotation.h"
 
 #include "platform/Orientation.h"
-#include "platform/SysUtils.h"
 
 #include <memory>
 
@@ -9,22 +8,14 @@ namespace pictora {
 
 namespace {
 
-// Orientation is the Exif value whose upright turn is the one wanted.
+// A quarter turn (Orientation 6 or 8, the Exif values whose upright turns
+// these are) builds the turned image beside the old one, so Bitmap stays as
+// it was until the new image replaces it.
 void TurnBitmap(TBitmap* Bitmap, int Orientation)
 {
     if (!Bitmap || Bitmap->Empty())
         return;
-    // OrientImage builds a quarter-turned image beside the old one; a half
-    // turn works in place, so it gets a copy of its own first. Either way
-    // Bitmap stays as it was until the new image replaces it.
     QImage Image = Bitmap->Image();
-    if (!OrientationSwapsSides(Orientation)) {
-        Image = Image.copy();
-        if (Image.isNull())
-            throw EOutOfMemory(QStringLiteral("Out of memory turning a %1 x %2 picture")
-                                   .arg(Bitmap->Width())
-                                   .arg(Bitmap->Height()));
-    }
     OrientImage(Image, Orientation);
     const HPALETTE Palette = Bitmap->Palette();
     const auto Kept = Palette ? std::make_shared<const TPaletteData>(*Palette) : nullptr;
@@ -39,6 +30,13 @@ void RotateBitmapLeft(TBitmap* Bitmap) { TurnBitmap(Bitmap, 8); }
 
 void RotateBitmapRight(TBitmap* Bitmap) { TurnBitmap(Bitmap, 6); }
 
-void RotateBitmap180(TBitmap* Bitmap) { TurnBitmap(Bitmap, 3); }
+void RotateBitmap180(TBitmap* Bitmap)
+{
+    // Rows change places in pairs, in place: only an image shared with
+    // another bitmap is copied first (EOutOfMemory, unchanged, when it
+    // cannot be), and nothing can fail once the pixels move.
+    if (Bitmap && !Bitmap->Empty())
+        OrientImage(Bitmap->ImageForWriting(), 3);
+}
 
 }  // namespace pictora

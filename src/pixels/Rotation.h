@@ -10,9 +10,10 @@
 namespace pictora {
 
 // Turn Bitmap 90 degrees anticlockwise (left), clockwise (right) or by 180
-// degrees. A Bitmap that is nullptr or has no pixels is left as it is. The
-// turned image is built beside the old one (peak memory: both); when it
-// cannot be allocated EOutOfMemory is raised with Bitmap unchanged. The
+// degrees. A Bitmap that is nullptr or has no pixels is left as it is. A
+// quarter turn builds the turned image beside the old one (peak memory:
+// both); a half turn works in place (a shared image is copied first). When
+// memory cannot be had EOutOfMemory is raised with Bitmap unchanged. The
 // bitmap's palette is kept. The bytes do not depend on the number of threads.
 void RotateBitmapLeft(TBitmap* Bitmap);
 void RotateBitmapRight(TBitmap* Bitmap);
