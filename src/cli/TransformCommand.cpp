@@ -1,19 +1,20 @@
 #include "cli/TransformCommand.h"
 
 #include "cli/Batch.h"
+#include "cli/OpenInput.h"
 #include "cli/OutputFiles.h"
 #include "cli/SizeGuard.h"
 #include "control/PictoraEffect.h"
 #include "jpeg/LosslessTransform.h"
 #include "jpeg/PictureWriter.h"
-#include "platform/Classes.h"
 #include "platform/ContentSniffing.h"
 #include "platform/FileNames.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace pictora::cli {
 
@@ -33,10 +34,7 @@ QByteArray ReadWholeFile(const QString& FileName)
 void WriteWholeFile(const QString& FileName, const QByteArray& Data)
 {
     TAtomicFile File(FileName);
-    {
-        TFileStream Stream(File.TempName(), fmCreate);
-        Stream.WriteBuffer(Data.constData(), int32_t(Data.size()));
-    }
+    File.Write(Data.constData(), Data.size());
     File.Commit();
 }
 
@@ -58,31 +56,31 @@ TFileResult TransformJPEGFile(const TCliOptions& O, const QString& Input, const 
     TFileResult R;
     QElapsedTimer Clock;
     Clock.start();
+    std::optional<TOpenInput> In;
     try {
         if (!IsJPEGExtension(FileExtension(Output)))
             throw EInvalidGraphic(
                 QStringLiteral("transform writes JPEG files only; the output %1 is not .jpg or .jpeg").arg(Output));
-        CheckMegapixels(Input, O.MaxMegapixels);
-        if (SniffPictureFile(Input) != "jpg") {
-            // Opened first, so a missing file gets the system's reason.
-            ReadWholeFile(Input);
+        In.emplace(Input);
+        const QString Path = In->Path();
+        CheckMegapixels(Path, O.MaxMegapixels);
+        if (SniffPictureFile(Path) != "jpg")
             throw EInvalidGraphic(QStringLiteral("Not a JPEG file; 'pictora effect' turns other pictures"));
-        }
-        const QByteArray Data = ReadWholeFile(Input);
-        const QByteArray Result = TransformedJPEG(Data, O);
+        // The transformer reads every scan, as the decoder does.
+        CheckScans(Path);
+        const QByteArray Result = TransformedJPEG(ReadWholeFile(Path), O);
         const QSize Size = ReadJPEGBlockGeometry(Result).Size;
         R.Width = Size.width();
         R.Height = Size.height();
         // As for the other commands: a -d folder is made just before a
         // picture goes into it.
-        const QString Folder = QFileInfo(Output).path();
-        if (!O.Folder.isEmpty() && !QDir().mkpath(Folder))
-            throw EFCreateError(QStringLiteral("Cannot make the output folder \"%1\"").arg(Folder));
+        if (!O.Folder.isEmpty())
+            MakeFolders(QFileInfo(Output).path());
         WriteWholeFile(Output, Result);
         R.Status = TFileStatus::Done;
     } catch (...) {
         R.Status = TFileStatus::Failed;
-        R.Error = CurrentExceptionMessage();
+        R.Error = In ? In->Named(CurrentExceptionMessage()) : CurrentExceptionMessage();
     }
     R.Milliseconds = Clock.elapsed();
     return R;
