@@ -38,11 +38,11 @@ void WriteWholeFile(const QString& FileName, const QByteArray& Data)
     File.Commit();
 }
 
-QByteArray TransformedJPEG(const QByteArray& Data, const TCliOptions& O)
+QByteArray TransformedJPEG(const QByteArray& Data, const TCliOptions& O, QString& Warning)
 {
     try {
         return TransformJPEGUpright(Data, GeometryOfEffects({O.Effect}),
-                                    O.Trim ? TEdgeBlocks::Trim : TEdgeBlocks::Refuse);
+                                    O.Trim ? TEdgeBlocks::Trim : TEdgeBlocks::Refuse, &Warning);
     } catch (const EJPEGImperfectTransform& E) {
         throw EJPEGImperfectTransform(
             E.Geometry(), E.Message() + QStringLiteral("; --trim drops the partial blocks at the edge"));
@@ -68,7 +68,10 @@ TFileResult TransformJPEGFile(const TCliOptions& O, const QString& Input, const 
             throw EInvalidGraphic(QStringLiteral("Not a JPEG file; 'pictora effect' turns other pictures"));
         // The transformer reads every scan, as the decoder does.
         CheckScans(Path);
-        const QByteArray Result = TransformedJPEG(ReadWholeFile(Path), O);
+        QString Warning;
+        const QByteArray Result = TransformedJPEG(ReadWholeFile(Path), O, Warning);
+        if (!Warning.isEmpty())
+            R.Warnings << QStringLiteral("the data is damaged and was copied as it is (%1)").arg(Warning);
         const QSize Size = ReadJPEGBlockGeometry(Result).Size;
         R.Width = Size.width();
         R.Height = Size.height();
@@ -82,6 +85,8 @@ TFileResult TransformJPEGFile(const TCliOptions& O, const QString& Input, const 
         R.Status = TFileStatus::Failed;
         R.Error = In ? In->Named(CurrentExceptionMessage()) : CurrentExceptionMessage();
     }
+    for (QString& W : R.Warnings)
+        W = In ? In->Named(W) : W;
     R.Milliseconds = Clock.elapsed();
     return R;
 }

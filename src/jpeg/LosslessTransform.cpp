@@ -152,8 +152,10 @@ int UprightTransformOf(const QByteArray& Data, int Transform)
     return ComposeOrientations(StoredOrientation(Data), ValidTransform(Transform));
 }
 
-QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBlocks Edges)
+QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBlocks Edges, QString* Warning)
 {
+    if (Warning)
+        Warning->clear();
     const THandle Handle = NewTransformer();
     const TJPEGBlockGeometry Geometry = ReadGeometry(Handle.get(), Data);
     // The library holds every coefficient of the picture, about as much as
@@ -179,6 +181,8 @@ QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBloc
     // file, as damaged as its source; an error gives none.
     if (Status != 0 && (tjGetErrorCode(Handle.get()) != TJERR_WARNING || !Output || OutputSize == 0))
         RaiseTurboJPEGError(Handle.get());
+    if (Status != 0 && Warning)
+        *Warning = QString::fromLocal8Bit(tjGetErrorStr2(Handle.get()));
     QByteArray Result(reinterpret_cast<const char*>(Output), qsizetype(OutputSize));
     MarkUpright(Result);
     return Result;

@@ -68,8 +68,11 @@ enum class TEdgeBlocks { Refuse, Trim };
 // orientation is set to 1. The same Data and Transform always give the same
 // bytes. Raises EJPEGImperfectTransform as Edges says, EJPEGError for data
 // TurboJPEG cannot read or transform, EOutOfMemory for a picture above the
-// bitmap limit (its coefficients are held whole).
-QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBlocks Edges);
+// bitmap limit (its coefficients are held whole). Damaged data the library
+// reads past still gives a whole file, as damaged as Data; then, when
+// Warning is given, it receives the library's text ("Premature end of JPEG
+// file"), and is cleared otherwise.
+QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBlocks Edges, QString* Warning = nullptr);
 
 // The transform TransformJPEGUpright really applies to Data's blocks: its
 // Exif orientation's upright turn, then Transform. Never raises; a file

@@ -40,6 +40,11 @@ TEST_F(CliTransform, MovesTheBlocksOfEachInput)
         ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
         EXPECT_EQ(ReadFile(Path("out.jpg")), TransformJPEGUpright(Data, C.Transform, TEdgeBlocks::Refuse));
     }
+    // Damaged data is copied as it is, with a warning.
+    WriteFile(Path(QStringLiteral("cut.jpg")), Data.left(Data.size() * 2 / 3));
+    const TRun Cut = Run({"transform", "rotate-right", "cut.jpg", "-o", "cut-out.jpg"});
+    EXPECT_EQ(Cut.Status, 0);
+    EXPECT_TRUE(Cut.Err.contains(QLatin1String("cut.jpg: warning: the data is damaged"))) << Cut.Err.toStdString();
     // The turning effects decode and encode again, for every format.
     ASSERT_EQ(Run({"effect", "rotate-left", "a.jpg", "-o", "turned.bmp"}).Status, 0);
     EXPECT_EQ(DecodedSize(QStringLiteral("turned.bmp")), QSize(48, 64));
