@@ -32,6 +32,8 @@ function(pictora_library_usage target)
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets JPEG::JPEG Threads::Threads)
   target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
+  # Only src/jpeg includes turbojpeg.h; users of the library never see it.
+  target_link_libraries(${target} PRIVATE PkgConfig::TurboJPEG)
   # The public headers use C++20 (std::span, defaulted comparisons).
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra)

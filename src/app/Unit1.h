@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/EffectHistory.h"
+#include "app/LosslessSaving.h"
 #include "app/OpenDialog.h"
 #include "app/PaintBox.h"
 #include "app/PhotoLoading.h"
@@ -43,6 +44,8 @@ public:
 
     // Height of the status line under the content, in pixels.
     static constexpr int StatusLineHeight = 20;
+    // How long the status line shows how a save was written.
+    static constexpr int SaveNoticeMilliseconds = 8000;
 
     // The component fields not held by the form description: the file
     // dialogs of the Load picture and Save picture as commands (owned by the
@@ -120,6 +123,8 @@ public slots:
     void Loadpicture2Click(QObject* Sender);
     void FlipHorizontalClick(QObject* Sender);
     void FlipVerticalClick(QObject* Sender);
+    void RotateLeftClick(QObject* Sender);
+    void RotateRightClick(QObject* Sender);
     void ToGrayClick(QObject* Sender);
     void invertClick(QObject* Sender);
     void BitBtn1Click(QObject* Sender);
@@ -204,6 +209,7 @@ private:
     QStringList FWarnings;
     int FLoadedScale = 1;
     TJPEGMetadata FSavedMetadata;  // what a JPEG save of FSource carries
+    TLosslessSource FLossless;     // the loaded JPEG, for saves that only turn and mirror it
     QLabel* FStatusText = nullptr;
     QLabel* FStatusWarnings = nullptr;
     // The right column's places at the first size, moved right as it grows.

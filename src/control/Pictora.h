@@ -134,6 +134,11 @@ public:
     void ToGray();
     void FlipHorizontal();
     void FlipVertical();
+    // Quarter turns anticlockwise (left) and clockwise (right), and a half
+    // turn: the picture's width and height change places for a quarter turn.
+    void RotateLeft();
+    void RotateRight();
+    void Rotate180();
 
     // --- graphs: Kind 1 brightness, 2 saturation ---------------------------
     void DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t X, int16_t Y, int16_t Width,

@@ -235,7 +235,8 @@ TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
         {Form->Loadpicture2->text(), "&Load picture"}, {Form->Exit1->text(), "&Exit"},
         {Form->Effects->title(), "&Effects"}, {Form->FlipHorizontal1->text(), "Flip &horizontal"},
         {Form->Flipvertical1->text(), "Flip &vertical"}, {Form->Togray2->text(), "To &gray"},
-        {Form->Invert1->text(), "&Invert"},
+        {Form->Invert1->text(), "&Invert"}, {Form->RotateLeft1->text(), "Rotate &left"},
+        {Form->RotateRight1->text(), "Rotate &right"},
     };
     for (const auto& T : Texts)
         EXPECT_EQ(T.Text, T.Expected);
@@ -259,7 +260,8 @@ TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
     EXPECT_TRUE(File[12]->isSeparator());
     EXPECT_EQ(File[13], Form->Exit1);
     EXPECT_EQ(Form->Effects->actions(),
-              (QList<QAction*>{Form->FlipHorizontal1, Form->Flipvertical1, Form->Togray2, Form->Invert1}));
+              (QList<QAction*>{Form->FlipHorizontal1, Form->Flipvertical1, Form->RotateLeft1, Form->RotateRight1,
+                               Form->Togray2, Form->Invert1}));
 
     // Tab order: the three sliders, then the close button, then round again;
     // the panels, pictures and labels take no focus.

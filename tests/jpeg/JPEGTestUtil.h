@@ -284,8 +284,10 @@ inline long long FirstDifference(const TPixels& A, const TPixels& B)
 }
 
 // The plain library decode, for comparisons the djpeg program cannot make
-// (CMYK output, block smoothing off).
-inline TPixels PlainDecode(const QByteArray& Jpeg, J_COLOR_SPACE Out, int Denominator = 1, bool BlockSmoothing = true)
+// (CMYK output, block smoothing off, chroma repeated instead of
+// interpolated).
+inline TPixels PlainDecode(const QByteArray& Jpeg, J_COLOR_SPACE Out, int Denominator = 1, bool BlockSmoothing = true,
+                           bool FancyUpsampling = true)
 {
     pictora::TJPEGDecompress D;
     D.Guard([&] {
@@ -296,6 +298,7 @@ inline TPixels PlainDecode(const QByteArray& Jpeg, J_COLOR_SPACE Out, int Denomi
     D->scale_num = 1;
     D->scale_denom = JDIMENSION(Denominator);
     D->do_block_smoothing = BlockSmoothing ? TRUE : FALSE;
+    D->do_fancy_upsampling = FancyUpsampling ? TRUE : FALSE;
     D.Guard([&] { jpeg_start_decompress(D.Info()); });
     TPixels P{int(D->output_width), int(D->output_height), D->output_components, {}};
     P.Data.resize(size_t(P.Width) * P.Height * P.Channels);
