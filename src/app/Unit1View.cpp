@@ -42,7 +42,7 @@ void TForm1::CreateViewCommands()
 {
     Loadpicture2->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     Exit1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    FRecentMenu = new QMenu(QStringLiteral("&Recent pictures"), this);
+    FRecentMenu = new QMenu(QStringLiteral("Recent pict&ures"), this);
     FRecentMenu->setObjectName(QStringLiteral("RecentPictures"));
     Loadpicture1->insertMenu(Savepicture1, FRecentMenu);
 
@@ -63,9 +63,9 @@ void TForm1::CreateViewCommands()
         QList<QKeySequence> Keys;
         std::function<void()> Run;
     } Zooms[] = {
-        {"Fi&t", {QKeySequence(QStringLiteral("F"))}, [this] { FitToWindow(); }},
+        {"Fit to &window", {QKeySequence(QStringLiteral("F"))}, [this] { FitToWindow(); }},
         {"&100 %", {QKeySequence(QStringLiteral("1"))}, [this] { ZoomTo(1.0); }},
-        {"Zoom &in", {QKeySequence(QStringLiteral("+")), QKeySequence(QStringLiteral("="))}, [this] { StepZoom(1); }},
+        {"&Zoom in", {QKeySequence(QStringLiteral("+")), QKeySequence(QStringLiteral("="))}, [this] { StepZoom(1); }},
         {"Zoom o&ut", {QKeySequence(QStringLiteral("-"))}, [this] { StepZoom(-1); }},
     };
     QList<QAction*> Items{FOriginalShown, FAdjustmentsShown, View1->insertSeparator(FullScreen1)};
@@ -262,7 +262,7 @@ void TForm1::ZoomTo(double Scale, QPointF Anchor)
 {
     if (FSource.Empty())
         return;
-    const QSizeF Picture(FSource.Width(), FSource.Height());
+    const QSizeF Picture = SizeAfterEffects(FEffects.Applied(), QSizeF(FSource.Width(), FSource.Height()));
     const TZoomView From =
         FFitMode ? TZoomView{ZoomScale(), QPointF(Picture.width() / 2, Picture.height() / 2)} : FView;
     FView = ZoomAbout(From, QSizeF(PictureArea()), Scale, Anchor);
@@ -279,7 +279,8 @@ void TForm1::PanBy(QPointF Delta)
 {
     if (FFitMode || FSource.Empty())
         return;
-    const QSizeF Area(PictureArea()), Picture(FSource.Width(), FSource.Height());
+    const QSizeF Area(PictureArea());
+    const QSizeF Picture = SizeAfterEffects(FEffects.Applied(), QSizeF(FSource.Width(), FSource.Height()));
     const TZoomView Moved = Clamped(Panned(FView, Delta), Area, Picture);
     if (Moved == Clamped(FView, Area, Picture))
         return;
@@ -296,11 +297,17 @@ void TForm1::RenderView(const TBitmap& Source, const TPyramid& Pyramid, TBitmap&
         const TFittedSize Size = FitPictureSize(original->Width(), original->Height(), Image.width(), Image.height());
         Shown = Pyramid.Render(Image, Whole, QSize(Size.Width, Size.Height));
     } else {
+        // The view is in the coordinates of the picture after the effects;
+        // the part is rendered as it lies in the source, and the effects then
+        // turn it as they turn the whole picture.
         const QSize Area = PictureArea();
-        FView = Clamped(FView, QSizeF(Area), Whole.size());
-        const TViewPart Part = VisiblePart(FView, Area, Image.size());
-        Shown = Pyramid.Render(Image, RegionBeforeEffects(FEffects.Applied(), Whole.size(), Part.Region),
-                               Part.Dest.size());
+        const QSizeF Displayed = SizeAfterEffects(FEffects.Applied(), Whole.size());
+        FView = Clamped(FView, QSizeF(Area), Displayed);
+        const TViewPart Part = VisiblePart(FView, Area, Displayed.toSize());
+        QSize Size = Part.Dest.size();
+        if (SizeAfterEffects(FEffects.Applied(), QSizeF(1, 2)).width() == 2)
+            Size.transpose();
+        Shown = Pyramid.Render(Image, RegionBeforeEffects(FEffects.Applied(), Whole.size(), Part.Region), Size);
     }
     // Fitted, the controls draw the picture scaled into their frame as the
     // form describes; zoomed, one to one.

@@ -331,8 +331,8 @@ TEST_F(WindowView, TheStatusLineElidesAndAMissingFileGivesItsReason)
     EXPECT_TRUE(Messages[0].contains("No such file or directory")) << Messages[0].toStdString();
 }
 
-// Zoomed, the flips show the part of the flipped picture the view points
-// at; undoing them brings the part back.
+// Zoomed, flips and turns show the part of the changed picture the view
+// points at; undoing them brings the part back.
 TEST_F(WindowView, FlipsWhileZoomedShowTheFlippedPicturesPart)
 {
     const QImage Source = Placed(900, 700);
@@ -353,12 +353,23 @@ TEST_F(WindowView, FlipsWhileZoomedShowTheFlippedPicturesPart)
         {Form->FlipHorizontal1, Source.mirrored(true, false)},
         {Form->Flipvertical1, Source.mirrored(true, true)},
         {Form->Invert1, [&] { QImage I = Source.mirrored(true, true); I.invertPixels(); return I; }()},
+        {Form->RotateRight1, [&] {
+             QImage I = Source.mirrored(true, true);
+             I.invertPixels();
+             return I.transformed(QTransform().rotate(90));
+         }()},
+        {Form->RotateLeft1, [&] { QImage I = Source.mirrored(true, true); I.invertPixels(); return I; }()},
+        {Form->RotateLeft1, [&] {
+             QImage I = Source.mirrored(true, true);
+             I.invertPixels();
+             return I.transformed(QTransform().rotate(-90));
+         }()},
     };
     for (const auto& S : Steps) {
         S.Item->trigger();
         EXPECT_EQ(Shown(), Expected(S.Picture)) << S.Item->text().toStdString();
     }
-    for (int I = 0; I < 3; ++I)
+    for (int I = 0; I < 6; ++I)
         Form->Undo1->trigger();
     EXPECT_EQ(Shown(), Before);
 }
