@@ -14,7 +14,16 @@ file(GLOB PICTORA_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/*.cpp ${PROJECT_SOURCE_DIR}/src/platform/*.h
   ${PROJECT_SOURCE_DIR}/src/control/*.cpp ${PROJECT_SOURCE_DIR}/src/control/*.h
   ${PROJECT_SOURCE_DIR}/src/pixels/*.cpp ${PROJECT_SOURCE_DIR}/src/pixels/*.h
-  ${PROJECT_SOURCE_DIR}/src/jpeg/*.cpp ${PROJECT_SOURCE_DIR}/src/jpeg/*.h)
+  ${PROJECT_SOURCE_DIR}/src/jpeg/*.cpp ${PROJECT_SOURCE_DIR}/src/jpeg/*.h
+  ${PROJECT_SOURCE_DIR}/src/heif/*.cpp ${PROJECT_SOURCE_DIR}/src/heif/*.h)
+
+# The C libraries behind the codec and colour boundaries, found through
+# pkg-config: LittleCMS 2 (src/platform/ColorProfile) and libheif (src/heif).
+# They are private to the library; a static library passes them on to its
+# users, so the installed package looks for them too (PictoraConfig.cmake).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 
 # Headers include each other as "platform/Graphics.h": the folder above them
 # is on the include path, in the tree (src/) as installed (include/pictora/).
@@ -28,6 +37,7 @@ function(pictora_library_usage target)
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/pictora>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets JPEG::JPEG Threads::Threads)
+  target_link_libraries(${target} PRIVATE PkgConfig::LCMS2 PkgConfig::LIBHEIF)
   # The public headers use C++20 (std::span, defaulted comparisons).
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra)

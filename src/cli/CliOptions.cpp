@@ -154,7 +154,8 @@ QString CommandName(TCommand Command)
 QStringList WritableExtensions()
 {
     static const QStringList List = [] {
-        QStringList Result{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")};
+        QStringList Result{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                           QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("avif")};
         for (const QByteArray& Format : QImageWriter::supportedImageFormats()) {
             const QString Ext = QString::fromLatin1(Format).toLower();
             if (!Result.contains(Ext))

@@ -1,6 +1,8 @@
 #include "jpeg/PictureWriter.h"
 
+#include "heif/HEIFBitmap.h"
 #include "jpeg/JPEGWriter.h"
+#include "platform/QtImageIO.h"
 #include "platform/SysUtils.h"
 
 namespace pictora {
@@ -16,6 +18,7 @@ void WritePictureAs(TBitmap& Bitmap, const QString& Extension, TStream& Stream, 
     if (Bitmap.Empty())
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     const QString Ext = Extension.toLower();
+    THEIFCodec Codec = THEIFCodec::HEVC;
     if (IsJPEGExtension(Ext)) {
         // Without metadata these are TJPEGBitmap's bytes at that quality.
         if (Meta.Empty())
@@ -26,6 +29,11 @@ void WritePictureAs(TBitmap& Bitmap, const QString& Extension, TStream& Stream, 
         // Not virtual: a TJPEGBitmap read from a ".jpeg" file must still be
         // written as a bitmap here.
         Bitmap.TBitmap::SaveToStream(Stream);
+    } else if (IsHEIFExtension(Ext, &Codec)) {
+        WriteHEIF(Stream, Bitmap.Image(), Codec, Quality);
+    } else if (Ext == u"webp") {
+        // Lossy, at the quality asked for (Qt's writer takes 0..100).
+        WriteQtImage(Stream, Bitmap.Image(), "webp", QStringLiteral("WEBP"), Quality);
     } else {
         TQtImageBitmap Other(Ext.toLatin1());
         Other.Assign(&Bitmap);

@@ -53,12 +53,14 @@ QImage ReadQtImage(const QByteArray& Data, const QByteArray& Format, const QStri
     return Image;
 }
 
-void WriteQtImage(TStream& Stream, const QImage& Image, const QByteArray& Format, const QString& Kind)
+void WriteQtImage(TStream& Stream, const QImage& Image, const QByteArray& Format, const QString& Kind, int Quality)
 {
     QByteArray Bytes;
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::WriteOnly);
     QImageWriter Writer(&Buffer, Format);
+    if (Quality >= 0)
+        Writer.setQuality(std::min(Quality, 100));
     if (!Writer.write(Image))
         throw EInvalidGraphic(QStringLiteral("Cannot write the %1 image: %2").arg(Kind, Writer.errorString()));
     qsizetype Done = 0;

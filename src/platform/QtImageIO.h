@@ -20,6 +20,7 @@ QByteArray ReadStreamRest(TStream& Stream);
 QImage ReadQtImage(const QByteArray& Data, const QByteArray& Format, const QString& Kind);
 
 // Encodes Image as Format onto the stream; EInvalidGraphic when Qt cannot.
-void WriteQtImage(TStream& Stream, const QImage& Image, const QByteArray& Format, const QString& Kind);
+// Quality (0..100) is passed to lossy writers; -1 keeps the writer's own.
+void WriteQtImage(TStream& Stream, const QImage& Image, const QByteArray& Format, const QString& Kind, int Quality = -1);
 
 }  // namespace pictora
