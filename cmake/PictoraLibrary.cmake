@@ -15,15 +15,18 @@ file(GLOB PICTORA_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/control/*.cpp ${PROJECT_SOURCE_DIR}/src/control/*.h
   ${PROJECT_SOURCE_DIR}/src/pixels/*.cpp ${PROJECT_SOURCE_DIR}/src/pixels/*.h
   ${PROJECT_SOURCE_DIR}/src/jpeg/*.cpp ${PROJECT_SOURCE_DIR}/src/jpeg/*.h
-  ${PROJECT_SOURCE_DIR}/src/heif/*.cpp ${PROJECT_SOURCE_DIR}/src/heif/*.h)
+  ${PROJECT_SOURCE_DIR}/src/heif/*.cpp ${PROJECT_SOURCE_DIR}/src/heif/*.h
+  ${PROJECT_SOURCE_DIR}/src/metadata/*.cpp ${PROJECT_SOURCE_DIR}/src/metadata/*.h)
 
 # The C libraries behind the codec and colour boundaries, found through
-# pkg-config: LittleCMS 2 (src/platform/ColorProfile) and libheif (src/heif).
+# pkg-config: LittleCMS 2 (src/platform/ColorProfile), libheif (src/heif) and
+# Exiv2 (src/metadata).
 # They are private to the library; a static library passes them on to its
 # users, so the installed package looks for them too (PictoraConfig.cmake).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
+pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 
 # Headers include each other as "platform/Graphics.h": the folder above them
 # is on the include path, in the tree (src/) as installed (include/pictora/).
@@ -37,7 +40,7 @@ function(pictora_library_usage target)
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/pictora>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets JPEG::JPEG Threads::Threads)
-  target_link_libraries(${target} PRIVATE PkgConfig::LCMS2 PkgConfig::LIBHEIF)
+  target_link_libraries(${target} PRIVATE PkgConfig::LCMS2 PkgConfig::LIBHEIF PkgConfig::EXIV2)
   # The public headers use C++20 (std::span, defaulted comparisons).
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra)

@@ -6,6 +6,7 @@
 #include "cli/OutputFiles.h"
 #include "cli/InputList.h"
 #include "cli/PhotoDescription.h"
+#include "cli/PictureDetails.h"
 #include "cli/PictureFiles.h"
 #include "cli/SizeGuard.h"
 #include "cli/TransformBatch.h"
@@ -179,6 +180,12 @@ void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, st
         Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(W).arg(H);
         Lines += QStringLiteral("  format: %1\n").arg(Format);
         Json = InfoJson(Input, Format, W, H);
+    }
+    for (const TPictureDetail& D : PictureDetails(Input, Sniffed)) {
+        if (!D.Label.isEmpty())
+            Lines += QStringLiteral("  %1: %2\n").arg(D.Label, D.Text);
+        if (!D.Key.isEmpty())
+            Json.insert(D.Key, D.Value);
     }
     if (O.Json)
         Out << QJsonDocument(Json).toJson(QJsonDocument::Compact).toStdString() << '\n' << std::flush;

@@ -34,17 +34,24 @@ void CheckSize(const THEIFHeader& H)
 
 // Phase 2: decoding to interleaved RGB(A), 8 bits or 16-bit little-endian
 // words for deeper samples (reduced here with rounding: the library's own
-// reduction drops the low bits).
-THEIFOwner<heif_image> DecodeHandle(const heif_image_handle* Handle, const THEIFHeader& H)
+// reduction drops the low bits). libheif 1.15 mirrors (imir) only 8-bit
+// images, at any stage of its pipeline: a mirrored deep file is refused
+// with its message.
+heif_error TryDecode(const heif_image_handle* Handle, bool Alpha, bool Deep, heif_image** Image)
 {
-    const bool Deep = H.BitDepth > 8;
-    const heif_chroma Chroma = Deep ? (H.HasAlpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
-                                    : (H.HasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    const heif_chroma Chroma = Deep ? (Alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                    : (Alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     THEIFOwner<heif_decoding_options> Options(heif_decoding_options_alloc());
     Options->ignore_transformations = 0;  // irot, imir and clap as the file says
-    Options->convert_hdr_to_8bit = 0;
+    Options->convert_hdr_to_8bit = Deep ? 0 : 1;
+    return heif_decode_image(Handle, Image, heif_colorspace_RGB, Chroma, Options.get());
+}
+
+THEIFOwner<heif_image> DecodeHandle(const heif_image_handle* Handle, const THEIFHeader& H)
+{
     heif_image* Image = nullptr;
-    CheckHEIF(heif_decode_image(Handle, &Image, heif_colorspace_RGB, Chroma, Options.get()), "The HEIF image cannot be decoded");
+    const heif_error Error = TryDecode(Handle, H.HasAlpha, H.BitDepth > 8, &Image);
+    CheckHEIF(Error, "The HEIF image cannot be decoded");
     return THEIFOwner<heif_image>(Image);
 }
 
@@ -65,7 +72,7 @@ QImage ToQImage(const heif_image* Decoded, const THEIFHeader& H)
         throw EOutOfMemory(QStringLiteral("Out of memory for a %1 x %2 HEIF image").arg(Width).arg(Height));
     const int Channels = H.HasAlpha ? 4 : 3;
     const int Bits = heif_image_get_bits_per_pixel_range(Decoded, heif_channel_interleaved);
-    const bool Deep = H.BitDepth > 8;
+    const bool Deep = Bits > 8;
     const uint32_t Max = Deep ? (1u << std::clamp(Bits, 9, 16)) - 1 : 255;
     ParallelFor(Height, std::max(1, 8192 / Width), [&](int64_t Begin, int64_t End) {
         for (int64_t Y = Begin; Y < End; ++Y) {
@@ -171,6 +178,12 @@ QImage DecodeHEIFThumbnail(const QByteArray& Data)
     CheckHEIF(heif_image_handle_get_thumbnail(Handle.get(), Id, &Thumb), "The HEIF thumbnail cannot be read");
     const THEIFOwner<heif_image_handle> Owned(Thumb);
     return DecodeImageOf(Thumb);
+}
+
+QByteArray HEIFExifBlock(const QByteArray& Data)
+{
+    const auto Context = ReadHEIFContext(Data);
+    return ReadExif(PrimaryHandle(Context.get()).get());
 }
 
 bool LooksLikeHEIF(const QByteArray& Head)

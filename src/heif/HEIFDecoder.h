@@ -43,6 +43,10 @@ THEIFPicture DecodeHEIF(const QByteArray& Data);
 // Raises as DecodeHEIF.
 QImage DecodeHEIFThumbnail(const QByteArray& Data);
 
+// The first Exif block of the primary image, from its TIFF header on; empty
+// when there is none. Raises EHEIFError for data libheif cannot parse.
+QByteArray HEIFExifBlock(const QByteArray& Data);
+
 // True when Head (the file's first bytes, 12 or more) starts an ISO media
 // file whose brand libheif reads (heic, heix, mif1, avif, ...).
 bool LooksLikeHEIF(const QByteArray& Head);

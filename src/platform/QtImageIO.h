@@ -1,7 +1,7 @@
 // Reading and writing pictures through Qt's image plug-ins with the library's
 // checks: the format is forced (no guessing from the content), the declared
 // size is checked against MaxBitmapBytes before decoding, and a failed or
-// partial read is an error.
+// partial read is an error. A file's own orientation (TIFF) is applied.
 #pragma once
 
 #include "platform/Classes.h"

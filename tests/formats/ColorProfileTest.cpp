@@ -1,0 +1,208 @@
+// Colour profiles through LittleCMS: a LUT-based profile with a Lab
+// connection space (as scanners and print workflows make them, and as Qt's
+// own colour management refuses), matrix/curve and gray ones, each compared
+// with LittleCMS's own transform of the same pixels.
+#include "jpeg/JPEGTestUtil.h"
+
+#include "control/Pictora.h"
+#include "platform/ColorProfile.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <memory>
+
+using namespace pictora;
+
+namespace {
+
+struct TProfileCloser {
+    void operator()(void* P) const { cmsCloseProfile(P); }
+};
+using TProfile = std::unique_ptr<void, TProfileCloser>;
+
+QByteArray Save(cmsHPROFILE Profile)
+{
+    cmsUInt32Number Size = 0;
+    cmsSaveProfileToMem(Profile, nullptr, &Size);
+    QByteArray Bytes(qsizetype(Size), 0);
+    cmsSaveProfileToMem(Profile, Bytes.data(), &Size);
+    return Bytes;
+}
+
+// A wide-gamut RGB space (wider than sRGB, gamma 2.2) as a matrix/curve
+// profile.
+TProfile WideRGB()
+{
+    const cmsCIExyY White{0.3127, 0.3290, 1};
+    const cmsCIExyYTRIPLE Primaries{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* Gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* Curves[3] = {Gamma, Gamma, Gamma};
+    TProfile P(cmsCreateRGBProfile(&White, &Primaries, Curves));
+    cmsFreeToneCurve(Gamma);
+    return P;
+}
+
+int Sample(const cmsUInt16Number In[], cmsUInt16Number Out[], void* Transform)
+{
+    cmsDoTransform(Transform, In, Out, 1);
+    return 1;
+}
+
+// The same space as a version 2 LUT-based profile with a Lab connection
+// space: a 33-point grid sampled from the matrix profile, stored as lut16.
+QByteArray LUTProfile()
+{
+    const TProfile Source = WideRGB();
+    const TProfile Lab(cmsCreateLab2Profile(nullptr));
+    cmsHTRANSFORM ToLab = cmsCreateTransform(Source.get(), TYPE_RGB_16, Lab.get(), TYPE_LabV2_16, INTENT_PERCEPTUAL,
+                                             cmsFLAGS_NOOPTIMIZE);
+    TProfile Profile(cmsCreateProfilePlaceholder(nullptr));
+    cmsSetProfileVersion(Profile.get(), 2.1);
+    cmsSetDeviceClass(Profile.get(), cmsSigInputClass);
+    cmsSetColorSpace(Profile.get(), cmsSigRgbData);
+    cmsSetPCS(Profile.get(), cmsSigLabData);
+    cmsPipeline* Lut = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage* Grid = cmsStageAllocCLut16bit(nullptr, 33, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(Grid, &Sample, ToLab, 0);
+    cmsPipelineInsertStage(Lut, cmsAT_END, Grid);
+    cmsWriteTag(Profile.get(), cmsSigAToB0Tag, Lut);
+    cmsWriteTag(Profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsMLU* Name = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(Name, "en", "US", "Scanner LUT");
+    cmsWriteTag(Profile.get(), cmsSigProfileDescriptionTag, Name);
+    cmsMLUfree(Name);
+    cmsPipelineFree(Lut);
+    cmsDeleteTransform(ToLab);
+    return Save(Profile.get());
+}
+
+QByteArray GrayProfile()
+{
+    cmsToneCurve* Gamma = cmsBuildGamma(nullptr, 1.8);
+    TProfile P(cmsCreateGrayProfile(cmsD50_xyY(), Gamma));
+    cmsFreeToneCurve(Gamma);
+    return Save(P.get());
+}
+
+QByteArray MatrixProfile() { return Save(WideRGB().get()); }
+
+// LittleCMS's own conversion of RGB bytes to sRGB (default flags, as image
+// tools call it).
+std::vector<uint8_t> ReferenceToSRGB(const QByteArray& Icc, const std::vector<uint8_t>& Rgb, bool Gray)
+{
+    const TProfile Source(cmsOpenProfileFromMem(Icc.constData(), cmsUInt32Number(Icc.size())));
+    const TProfile SRGB(cmsCreate_sRGBProfile());
+    cmsHTRANSFORM T = cmsCreateTransform(Source.get(), Gray ? TYPE_GRAY_8 : TYPE_RGB_8, SRGB.get(), TYPE_RGB_8,
+                                         INTENT_PERCEPTUAL, 0);
+    std::vector<uint8_t> Out(Rgb.size());
+    const size_t N = Rgb.size() / 3;
+    if (Gray) {
+        std::vector<uint8_t> G(N);
+        for (size_t I = 0; I < N; ++I)
+            G[I] = Rgb[I * 3];
+        cmsDoTransform(T, G.data(), Out.data(), cmsUInt32Number(N));
+    } else {
+        cmsDoTransform(T, Rgb.data(), Out.data(), cmsUInt32Number(N));
+    }
+    cmsDeleteTransform(T);
+    return Out;
+}
+
+struct TProfileCase {
+    const char* Name;
+    QByteArray (*Make)();
+    bool Gray;
+};
+
+const TProfileCase ProfileCases[] = {
+    {"LUT, Lab PCS, v2", &LUTProfile, false},
+    {"matrix/curve", &MatrixProfile, false},
+    {"gray", &GrayProfile, true},
+};
+
+}  // namespace
+
+// Random colours (gray ones for the gray profile) in a picture of uneven
+// width, converted in place, equal within one level to LittleCMS's own
+// transform; the alpha is kept.
+TEST(ColorProfile, EqualsLittleCMSWithinOneLevel)
+{
+    for (const TProfileCase& Case : ProfileCases) {
+        SCOPED_TRACE(Case.Name);
+        const QByteArray Icc = Case.Make();
+        QImage Image(301, 217, QImage::Format_ARGB32);
+        std::vector<uint8_t> Rgb;
+        QRandomGenerator Random(7);
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X) {
+                const quint32 V = Random.generate();
+                const int R = V & 0xFF, G = Case.Gray ? R : (V >> 8) & 0xFF, B = Case.Gray ? R : (V >> 16) & 0xFF;
+                Image.setPixel(X, Y, qRgba(R, G, B, int(V >> 24)));
+                Rgb.insert(Rgb.end(), {uint8_t(R), uint8_t(G), uint8_t(B)});
+            }
+        const QImage Before = Image;
+        ASSERT_TRUE(ConvertToSRGB(Image, Icc));
+        const std::vector<uint8_t> Expected = ReferenceToSRGB(Icc, Rgb, Case.Gray);
+        int Worst = 0;
+        for (int Y = 0, I = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X, I += 3) {
+                const QRgb P = Image.pixel(X, Y);
+                Worst = std::max({Worst, std::abs(qRed(P) - Expected[I]), std::abs(qGreen(P) - Expected[I + 1]),
+                                  std::abs(qBlue(P) - Expected[I + 2])});
+                ASSERT_EQ(qAlpha(P), qAlpha(Before.pixel(X, Y)));
+            }
+        EXPECT_LE(Worst, 1);
+        EXPECT_NE(Image, Before);  // not an identity
+    }
+}
+
+// The LUT profile is read and named; damaged and CMYK profiles are refused
+// (the caller warns) with the picture unchanged.
+TEST(ColorProfile, NamesAndRefusals)
+{
+    EXPECT_EQ(IccProfileName(LUTProfile()), QStringLiteral("Scanner LUT"));
+    QByteArray Damaged = LUTProfile();
+    Damaged.truncate(100);
+    EXPECT_EQ(IccProfileName(Damaged), QStringLiteral("unusable profile"));
+    QImage Image(5, 5, QImage::Format_RGB32);
+    Image.fill(qRgb(10, 20, 30));
+    EXPECT_FALSE(ConvertToSRGB(Image, Damaged));
+    EXPECT_EQ(Image.pixel(2, 2), qRgb(10, 20, 30));
+    const TProfile Lab(cmsCreateLab4Profile(nullptr));
+    EXPECT_FALSE(ConvertToSRGB(Image, Save(Lab.get())));
+}
+
+// A JPEG photo carrying the LUT profile: the control converts it (no
+// warning) to what LittleCMS makes of the stored pixels.
+TEST(ColorProfile, ControlConvertsJPEGWithLUTProfile)
+{
+    using namespace jpegtest;
+    const TPixels Stored = PhotoPattern(97, 61, 3);
+    const QByteArray Icc = LUTProfile();
+    const QByteArray Jpeg = MakeJPEG(Stored);
+    QTemporaryDir Dir;
+    const QString Plain = Dir.filePath(QStringLiteral("plain.jpg")), Tagged = Dir.filePath(QStringLiteral("lut.jpg"));
+    for (const auto& [Path, Data] : {std::pair{Plain, Jpeg}, std::pair{Tagged, WithIcc(Jpeg, Icc)}}) {
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Data);
+    }
+    TPictora Control(nullptr);
+    Control.LoadImageFileQuietly(Plain);
+    const TPixels Decoded = BitmapRGB(*Control.Picture()->Bitmap());
+    Control.SetColorManagement(true);
+    Control.LoadImageFileQuietly(Tagged);
+    EXPECT_TRUE(Control.LastLoadWarnings().isEmpty()) << Control.LastLoadWarnings().join(u';').toStdString();
+    EXPECT_TRUE(Control.LastLoadReport().ConvertedToSRGB);
+    const TPixels Shown = BitmapRGB(*Control.Picture()->Bitmap());
+    const std::vector<uint8_t> Expected = ReferenceToSRGB(Icc, Decoded.Data, false);
+    ASSERT_EQ(Shown.Data.size(), Expected.size());
+    int Worst = 0;
+    for (size_t I = 0; I < Expected.size(); ++I)
+        Worst = std::max(Worst, std::abs(int(Shown.Data[I]) - int(Expected[I])));
+    EXPECT_LE(Worst, 1);
+}
