@@ -1,5 +1,7 @@
 #include "cli/PictureFiles.h"
 
+#include "metadata/ExifOutput.h"
+
 #include "cli/OutputFiles.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/PictureWriter.h"
@@ -42,7 +44,10 @@ TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control)
     // metadata, a BMP named ".jpg" has none.
     if (SniffPictureFile(Input) != "jpg")
         return {};
-    return OutputMetadata(ReadJPEGMetadataFile(Input), Control.LastLoadReport());
+    TJPEGMetadata Meta = OutputMetadata(ReadJPEGMetadataFile(Input), Control.LastLoadReport());
+    // Upright, of the output's size, without the input's thumbnail.
+    Meta.Exif = OutputExif(Meta.Exif, Control.Picture()->Width(), Control.Picture()->Height());
+    return Meta;
 }
 
 void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)

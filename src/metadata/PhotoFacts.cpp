@@ -79,7 +79,7 @@ void FromExif(const Exiv2::ExifData& Exif, TPhotoFacts& F)
     F.DateTaken = ExifText(Exif, {"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTimeOriginal", "Exif.Image.DateTime"});
     F.ExposureTime = Exposure(Exif);
     F.FNumber = Decimal(Exif, "Exif.Photo.FNumber");
-    F.ISO = ExifText(Exif, {"Exif.Photo.ISOSpeedRatings", "Exif.Photo.PhotographicSensitivity"});
+    F.ISO = ExifText(Exif, {"Exif.Photo.ISOSpeedRatings"});
     F.FocalLength = Decimal(Exif, "Exif.Photo.FocalLength");
     F.Latitude = Coordinate(Exif, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", 'S');
     F.Longitude = Coordinate(Exif, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", 'W');

@@ -33,7 +33,8 @@ heif_error Append(heif_context*, const void* Data, size_t Size, void* Out)
 
 }  // namespace
 
-QByteArray EncodeHEIF(const QImage& Image, const char* Codec, int Bits, int Orientation, int Quality)
+QByteArray EncodeHEIF(const QImage& Image, const char* Codec, int Bits, int Orientation, int Quality,
+                      const QByteArray& Tiff, int Thumbnail)
 {
     const bool Alpha = Image.hasAlphaChannel();
     const bool Deep = Bits > 8;
@@ -75,8 +76,22 @@ QByteArray EncodeHEIF(const QImage& Image, const char* Codec, int Bits, int Orie
     std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> Options(heif_encoding_options_alloc(),
                                                                                    heif_encoding_options_free);
     Options->image_orientation = heif_orientation(Orientation);
-    if (heif_context_encode_image(Context, Raw, Encoder, Options.get(), nullptr).code)
+    heif_image_handle* Handle = nullptr;
+    if (heif_context_encode_image(Context, Raw, Encoder, Options.get(), &Handle).code)
         return {};
+    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> OwnedHandle(Handle,
+                                                                                       heif_image_handle_release);
+    if (!Tiff.isEmpty()) {
+        // The block starts with the offset of the TIFF header after it.
+        const QByteArray Block = QByteArray(4, '\0') + Tiff;
+        heif_context_add_exif_metadata(Context, Handle, Block.constData(), int(Block.size()));
+    }
+    if (Thumbnail > 0) {
+        heif_image_handle* Thumb = nullptr;
+        heif_context_encode_thumbnail(Context, Raw, Handle, Encoder, Options.get(), Thumbnail, &Thumb);
+        if (Thumb)
+            heif_image_handle_release(Thumb);
+    }
     QByteArray Bytes;
     heif_writer Writer{1, &Append};
     if (heif_context_write(Context, &Writer, &Bytes).code)

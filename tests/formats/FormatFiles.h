@@ -16,8 +16,11 @@ QImage QuadrantPicture(bool Alpha);
 
 // Image (8-bit values) written by libheif with Codec "heic" or "avif" at
 // Bits (8, 10 or 12) per sample, with the file's orientation (1..8, stored
-// as irot/imir boxes) and alpha when Image has it; lossless when asked.
-QByteArray EncodeHEIF(const QImage& Image, const char* Codec, int Bits, int Orientation, int Quality = 90);
+// as irot/imir boxes) and alpha when Image has it; with an Exif block
+// (Tiff, from its TIFF header on) and a thumbnail item of at most Thumbnail
+// pixels a side when given.
+QByteArray EncodeHEIF(const QImage& Image, const char* Codec, int Bits, int Orientation, int Quality = 90,
+                      const QByteArray& Tiff = {}, int Thumbnail = 0);
 
 // Image written by Qt's writer for Format ("png", "webp", "tiff") at 8 or
 // 16 bits per sample; Orientation is written as TIFF's orientation tag.
