@@ -47,7 +47,7 @@ TProfile OpenProfile(const QByteArray& Icc)
 // equal in a gray picture) and writes all three.
 constexpr cmsUInt32Number GrayOfBGRX = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3);
 
-enum class TInput { Rgb, Gray, Cmyk };
+enum class TInput { Rgb, Gray, Cmyk, CmykInverted };
 
 // Transforms made from a profile's bytes are kept, so that a folder of
 // photos from one camera builds its transform once. A few dozen are plenty;
@@ -58,19 +58,33 @@ public:
     // library cannot build one.
     TTransform Get(const QByteArray& Icc, TInput Kind)
     {
+        // A decoder asks again for every few rows with the same bytes (one
+        // shared buffer, kept alive here): no hash for those.
+        {
+            const std::lock_guard<std::mutex> Lock(FMutex);
+            if (FLastKind == Kind && Icc.constData() == FLastIcc.constData() && Icc.size() == FLastIcc.size())
+                return FLast;
+        }
         QByteArray Key = QCryptographicHash::hash(Icc, QCryptographicHash::Sha256);
         Key.append(char(Kind));
         {
             const std::lock_guard<std::mutex> Lock(FMutex);
             const auto Found = FTransforms.find(Key);
-            if (Found != FTransforms.end())
+            if (Found != FTransforms.end()) {
+                FLastIcc = Icc;
+                FLastKind = Kind;
+                FLast = Found->second;
                 return Found->second;
+            }
         }
         TTransform Made = Build(Icc, Kind);
         const std::lock_guard<std::mutex> Lock(FMutex);
         if (FTransforms.size() >= 32)
             FTransforms.clear();
         FTransforms.emplace(Key, Made);
+        FLastIcc = Icc;
+        FLastKind = Kind;
+        FLast = Made;
         return Made;
     }
 
@@ -82,11 +96,12 @@ private:
             return nullptr;
         const cmsColorSpaceSignature Space = cmsGetColorSpace(Source.get());
         cmsUInt32Number In = 0;
-        if (Kind == TInput::Cmyk && Space == cmsSigCmykData)
-            In = TYPE_CMYK_8;
-        else if (Kind != TInput::Cmyk && Space == cmsSigRgbData)
+        const bool Cmyk = Kind == TInput::Cmyk || Kind == TInput::CmykInverted;
+        if (Cmyk && Space == cmsSigCmykData)
+            In = Kind == TInput::Cmyk ? TYPE_CMYK_8 : TYPE_CMYK_8_REV;
+        else if (!Cmyk && Space == cmsSigRgbData)
             In = TYPE_BGRA_8;
-        else if (Kind != TInput::Cmyk && Space == cmsSigGrayData)
+        else if (!Cmyk && Space == cmsSigGrayData)
             In = GrayOfBGRX;
         else
             return nullptr;
@@ -99,6 +114,9 @@ private:
 
     std::mutex FMutex;
     std::map<QByteArray, TTransform> FTransforms;
+    QByteArray FLastIcc;
+    TInput FLastKind = TInput::Rgb;
+    TTransform FLast;
 };
 
 TTransformCache& Transforms()
@@ -152,9 +170,9 @@ bool ConvertToSRGB(QImage& Image, const QByteArray& Icc)
     return true;
 }
 
-bool ConvertCMYKToSRGB(const uint8_t* Cmyk, uint8_t* Out, int64_t Count, const QByteArray& Icc)
+bool ConvertCMYKToSRGB(const uint8_t* Cmyk, uint8_t* Out, int64_t Count, const QByteArray& Icc, bool Inverted)
 {
-    const TTransform T = Transforms().Get(Icc, TInput::Cmyk);
+    const TTransform T = Transforms().Get(Icc, Inverted ? TInput::CmykInverted : TInput::Cmyk);
     if (!T)
         return false;
     RunShared(T.get(), Cmyk, 4, Out, Count);
@@ -162,6 +180,8 @@ bool ConvertCMYKToSRGB(const uint8_t* Cmyk, uint8_t* Out, int64_t Count, const Q
         Out[I * 4 + 3] = 255;
     return true;
 }
+
+bool CMYKProfileUsable(const QByteArray& Icc) { return !Icc.isEmpty() && Transforms().Get(Icc, TInput::Cmyk) != nullptr; }
 
 QString IccProfileName(const QByteArray& Icc)
 {

@@ -18,11 +18,15 @@ namespace pictora {
 // the library cannot use the profile (damaged, or another colour space).
 bool ConvertToSRGB(QImage& Image, const QByteArray& Icc);
 
-// Converts CMYK pixels (Count pixels of 4 bytes C, M, Y, K, 0 = no ink)
-// through the CMYK profile Icc to sRGB, written as blue-green-red-x to Out
-// (4 bytes a pixel, x set to 255). False, nothing written, when the library
-// cannot use the profile or it is not a CMYK profile.
-bool ConvertCMYKToSRGB(const uint8_t* Cmyk, uint8_t* Out, int64_t Count, const QByteArray& Icc);
+// Converts CMYK pixels (Count pixels of 4 bytes C, M, Y, K; 0 = no ink, or
+// 255 = no ink when Inverted, the Adobe convention) through the CMYK profile
+// Icc to sRGB, written as blue-green-red-x to Out (4 bytes a pixel, x set to
+// 255). False, nothing written, when the library cannot use the profile or
+// it is not a CMYK profile.
+bool ConvertCMYKToSRGB(const uint8_t* Cmyk, uint8_t* Out, int64_t Count, const QByteArray& Icc, bool Inverted);
+
+// True when ConvertCMYKToSRGB can use Icc (the transform is then cached).
+bool CMYKProfileUsable(const QByteArray& Icc);
 
 // The profile's description ("Display P3", ...); empty for an empty
 // profile, "unusable profile" for one the library cannot read.

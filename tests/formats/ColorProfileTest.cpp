@@ -206,3 +206,79 @@ TEST(ColorProfile, ControlConvertsJPEGWithLUTProfile)
         Worst = std::max(Worst, std::abs(int(Shown.Data[I]) - int(Expected[I])));
     EXPECT_LE(Worst, 1);
 }
+
+namespace {
+
+int SampleCMYK(const cmsUInt16Number In[], cmsUInt16Number Out[], void* ToLab)
+{
+    // Plain ink arithmetic: each ink takes its share of the light.
+    const cmsUInt16Number Rgb[3] = {
+        cmsUInt16Number((65535 - In[0]) * (65535.0 - In[3]) / 65535), cmsUInt16Number((65535 - In[1]) * (65535.0 - In[3]) / 65535),
+        cmsUInt16Number((65535 - In[2]) * (65535.0 - In[3]) / 65535)};
+    cmsDoTransform(ToLab, Rgb, Out, 1);
+    return 1;
+}
+
+// A printer-like CMYK profile: a LUT (Lab connection space) sampled from
+// plain ink arithmetic.
+QByteArray CMYKProfile()
+{
+    const TProfile SRGB(cmsCreate_sRGBProfile());
+    const TProfile Lab(cmsCreateLab2Profile(nullptr));
+    cmsHTRANSFORM ToLab = cmsCreateTransform(SRGB.get(), TYPE_RGB_16, Lab.get(), TYPE_LabV2_16, INTENT_PERCEPTUAL, 0);
+    TProfile Profile(cmsCreateProfilePlaceholder(nullptr));
+    cmsSetProfileVersion(Profile.get(), 2.1);
+    cmsSetDeviceClass(Profile.get(), cmsSigOutputClass);
+    cmsSetColorSpace(Profile.get(), cmsSigCmykData);
+    cmsSetPCS(Profile.get(), cmsSigLabData);
+    cmsPipeline* Lut = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* Grid = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(Grid, &SampleCMYK, ToLab, 0);
+    cmsPipelineInsertStage(Lut, cmsAT_END, Grid);
+    cmsWriteTag(Profile.get(), cmsSigAToB0Tag, Lut);
+    cmsWriteTag(Profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipelineFree(Lut);
+    cmsDeleteTransform(ToLab);
+    return Save(Profile.get());
+}
+
+}  // namespace
+
+// A CMYK JPEG (Adobe convention) with its profile: the control's rows are
+// LittleCMS's transform of the stored samples; without colour management,
+// today's conversion.
+TEST(ColorProfile, CMYKJPEGThroughItsProfile)
+{
+    using namespace jpegtest;
+    const QByteArray Icc = CMYKProfile();
+    const QByteArray Jpeg = WithIcc(MakeJPEG(PhotoPattern(53, 37, 4), TJPEGSpec{JCS_CMYK}), Icc);
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("cmyk.jpg"));
+    {
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Jpeg);
+    }
+    const TPixels Samples = PlainDecode(Jpeg, JCS_CMYK);
+    const TProfile Source(cmsOpenProfileFromMem(Icc.constData(), cmsUInt32Number(Icc.size())));
+    const TProfile SRGB(cmsCreate_sRGBProfile());
+    cmsHTRANSFORM T = cmsCreateTransform(Source.get(), TYPE_CMYK_8_REV, SRGB.get(), TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    std::vector<uint8_t> Expected(size_t(Samples.Width) * Samples.Height * 3);
+    cmsDoTransform(T, Samples.Data.data(), Expected.data(), cmsUInt32Number(Samples.Width * Samples.Height));
+    cmsDeleteTransform(T);
+    for (const char* Name : {"cmyk.jpg", "cmyk.jpeg"}) {  // the direct loader and the picture object
+        SCOPED_TRACE(Name);
+        const QString File = Dir.filePath(QLatin1String(Name));
+        QFile::copy(Path, File);
+        TPictora Control(nullptr);
+        Control.SetColorManagement(true);
+        Control.LoadImageFileQuietly(File);
+        EXPECT_TRUE(Control.LastLoadReport().ConvertedToSRGB);
+        const TPixels Shown = BitmapRGB(*Control.Picture()->Bitmap());
+        ASSERT_EQ(Shown.Data.size(), Expected.size());
+        int Worst = 0;
+        for (size_t I = 0; I < Expected.size(); ++I)
+            Worst = std::max(Worst, std::abs(int(Shown.Data[I]) - int(Expected[I])));
+        EXPECT_LE(Worst, 1);
+    }
+}
