@@ -45,7 +45,7 @@ TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control)
     if (SniffPictureFile(Input) != "jpg")
         return {};
     TJPEGMetadata Meta = OutputMetadata(ReadJPEGMetadataFile(Input), Control.LastLoadReport());
-    // Upright, of the output's size, without the input's thumbnail.
+    // Of the output's size, without the input's thumbnail.
     Meta.Exif = OutputExif(Meta.Exif, Control.Picture()->Width(), Control.Picture()->Height());
     return Meta;
 }

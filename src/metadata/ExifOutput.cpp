@@ -25,7 +25,6 @@ QByteArray OutputExif(const QByteArray& Payload, int Width, int Height, QString*
         const auto Size = uint32_t(Payload.size() - ExifHeaderSize);
         Exiv2::ExifData Exif;
         const Exiv2::ByteOrder Order = Exiv2::ExifParser::decode(Exif, Tiff, Size);
-        Exif["Exif.Image.Orientation"] = uint16_t(1);
         Exif["Exif.Photo.PixelXDimension"] = uint32_t(Width);
         Exif["Exif.Photo.PixelYDimension"] = uint32_t(Height);
         Exiv2::ExifThumb(Exif).erase();

@@ -2,6 +2,7 @@
 // connection space (as scanners and print workflows make them, and as Qt's
 // own colour management refuses), matrix/curve and gray ones, each compared
 // with LittleCMS's own transform of the same pixels.
+#include "FormatFiles.h"
 #include "jpeg/JPEGTestUtil.h"
 
 #include "control/Pictora.h"
@@ -33,53 +34,6 @@ QByteArray Save(cmsHPROFILE Profile)
     return Bytes;
 }
 
-// A wide-gamut RGB space (wider than sRGB, gamma 2.2) as a matrix/curve
-// profile.
-TProfile WideRGB()
-{
-    const cmsCIExyY White{0.3127, 0.3290, 1};
-    const cmsCIExyYTRIPLE Primaries{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* Gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* Curves[3] = {Gamma, Gamma, Gamma};
-    TProfile P(cmsCreateRGBProfile(&White, &Primaries, Curves));
-    cmsFreeToneCurve(Gamma);
-    return P;
-}
-
-int Sample(const cmsUInt16Number In[], cmsUInt16Number Out[], void* Transform)
-{
-    cmsDoTransform(Transform, In, Out, 1);
-    return 1;
-}
-
-// The same space as a version 2 LUT-based profile with a Lab connection
-// space: a 33-point grid sampled from the matrix profile, stored as lut16.
-QByteArray LUTProfile()
-{
-    const TProfile Source = WideRGB();
-    const TProfile Lab(cmsCreateLab2Profile(nullptr));
-    cmsHTRANSFORM ToLab = cmsCreateTransform(Source.get(), TYPE_RGB_16, Lab.get(), TYPE_LabV2_16, INTENT_PERCEPTUAL,
-                                             cmsFLAGS_NOOPTIMIZE);
-    TProfile Profile(cmsCreateProfilePlaceholder(nullptr));
-    cmsSetProfileVersion(Profile.get(), 2.1);
-    cmsSetDeviceClass(Profile.get(), cmsSigInputClass);
-    cmsSetColorSpace(Profile.get(), cmsSigRgbData);
-    cmsSetPCS(Profile.get(), cmsSigLabData);
-    cmsPipeline* Lut = cmsPipelineAlloc(nullptr, 3, 3);
-    cmsStage* Grid = cmsStageAllocCLut16bit(nullptr, 33, 3, 3, nullptr);
-    cmsStageSampleCLut16bit(Grid, &Sample, ToLab, 0);
-    cmsPipelineInsertStage(Lut, cmsAT_END, Grid);
-    cmsWriteTag(Profile.get(), cmsSigAToB0Tag, Lut);
-    cmsWriteTag(Profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsMLU* Name = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(Name, "en", "US", "Scanner LUT");
-    cmsWriteTag(Profile.get(), cmsSigProfileDescriptionTag, Name);
-    cmsMLUfree(Name);
-    cmsPipelineFree(Lut);
-    cmsDeleteTransform(ToLab);
-    return Save(Profile.get());
-}
-
 QByteArray GrayProfile()
 {
     cmsToneCurve* Gamma = cmsBuildGamma(nullptr, 1.8);
@@ -88,7 +42,7 @@ QByteArray GrayProfile()
     return Save(P.get());
 }
 
-QByteArray MatrixProfile() { return Save(WideRGB().get()); }
+QByteArray MatrixProfile() { return formatstest::WideRGBProfile(); }
 
 // LittleCMS's own conversion of RGB bytes to sRGB (default flags, as image
 // tools call it).
@@ -119,7 +73,7 @@ struct TProfileCase {
 };
 
 const TProfileCase ProfileCases[] = {
-    {"LUT, Lab PCS, v2", &LUTProfile, false},
+    {"LUT, Lab PCS, v2", &formatstest::LUTProfile, false},
     {"matrix/curve", &MatrixProfile, false},
     {"gray", &GrayProfile, true},
 };
@@ -164,8 +118,8 @@ TEST(ColorProfile, EqualsLittleCMSWithinOneLevel)
 // (the caller warns) with the picture unchanged.
 TEST(ColorProfile, NamesAndRefusals)
 {
-    EXPECT_EQ(IccProfileName(LUTProfile()), QStringLiteral("Scanner LUT"));
-    QByteArray Damaged = LUTProfile();
+    EXPECT_EQ(IccProfileName(formatstest::LUTProfile()), QStringLiteral("Scanner LUT"));
+    QByteArray Damaged = formatstest::LUTProfile();
     Damaged.truncate(100);
     EXPECT_EQ(IccProfileName(Damaged), QStringLiteral("unusable profile"));
     QImage Image(5, 5, QImage::Format_RGB32);
@@ -182,7 +136,7 @@ TEST(ColorProfile, ControlConvertsJPEGWithLUTProfile)
 {
     using namespace jpegtest;
     const TPixels Stored = PhotoPattern(97, 61, 3);
-    const QByteArray Icc = LUTProfile();
+    const QByteArray Icc = formatstest::LUTProfile();
     const QByteArray Jpeg = MakeJPEG(Stored);
     QTemporaryDir Dir;
     const QString Plain = Dir.filePath(QStringLiteral("plain.jpg")), Tagged = Dir.filePath(QStringLiteral("lut.jpg"));

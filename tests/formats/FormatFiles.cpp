@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <lcms2.h>
 #include <libheif/heif.h>
 
 #include <cstring>
@@ -118,6 +119,69 @@ QByteArray EncodeQt(const QImage& Image, const char* Format, int Bits, int Orien
         QImageIOHandler::TransformationRotate270};
     Writer.setTransformation(ByOrientation[std::clamp(Orientation, 0, 8)]);
     return Writer.write(Source) ? Bytes : QByteArray();
+}
+
+namespace {
+
+struct TProfileCloser {
+    void operator()(void* P) const { cmsCloseProfile(P); }
+};
+using TProfile = std::unique_ptr<void, TProfileCloser>;
+
+QByteArray Save(cmsHPROFILE Profile)
+{
+    cmsUInt32Number Size = 0;
+    cmsSaveProfileToMem(Profile, nullptr, &Size);
+    QByteArray Bytes(qsizetype(Size), 0);
+    cmsSaveProfileToMem(Profile, Bytes.data(), &Size);
+    return Bytes;
+}
+
+TProfile WideRGB()
+{
+    const cmsCIExyY White{0.3127, 0.3290, 1};
+    const cmsCIExyYTRIPLE Primaries{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* Gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* Curves[3] = {Gamma, Gamma, Gamma};
+    TProfile P(cmsCreateRGBProfile(&White, &Primaries, Curves));
+    cmsFreeToneCurve(Gamma);
+    return P;
+}
+
+int Sample(const cmsUInt16Number In[], cmsUInt16Number Out[], void* Transform)
+{
+    cmsDoTransform(Transform, In, Out, 1);
+    return 1;
+}
+
+}  // namespace
+
+QByteArray WideRGBProfile() { return Save(WideRGB().get()); }
+
+QByteArray LUTProfile()
+{
+    const TProfile Source = WideRGB();
+    const TProfile Lab(cmsCreateLab2Profile(nullptr));
+    cmsHTRANSFORM ToLab = cmsCreateTransform(Source.get(), TYPE_RGB_16, Lab.get(), TYPE_LabV2_16, INTENT_PERCEPTUAL,
+                                             cmsFLAGS_NOOPTIMIZE);
+    TProfile Profile(cmsCreateProfilePlaceholder(nullptr));
+    cmsSetProfileVersion(Profile.get(), 2.1);
+    cmsSetDeviceClass(Profile.get(), cmsSigInputClass);
+    cmsSetColorSpace(Profile.get(), cmsSigRgbData);
+    cmsSetPCS(Profile.get(), cmsSigLabData);
+    cmsPipeline* Lut = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage* Grid = cmsStageAllocCLut16bit(nullptr, 33, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(Grid, &Sample, ToLab, 0);
+    cmsPipelineInsertStage(Lut, cmsAT_END, Grid);
+    cmsWriteTag(Profile.get(), cmsSigAToB0Tag, Lut);
+    cmsWriteTag(Profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsMLU* Name = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(Name, "en", "US", "Scanner LUT");
+    cmsWriteTag(Profile.get(), cmsSigProfileDescriptionTag, Name);
+    cmsMLUfree(Name);
+    cmsPipelineFree(Lut);
+    cmsDeleteTransform(ToLab);
+    return Save(Profile.get());
 }
 
 bool WriteFile(const QString& Path, const QByteArray& Data)

@@ -26,6 +26,14 @@ QByteArray EncodeHEIF(const QImage& Image, const char* Codec, int Bits, int Orie
 // 16 bits per sample; Orientation is written as TIFF's orientation tag.
 QByteArray EncodeQt(const QImage& Image, const char* Format, int Bits, int Orientation);
 
+// A wide-gamut RGB space (gamma 2.2) as a matrix/curve ICC profile.
+QByteArray WideRGBProfile();
+
+// The same space as a version 2 LUT-based profile with a Lab connection
+// space (a 33-point grid, lut16), as scanners and print workflows make
+// them; described as "Scanner LUT".
+QByteArray LUTProfile();
+
 // Writes Data to Path; false on failure.
 bool WriteFile(const QString& Path, const QByteArray& Data);
 

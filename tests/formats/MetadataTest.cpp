@@ -100,14 +100,15 @@ TEST(Metadata, FactsFromJPEGAndHEIC)
     EXPECT_TRUE(DecodeHEIFThumbnail(formatstest::EncodeHEIF(formatstest::QuadrantPicture(false), "heic", 8, 1)).isNull());
 }
 
-// The output's block, read back by Exiv2: upright, of the written size,
-// without the input's thumbnail, every other tag and the byte order kept.
+// The output's block, read back by Exiv2: of the written size, without the
+// input's thumbnail, every other tag (the orientation too: OutputMetadata
+// decides it) and the byte order kept.
 TEST(Metadata, OutputExifRoundTrip)
 {
     const QByteArray Out = OutputExif(ExifPayload(CameraTiff()), 300, 200);
     ASSERT_TRUE(Out.startsWith(QByteArray("Exif\0\0MM", 8)));
     Exiv2::ExifData Exif = Decode(Out);
-    EXPECT_EQ(Exif["Exif.Image.Orientation"].toLong(), 1);
+    EXPECT_EQ(Exif["Exif.Image.Orientation"].toLong(), 6);
     EXPECT_EQ(Exif["Exif.Photo.PixelXDimension"].toLong(), 300);
     EXPECT_EQ(Exif["Exif.Photo.PixelYDimension"].toLong(), 200);
     EXPECT_EQ(Exiv2::ExifThumbC(Exif).copy().size_, 0);
