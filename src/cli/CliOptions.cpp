@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "jpeg/PictureWriter.h"
+
 #include "platform/FileNames.h"
 
 #include <QImageWriter>
@@ -151,26 +153,9 @@ QString CommandName(TCommand Command)
     return {};
 }
 
-QStringList WritableExtensions()
-{
-    static const QStringList List = [] {
-        QStringList Result{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
-                           QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("avif")};
-        for (const QByteArray& Format : QImageWriter::supportedImageFormats()) {
-            const QString Ext = QString::fromLatin1(Format).toLower();
-            if (!Result.contains(Ext))
-                Result << Ext;
-        }
-        std::sort(Result.begin(), Result.end());
-        return Result;
-    }();
-    return List;
-}
+QStringList WritableExtensions() { return pictora::WritableExtensions(); }
 
-bool IsWritableExtension(const QString& Extension)
-{
-    return WritableExtensions().contains(Extension.toLower());
-}
+bool IsWritableExtension(const QString& Extension) { return pictora::IsWritableExtension(Extension); }
 
 namespace {
 

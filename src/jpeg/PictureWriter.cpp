@@ -5,6 +5,10 @@
 #include "platform/QtImageIO.h"
 #include "platform/SysUtils.h"
 
+#include <QImageWriter>
+
+#include <algorithm>
+
 namespace pictora {
 
 bool IsJPEGExtension(const QString& Extension)
@@ -12,6 +16,24 @@ bool IsJPEGExtension(const QString& Extension)
     const QString Ext = Extension.toLower();
     return Ext == u"jpg" || Ext == u"jpeg" || Ext == u"jpe" || Ext == u"jfif";
 }
+
+QStringList WritableExtensions()
+{
+    static const QStringList List = [] {
+        QStringList Result{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                           QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("avif")};
+        for (const QByteArray& Format : QImageWriter::supportedImageFormats()) {
+            const QString Ext = QString::fromLatin1(Format).toLower();
+            if (!Result.contains(Ext))
+                Result << Ext;
+        }
+        std::sort(Result.begin(), Result.end());
+        return Result;
+    }();
+    return List;
+}
+
+bool IsWritableExtension(const QString& Extension) { return WritableExtensions().contains(Extension.toLower()); }
 
 void WritePictureAs(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality, const TJPEGMetadata& Meta)
 {

@@ -9,12 +9,21 @@
 #include "platform/Graphics.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace pictora {
 
 // True for the extensions written as JPEG ("jpg", "jpeg", "jpe", "jfif"; any
 // case, without the dot).
 bool IsJPEGExtension(const QString& Extension);
+
+// The extensions (lower case, no dot, sorted) WritePictureAs writes: the
+// JPEG names, "bmp", the HEIF names and "avif", and every format Qt's
+// writers offer.
+QStringList WritableExtensions();
+
+// True when Extension (any case, no dot) is one of WritableExtensions().
+bool IsWritableExtension(const QString& Extension);
 
 // Writes Bitmap at the stream's position in the format Extension names (any
 // case, without the dot): JPEG at Quality (1..100) with Meta's segments
