@@ -7,7 +7,7 @@
 // decode of the same picture as a JPEG. Prints one line per row with its
 // ratio.
 //
-//   build/bench/formats_bench
+//   build/bench/formats_bench [heic] [webp] [lut]     (default: every row)
 
 #include "FormatFiles.h"
 
@@ -85,20 +85,22 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
+    const QStringList Rows = App.arguments().mid(1);
+    const auto Wanted = [&](const char* Name) { return Rows.isEmpty() || Rows.contains(QLatin1String(Name)); };
     QTemporaryDir Dir;
     TPictora Control(nullptr);
     Control.SetColorManagement(true);
     Control.SetAutoOrient(true);
 
     const QImage Twelve = PhotoLike(4032, 3024);
-    {
+    if (Wanted("heic")) {
         const QByteArray Heic = formatstest::EncodeHEIF(Twelve, "heic", 8, 1, 60);
         const QString Path = Save(Dir, "photo.heic", Heic);
         const double Ours = BestOf3([&] { Control.LoadImageFileQuietly(Path); });
         const double Plain = BestOf3([&] { PlainHEIFDecode(Heic); });
         Row("12 MP HEIC load / libheif decode to RGB", Ours, Plain);
     }
-    {
+    if (Wanted("webp")) {
         QByteArray Webp;
         QBuffer Buffer(&Webp);
         Buffer.open(QIODevice::WriteOnly);
@@ -116,7 +118,7 @@ int main(int argc, char** argv)
         });
         Row("12 MP WebP load / dwebp decode", Ours, Plain);
     }
-    {
+    if (Wanted("lut")) {
         const QImage TwentyFour = PhotoLike(6000, 4000);
         QByteArray Jpeg;
         QBuffer Buffer(&Jpeg);

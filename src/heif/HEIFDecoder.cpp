@@ -74,10 +74,12 @@ QImage ToQImage(const heif_image* Decoded, const THEIFHeader& H)
     const int Bits = heif_image_get_bits_per_pixel_range(Decoded, heif_channel_interleaved);
     const bool Deep = Bits > 8;
     const uint32_t Max = Deep ? (1u << std::clamp(Bits, 9, 16)) - 1 : 255;
+    uchar* const Pixels = Image.bits();
+    const qsizetype OutStride = Image.bytesPerLine();
     ParallelFor(Height, std::max(1, 8192 / Width), [&](int64_t Begin, int64_t End) {
         for (int64_t Y = Begin; Y < End; ++Y) {
             const uint8_t* In = Plane + size_t(Y) * size_t(Stride);
-            auto* Out = reinterpret_cast<QRgb*>(Image.scanLine(int(Y)));
+            auto* Out = reinterpret_cast<QRgb*>(Pixels + Y * OutStride);
             for (int X = 0; X < Width; ++X) {
                 uint32_t V[4] = {0, 0, 0, 255};
                 for (int C = 0; C < Channels; ++C) {

@@ -6,6 +6,7 @@
 #include <lcms2.h>
 
 #include <map>
+#include <new>
 #include <memory>
 #include <mutex>
 
@@ -160,10 +161,15 @@ bool ConvertToSRGB(QImage& Image, const QByteArray& Icc)
     const int Width = Image.width();
     const int Height = Image.height();
     // Row by row (rows may be padded); in place, as the library allows for
-    // layouts of one size.
+    // layouts of one size. The image is detached here, once: scanLine on a
+    // shared image from several threads would copy it in each.
+    uchar* const Bits = Image.bits();
+    if (!Bits)
+        throw std::bad_alloc();
+    const qsizetype Stride = Image.bytesPerLine();
     ParallelFor(Height, std::max<int64_t>(1, 16384 / std::max(1, Width)), [&](int64_t Begin, int64_t End) {
         for (int64_t Y = Begin; Y < End; ++Y) {
-            uchar* Row = Image.scanLine(int(Y));
+            uchar* Row = Bits + Y * Stride;
             cmsDoTransform(T.get(), Row, Row, cmsUInt32Number(Width));
         }
     });

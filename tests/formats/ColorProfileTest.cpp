@@ -98,8 +98,11 @@ TEST(ColorProfile, EqualsLittleCMSWithinOneLevel)
                 Image.setPixel(X, Y, qRgba(R, G, B, int(V >> 24)));
                 Rgb.insert(Rgb.end(), {uint8_t(R), uint8_t(G), uint8_t(B)});
             }
-        const QImage Before = Image;
+        const QImage Before = Image;  // shares the pixels until the conversion detaches them
         ASSERT_TRUE(ConvertToSRGB(Image, Icc));
+        for (int Y = 0, I = 0; Y < Before.height(); ++Y)
+            for (int X = 0; X < Before.width(); ++X, I += 3)
+                ASSERT_EQ(Before.pixel(X, Y) & 0xFFFFFF, qRgb(Rgb[I], Rgb[I + 1], Rgb[I + 2]) & 0xFFFFFF);
         const std::vector<uint8_t> Expected = ReferenceToSRGB(Icc, Rgb, Case.Gray);
         int Worst = 0;
         for (int Y = 0, I = 0; Y < Image.height(); ++Y)
