@@ -147,7 +147,17 @@ QImage DecodeImageOf(const heif_image_handle* Handle)
     const THEIFHeader H = HeaderOf(Handle);
     CheckSize(H);
     const THEIFOwner<heif_image> Decoded = DecodeHandle(Handle, H);
-    return ToQImage(Decoded.get(), H);
+    QImage Image = ToQImage(Decoded.get(), H);
+    // Damaged data can decode to another size than the header declared (a
+    // coded picture that disagrees with its ispe box): refused, as other
+    // readers refuse a size that does not match.
+    if (Image.width() != H.Width || Image.height() != H.Height)
+        throw EHEIFError(QStringLiteral("The HEIF image is not valid: its size (%1 x %2) does not match its header (%3 x %4)")
+                             .arg(Image.width())
+                             .arg(Image.height())
+                             .arg(H.Width)
+                             .arg(H.Height));
+    return Image;
 }
 
 }  // namespace

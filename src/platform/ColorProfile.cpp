@@ -95,7 +95,9 @@ private:
         const TProfile Source = OpenProfile(Icc);
         if (!Source)
             return nullptr;
-        const cmsColorSpaceSignature Space = cmsGetColorSpace(Source.get());
+        // As a number: a damaged header holds any value, which the enum
+        // type does not.
+        const auto Space = cmsUInt32Number(cmsGetColorSpace(Source.get()));
         cmsUInt32Number In = 0;
         const bool Cmyk = Kind == TInput::Cmyk || Kind == TInput::CmykInverted;
         if (Cmyk && Space == cmsSigCmykData)
@@ -148,7 +150,7 @@ bool ConvertToSRGB(QImage& Image, const QByteArray& Icc)
     const TProfile Probe = OpenProfile(Icc);
     if (!Probe)
         return false;
-    const cmsColorSpaceSignature Space = cmsGetColorSpace(Probe.get());
+    const auto Space = cmsUInt32Number(cmsGetColorSpace(Probe.get()));
     if (Space != cmsSigRgbData && Space != cmsSigGrayData)
         return false;
     const TTransform T = Transforms().Get(Icc, Space == cmsSigGrayData ? TInput::Gray : TInput::Rgb);
