@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QByteArray Bytes(reinterpret_cast<const char*>(Data), qsizetype(Size));
     try {
         const THEIFHeader H = ReadHEIFHeader(Bytes);
-        if (fuzzsupport::Slow(H.Width, H.Height))
+        if (fuzzsupport::Slow(H.Width, H.Height) || fuzzsupport::Slow(H.CodedWidth, H.CodedHeight))
             return 0;
         const THEIFPicture P = DecodeHEIF(Bytes);
         if (P.Image.width() != H.Width || P.Image.height() != H.Height)

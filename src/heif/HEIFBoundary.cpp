@@ -34,9 +34,10 @@ THEIFOwner<heif_context> ReadHEIFContext(const QByteArray& Data)
     THEIFOwner<heif_context> Context(heif_context_alloc());
     if (!Context)
         throw EOutOfMemory(QStringLiteral("Out of memory reading a HEIF file"));
-    // The library's own bound on a picture's pixels, the same as the 1 GiB
-    // of a 32-bit bitmap; the exact check on each side follows the header.
-    heif_context_set_maximum_image_size_limit(Context.get(), int(MaxBitmapBytes / 4 > INT32_MAX ? INT32_MAX : MaxBitmapBytes / 4));
+    // The library's own bound on every image it decodes, tiles and
+    // thumbnails included, stays its default (32768 pixels a side): raising
+    // it to the bitmap limit would let a small grid file make the decoder
+    // work on gigapixel tiles before anything of ours sees their size.
     CheckHEIF(heif_context_read_from_memory_without_copy(Context.get(), Data.constData(), size_t(Data.size()), nullptr),
               "Not a valid HEIF file");
     return Context;

@@ -16,6 +16,8 @@ THEIFHeader HeaderOf(const heif_image_handle* Handle)
     THEIFHeader H;
     H.Width = heif_image_handle_get_width(Handle);
     H.Height = heif_image_handle_get_height(Handle);
+    H.CodedWidth = heif_image_handle_get_ispe_width(Handle);
+    H.CodedHeight = heif_image_handle_get_ispe_height(Handle);
     H.BitDepth = std::max(8, heif_image_handle_get_luma_bits_per_pixel(Handle));
     H.HasAlpha = heif_image_handle_has_alpha_channel(Handle) != 0;
     H.ThumbnailCount = heif_image_handle_get_number_of_thumbnails(Handle);
@@ -26,10 +28,11 @@ void CheckSize(const THEIFHeader& H)
 {
     if (H.Width <= 0 || H.Height <= 0)
         throw EHEIFError(QStringLiteral("The HEIF image has no pixels (%1 x %2)").arg(H.Width).arg(H.Height));
-    if (!BitmapSizeAllowed(H.Width, H.Height))
-        throw EOutOfMemory(QStringLiteral("HEIF image is too large: %1 x %2 pixels exceed the 1 GiB limit")
-                               .arg(H.Width)
-                               .arg(H.Height));
+    // The coded picture is decoded whole before a crop (clap) makes it the
+    // shown one: both must fit.
+    for (const auto& [W, Ht] : {std::pair{H.Width, H.Height}, std::pair{H.CodedWidth, H.CodedHeight}})
+        if (!BitmapSizeAllowed(W, Ht))
+            throw EOutOfMemory(QStringLiteral("HEIF image is too large: %1 x %2 pixels exceed the 1 GiB limit").arg(W).arg(Ht));
 }
 
 // Phase 2: decoding to interleaved RGB(A), 8 bits or 16-bit little-endian

@@ -15,6 +15,8 @@ namespace pictora {
 struct THEIFHeader {
     int Width = 0;   // the shown size, after the file's transformations
     int Height = 0;
+    int CodedWidth = 0;   // the coded size (ispe), before them: what is decoded
+    int CodedHeight = 0;
     int BitDepth = 8;  // of the luma samples
     bool HasAlpha = false;
     int ThumbnailCount = 0;
