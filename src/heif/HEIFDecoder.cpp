@@ -114,9 +114,12 @@ void ReadColour(const heif_image_handle* Handle, THEIFPicture& Result)
         }
     }
     heif_color_profile_nclx* Nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(Handle, &Nclx).code != heif_error_Ok || !Nclx)
-        return;
+    const heif_error Error = heif_image_handle_get_nclx_color_profile(Handle, &Nclx);
+    // Owned whatever the answer: the library may hand out a profile with an
+    // error (an unknown primaries code).
     const THEIFOwner<heif_color_profile_nclx> Owned(Nclx);
+    if (Error.code != heif_error_Ok || !Nclx)
+        return;
     const int Primaries = int(Nclx->color_primaries);
     const int Transfer = int(Nclx->transfer_characteristics);
     Result.Icc = IccProfileForCodePoints(Primaries, Transfer);
