@@ -119,7 +119,8 @@ void TForm1::CreateDialogs()
     SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
     SaveDlg->SetForSaving(true);
     SaveDlg->SetTitle(QStringLiteral("Save picture"));
-    SaveDlg->SetFilter(QStringLiteral("JPEG files|*.jpg;*.jpeg|BMP files|*.bmp|PNG files|*.png|Any file|*.*"));
+    SaveDlg->SetFilter(QStringLiteral("JPEG files|*.jpg;*.jpeg|BMP files|*.bmp|PNG files|*.png|WebP files|*.webp|"
+                                      "TIFF files|*.tif;*.tiff|HEIC files|*.heic;*.heif|AVIF files|*.avif|Any file|*.*"));
     SaveDlg->SetDefaultExt(QStringLiteral("jpg"));
 }
 
