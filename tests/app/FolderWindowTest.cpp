@@ -1,6 +1,7 @@
 // The folder commands of the window: the thumbnail strip's order and current
 // item, the rename rules, trash in a temporary XDG home, the slideshow
-// skipping a bad file, the print placement and the information rows.
+// skipping a bad file, the print placement and the information rows with the
+// camera data.
 #include "app/FileCommands.h"
 #include "app/FolderCommands.h"
 #include "app/InfoPanel.h"
@@ -13,13 +14,17 @@
 #include "platform/Dialogs.h"
 #include "support/RunEvents.h"
 #include "AppTestFiles.h"
+#include "CameraExif.h"
+#include "FormatFiles.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTimer>
@@ -308,6 +313,40 @@ TEST_F(FolderWindow, TheInformationPanelLeavesOutMissingFields)
     ASSERT_GE(Shown.size(), 6);
     EXPECT_EQ(Shown[0].Value, QStringLiteral("photo 9.jpg"));
     EXPECT_TRUE(Labels(Shown).contains(QStringLiteral("Picture/Format")));
+}
+
+// A camera's Exif block gives the camera rows in words, from a JPEG's APP1
+// block and from a HEIC's Exif item alike.
+TEST_F(FolderWindow, TheInformationPanelShowsTheCameraData)
+{
+    const QByteArray Tiff = formatstest::CameraTiff();
+    const QString Jpeg = Home.filePath(QStringLiteral("camera.jpg")), Heic = Home.filePath(QStringLiteral("camera.heic"));
+    ASSERT_TRUE(formatstest::WriteFile(Jpeg, WithExif(MakeJPEG(PhotoPattern(40, 30, 3)), formatstest::ExifPayload(Tiff))));
+    ASSERT_TRUE(formatstest::WriteFile(Heic, formatstest::EncodeHEIF(formatstest::QuadrantPicture(false), "heic", 8, 1, 50, Tiff)));
+    const QString Taken = QLocale().toString(QDateTime(QDate(2024, 5, 1), QTime(14, 3, 22)), QLocale::ShortFormat);
+    for (const QString& File : {Jpeg, Heic}) {
+        const TCameraFacts C = ReadCameraFacts(File);
+        EXPECT_EQ(C.Make, QStringLiteral("Fictive")) << File.toStdString();
+        EXPECT_EQ(C.Model, QStringLiteral("Fictive Z9"));
+        EXPECT_EQ(C.Lens, QStringLiteral("24-70mm F2.8"));
+        EXPECT_EQ(C.DateTaken, Taken);
+        EXPECT_EQ(C.Exposure, QStringLiteral("1/125 s"));
+        EXPECT_EQ(C.FNumber, QStringLiteral("f/2.8"));
+        EXPECT_EQ(C.Iso, QStringLiteral("200"));
+        EXPECT_EQ(C.FocalLength, QStringLiteral("4.2 mm"));
+        EXPECT_EQ(C.Gps, QStringLiteral("33.875000° S, 151.210000° E"));
+    }
+    // Files without camera data (or with none readable) give no camera row.
+    for (const QString& File : {Nine, Broken})
+        EXPECT_EQ(ReadCameraFacts(File), TCameraFacts{}) << File.toStdString();
+
+    Form->Folder->SetInformationShown(true);
+    Form->LoadPicture(Jpeg);
+    QStringList Camera;
+    for (const TInfoRow& R : Form->Folder->Panel()->Rows())
+        if (R.Group == u"Camera")
+            Camera << R.Label;
+    EXPECT_EQ(Camera, (QStringList{"Make", "Model", "Lens", "Taken", "Exposure", "Aperture", "ISO", "Focal length", "GPS"}));
 }
 
 // After a load the next JPEG is decoded ahead; going forward takes it, with
