@@ -5,6 +5,7 @@
 #include "app/InfoPanel.h"
 #include "app/PrintLayout.h"
 #include "app/Slideshow.h"
+#include "app/ThumbnailReaders.h"
 #include "app/ThumbnailStrip.h"
 #include "app/Unit1.h"
 #include "platform/ContentSniffing.h"
@@ -69,6 +70,7 @@ void TFolderCommands::CreateDocks()
         FWindow.addDockWidget(Area, D);
         return D;
     };
+    RegisterThumbnailReaders();
     FStrip = new TThumbnailStrip(&FWindow);
     FPanel = new TInfoPanel(&FWindow);
     FStripDock = Dock(QStringLiteral("ThumbnailDock"), FStrip, Qt::BottomDockWidgetArea);

@@ -1,7 +1,7 @@
 // The folder commands of the window: the thumbnail strip's order and current
 // item, the rename rules, trash in a temporary XDG home, the slideshow
-// skipping a bad file, the print placement and the information rows with the
-// camera data.
+// skipping a bad file, the print placement, the information rows with the
+// camera data, and HEIF thumbnails through the registered reader.
 #include "app/FileCommands.h"
 #include "app/FolderCommands.h"
 #include "app/InfoPanel.h"
@@ -9,6 +9,7 @@
 #include "app/Slideshow.h"
 #include "app/ThumbnailStrip.h"
 #include "app/Unit1.h"
+#include "control/ThumbnailMaker.h"
 #include "jpeg/JPEGRegistration.h"
 #include "jpeg/JPEGTestUtil.h"
 #include "platform/Dialogs.h"
@@ -347,6 +348,25 @@ TEST_F(FolderWindow, TheInformationPanelShowsTheCameraData)
         if (R.Group == u"Camera")
             Camera << R.Label;
     EXPECT_EQ(Camera, (QStringList{"Make", "Model", "Lens", "Taken", "Exposure", "Aperture", "ISO", "Focal length", "GPS"}));
+}
+
+// The window gives the thumbnail maker libheif's reader: HEIC and AVIF
+// thumbnails come from the file's thumbnail item, and a file without one is
+// decoded whole (Qt reads neither format).
+TEST_F(FolderWindow, HEIFThumbnailsComeFromTheirItem)
+{
+    const QImage Picture = formatstest::QuadrantPicture(false);
+    for (const char* Codec : {"heic", "avif"}) {
+        const QString File = Home.filePath(QStringLiteral("item.") + QLatin1String(Codec));
+        ASSERT_TRUE(formatstest::WriteFile(File, formatstest::EncodeHEIF(Picture, Codec, 8, 1, 50, {}, 16)));
+        const TMadeThumbnail Made = MakeThumbnail(File, 128);
+        EXPECT_EQ(Made.Source, TThumbnailSource::EmbeddedItem) << Codec;
+        EXPECT_EQ(Made.Image.size(), QSize(16, 12)) << Codec;
+        EXPECT_GT(qRed(Made.Image.pixel(3, 3)), 200) << Codec << ": the top left quadrant is red";
+    }
+    const QString Plain = Home.filePath(QStringLiteral("plain.hif"));
+    ASSERT_TRUE(formatstest::WriteFile(Plain, formatstest::EncodeHEIF(Picture, "heic", 8, 1, 50)));
+    EXPECT_EQ(MakeThumbnail(Plain, 128).Image.size(), Picture.size());
 }
 
 // After a load the next JPEG is decoded ahead; going forward takes it, with
