@@ -350,6 +350,54 @@ TEST_F(FolderWindow, TheInformationPanelShowsTheCameraData)
     EXPECT_EQ(Camera, (QStringList{"Make", "Model", "Lens", "Taken", "Exposure", "Aperture", "ISO", "Focal length", "GPS"}));
 }
 
+// Full screen shows the picture alone: the strip and the panel hide, stay
+// hidden while browsing, and come back after.
+TEST_F(FolderWindow, FullScreenShowsThePictureAlone)
+{
+    Form->Folder->SetInformationShown(true);
+    Form->LoadPicture(Nine);
+    QWidget* Docks[] = {Strip().parentWidget(), Form->Folder->Panel()->parentWidget()};
+    const auto Shown = [&] { return Docks[0]->isVisible() && Docks[1]->isVisible(); };
+    const auto Hidden = [&] { return !Docks[0]->isVisible() && !Docks[1]->isVisible(); };
+    ASSERT_TRUE(Shown());
+    Form->SetFullScreenView(true);
+    EXPECT_TRUE(Hidden());
+    Form->NextpictureClick(Form.get());
+    EXPECT_EQ(Form->FileName(), Ten);
+    EXPECT_TRUE(Hidden()) << "browsing in full screen";
+    Form->SetFullScreenView(false);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(Strip().currentItem()->data(Qt::UserRole).toString(), Ten) << "the strip follows what was shown";
+}
+
+// The pictures and the adjustments keep their room beside the strip and the
+// panel, whichever parts are shown.
+TEST_F(FolderWindow, TheDocksLeaveRoomForTheWindowsParts)
+{
+    Form->Folder->SetInformationShown(true);
+    Form->LoadPicture(Nine);
+    QWidget* Central = Form->centralWidget();
+    for (const bool Original : {true, false})
+        for (const bool Adjustments : {true, false}) {
+            Form->SetOriginalShown(Original);
+            Form->SetAdjustmentsShown(Adjustments);
+            QApplication::processEvents();
+            const QRect Room = Central->rect();
+            const QString Case = QStringLiteral("original %1, adjustments %2").arg(Original).arg(Adjustments);
+            EXPECT_TRUE(Room.contains(Form->img->geometry())) << Case.toStdString();
+            if (Original) {
+                EXPECT_TRUE(Room.contains(Form->original->geometry())) << Case.toStdString();
+                EXPECT_FALSE(Form->img->geometry().intersects(Form->original->geometry())) << Case.toStdString();
+            }
+            for (QWidget* Part : Central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (Part == Form->img || Part == Form->original || !Part->isVisibleTo(Central))
+                    continue;
+                EXPECT_TRUE(Room.contains(Part->geometry())) << Case.toStdString() << " " << Part->objectName().toStdString();
+                EXPECT_FALSE(Part->geometry().intersects(Form->img->geometry())) << Case.toStdString();
+            }
+        }
+}
+
 // The window gives the thumbnail maker libheif's reader: HEIC and AVIF
 // thumbnails come from the file's thumbnail item, and a file without one is
 // decoded whole (Qt reads neither format).
