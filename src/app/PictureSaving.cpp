@@ -36,12 +36,7 @@ QString LowerExtension(const QString& FileName)
     return Ext;
 }
 
-bool IsWritablePictureExtension(const QString& Extension)
-{
-    if (Extension == u"jpg" || Extension == u"jpeg" || Extension == u"bmp")
-        return true;
-    return !Extension.isEmpty() && QImageWriter::supportedImageFormats().contains(Extension.toLatin1());
-}
+bool IsWritablePictureExtension(const QString& Extension) { return IsWritableExtension(Extension); }
 
 
 void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetadata& Meta)

@@ -10,6 +10,7 @@
 #include "cli/OutputFiles.h"
 #include "cli/InputList.h"
 #include "cli/PhotoDescription.h"
+#include "cli/PictureDetails.h"
 #include "cli/PictureFiles.h"
 #include "cli/SizeGuard.h"
 #include "cli/TransformBatch.h"
@@ -251,6 +252,12 @@ void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, st
         Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(Size->width()).arg(Size->height());
         Lines += QStringLiteral("  format: %1\n").arg(Format);
         Json = InfoJson(Input, Format, Size->width(), Size->height());
+    }
+    for (const TPictureDetail& D : PictureDetails(In.Path(), Sniffed)) {
+        if (!D.Label.isEmpty())
+            Lines += QStringLiteral("  %1: %2\n").arg(D.Label, D.Text);
+        if (!D.Key.isEmpty())
+            Json.insert(D.Key, D.Value);
     }
     if (O.Json)
         Out << JsonLine(Json).toStdString() << std::flush;

@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "jpeg/PictureWriter.h"
+
 #include "platform/FileNames.h"
 
 #include <QImageWriter>
@@ -184,25 +186,9 @@ QString CommandName(TCommand Command)
     return {};
 }
 
-QStringList WritableExtensions()
-{
-    static const QStringList List = [] {
-        QStringList Result{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")};
-        for (const QByteArray& Format : QImageWriter::supportedImageFormats()) {
-            const QString Ext = QString::fromLatin1(Format).toLower();
-            if (!Result.contains(Ext))
-                Result << Ext;
-        }
-        std::sort(Result.begin(), Result.end());
-        return Result;
-    }();
-    return List;
-}
+QStringList WritableExtensions() { return pictora::WritableExtensions(); }
 
-bool IsWritableExtension(const QString& Extension)
-{
-    return WritableExtensions().contains(Extension.toLower());
-}
+bool IsWritableExtension(const QString& Extension) { return pictora::IsWritableExtension(Extension); }
 
 namespace {
 
@@ -545,11 +531,12 @@ const char* const OutputHelp =
     "                         below it (DIR is made when missing)\n"
     "      --format EXT       with -d: give the outputs this extension (jpg, bmp,\n"
     "                         png, ...); default: each input's own\n"
-    "      --quality N        JPEG quality of .jpg and .jpeg outputs (1..100,\n"
-    "                         default 85)\n"
+    "      --quality N        quality of the lossy outputs, .jpg, .jpeg, .webp,\n"
+    "                         .heic and .avif (1..100, default 85)\n"
     "      --strip            write none of the input's metadata into JPEG outputs\n"
     "The output's extension picks its format: .jpg and .jpeg are baseline JPEG,\n"
-    ".bmp is a 24-bit bitmap, others as the platform writes them.\n"
+    ".bmp is a 24-bit bitmap, .heic and .avif are written with libheif, others\n"
+    "as the platform writes them.\n"
     "A JPEG output of a JPEG input keeps the input's Exif block (its orientation\n"
     "set to 1 when the picture was turned upright), XMP packet and comments,\n"
     "and its colour profile unless the colours were converted to sRGB.\n"

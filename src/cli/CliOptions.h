@@ -114,8 +114,8 @@ QString HelpText(TCommand Command);
 QString TryHelpLine(TCommand Command);
 QString VersionText();
 
-// Extensions (lower case, no dot) the tool writes: jpg, jpeg, bmp and what the
-// platform's image writers offer (png, ppm, ...). Sorted.
+// Extensions (lower case, no dot) the tool writes: those of the one
+// writer-by-extension table (jpeg/PictureWriter.h). Sorted.
 QStringList WritableExtensions();
 bool IsWritableExtension(const QString& Extension);
 

@@ -22,7 +22,9 @@ namespace pictora::cli {
 bool IsPictureFileName(const QString& FileName)
 {
     static const QSet<QString> Readable = [] {
-        QSet<QString> Result{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")};
+        QSet<QString> Result{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                             QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("hif"),
+                             QStringLiteral("avif")};
         for (const QByteArray& Format : QImageReader::supportedImageFormats())
             Result.insert(QString::fromLatin1(Format).toLower());
         return Result;

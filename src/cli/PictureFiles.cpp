@@ -1,5 +1,7 @@
 #include "cli/PictureFiles.h"
 
+#include "metadata/ExifOutput.h"
+
 #include "cli/OutputFiles.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/PictureWriter.h"
@@ -77,7 +79,10 @@ TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control)
     // metadata, a BMP named ".jpg" has none.
     if (SniffPictureFile(Input) != "jpg")
         return {};
-    return OutputMetadata(ReadJPEGMetadataFile(Input), Control.LastLoadReport());
+    TJPEGMetadata Meta = OutputMetadata(ReadJPEGMetadataFile(Input), Control.LastLoadReport());
+    // Of the output's size, without the input's thumbnail.
+    Meta.Exif = OutputExif(Meta.Exif, Control.Picture()->Width(), Control.Picture()->Height());
+    return Meta;
 }
 
 namespace {

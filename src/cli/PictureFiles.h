@@ -32,7 +32,9 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
 
 // The metadata a JPEG output of Input carries once Control has loaded it:
 // the input's Exif block, XMP packet, comments and colour profile as
-// OutputMetadata (jpeg/JPEGMetadata.h) adapts them to what the load did.
+// OutputMetadata (jpeg/JPEGMetadata.h) adapts them to what the load did,
+// with the Exif block made true for the output (metadata/ExifOutput.h: the
+// control's pixel size, no thumbnail).
 // Empty when Input is not JPEG by its content. Raises EJPEGError when the
 // header of a JPEG input cannot be read.
 TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control);

@@ -1,6 +1,7 @@
 #include "cli/SizeGuard.h"
 
 #include "cli/JPEGHeader.h"
+#include "heif/HEIFDecoder.h"
 #include "jpeg/JPEGDecoder.h"
 #include "platform/SysUtils.h"
 
@@ -63,6 +64,16 @@ std::optional<QSize> DeclaredSize(const QString& FileName)
     }
     if (Head.startsWith("BM"))
         return BMPSize(Head);
+    if (LooksLikeHEIF(Head)) {
+        // The boxes only: libheif parses them without decoding.
+        try {
+            File.open(QIODevice::ReadOnly);
+            const THEIFHeader H = ReadHEIFHeader(File.readAll());
+            return QSize(H.Width, H.Height);
+        } catch (const Exception&) {
+            return std::nullopt;
+        }
+    }
     // By content, as the loaders read it, not by a name that may be wrong.
     QImageReader Reader(FileName);
     Reader.setDecideFormatFromContent(true);

@@ -2,6 +2,7 @@
 // change handling (auto-size, opaque flag, invalidate), and the palette query.
 #include "control/Pictora.h"
 
+#include "heif/HEIFBitmap.h"
 #include "jpeg/JPEGRegistration.h"
 
 namespace pictora {
@@ -11,6 +12,7 @@ TPictora::TPictora(QWidget* Owner) : TGraphicControl(Owner)
     // A program that loads through the control's picture finds the JPEG
     // formats there; Qt is running by now (the control is a widget).
     RegisterJPEGFileFormats();
+    RegisterHEIFFileFormats();
     FPicture = std::make_unique<TPicture>();
     FPicture->SetOnChange([this](TObject* Sender) { PictureChanged(Sender); });
     SetHeight(105);

@@ -3,6 +3,7 @@
 // busy cursor and decides what the user sees.
 #include "control/Pictora.h"
 #include "jpeg/DirectLoader.h"
+#include "heif/HEIFBitmap.h"
 #include "jpeg/JPEGRegistration.h"
 #include "platform/ContentSniffing.h"
 #include "platform/Dialogs.h"
@@ -50,6 +51,7 @@ void TPictora::DecodeIntoPicture(const QString& FileName)
 void TPictora::LoadFile(const QString& FileName, bool ShowOpenFailure)
 {
     RegisterJPEGFileFormats();
+    RegisterHEIFFileFormats();
     TCursorGuard Cursor(crHourGlass);
     RecordLoad([&] {
         // Content before name: other picture data named ".jpg" goes to the

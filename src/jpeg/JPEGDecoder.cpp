@@ -1,5 +1,8 @@
 #include "jpeg/JPEGDecoder.h"
 
+#include "jpeg/JPEGLoadOptions.h"
+#include "jpeg/JPEGMetadata.h"
+#include "platform/ColorProfile.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -53,6 +56,15 @@ void LimitScans(j_common_ptr Info) noexcept
 
 }  // namespace
 
+QByteArray CMYKProfileToApply(TJPEGDecompress& D)
+{
+    const TJPEGLoadScope* Scope = TJPEGLoadScope::Current();
+    if (!Scope || !Scope->Options().ColorManagement)
+        return {};
+    QByteArray Icc = MetadataFromMarkers(D->marker_list).IccProfile;
+    return CMYKProfileUsable(Icc) ? Icc : QByteArray();
+}
+
 TJPEGRowReader::~TJPEGRowReader()
 {
     if (D->progress == &FScanLimit)
@@ -74,6 +86,7 @@ void TJPEGRowReader::Start()
         D->out_color_space = JCS_CMYK;
         FCMYK = true;
         FInverted = D->saw_Adobe_marker;
+        FCMYKProfile = CMYKProfileToApply(D);
         break;
     default:
         throw EJPEGError(QStringLiteral("Unsupported JPEG color space (%1 components)").arg(D->num_components));
@@ -109,7 +122,9 @@ int TJPEGRowReader::Read(uint8_t* const* Rows, int Count)
     }
     D.Guard([&] { N = jpeg_read_scanlines(D.Info(), FSamples, JDIMENSION(Count)); });
     for (JDIMENSION J = 0; J < N; ++J)
-        CMYKToBGRX(FSamples[J], Rows[J], D->output_width, FInverted);
+        if (FCMYKProfile.isEmpty() ||
+            !ConvertCMYKToSRGB(FSamples[J], Rows[J], D->output_width, FCMYKProfile, FInverted))
+            CMYKToBGRX(FSamples[J], Rows[J], D->output_width, FInverted);
     return int(N);
 }
 

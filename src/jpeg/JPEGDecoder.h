@@ -6,6 +6,8 @@
 
 #include "jpeg/JPEGBoundary.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 
 namespace pictora {
@@ -35,6 +37,11 @@ inline uint8_t MulDiv255(unsigned A, unsigned B)
 // Converts Width CMYK pixels into blue-green-red-x pixels. Inverted: the Adobe
 // convention, where a stored 0 means full ink.
 void CMYKToBGRX(const uint8_t* Src, uint8_t* Dst, uint32_t Width, bool Inverted);
+
+// The embedded CMYK profile a CMYK or YCCK file's rows go through: when the
+// current load scope asks for colour management and LittleCMS can use the
+// profile; empty otherwise (the rows keep CMYKToBGRX).
+QByteArray CMYKProfileToApply(TJPEGDecompress& D);
 
 // Reads a decompression object whose header has been read. The caller sets
 // the scale and block smoothing, then calls Start.
@@ -66,6 +73,10 @@ private:
     TJPEGDecompress& D;
     bool FCMYK = false;
     bool FInverted = false;
+    // A CMYK file's embedded CMYK profile, when the load scope asks for
+    // colour management and LittleCMS can use it: the rows go through it
+    // instead of CMYKToBGRX.
+    QByteArray FCMYKProfile;
     JSAMPARRAY FSamples = nullptr;  // CMYK rows, in the library's image pool
     jpeg_progress_mgr FScanLimit{};  // installed in D while this reader lives
 };

@@ -93,6 +93,14 @@ bool FinishDecodedImage(TJPEGDecompress& D, QImage& Image)
     Report.ConvertedToSRGB = false;
     bool Changed = false;
     const bool ColorFile = D->jpeg_color_space != JCS_CMYK && D->jpeg_color_space != JCS_YCCK;
+    if (Scope->Options().ColorManagement && !ColorFile && !Meta.IccProfile.isEmpty()) {
+        // The rows went through the profile as they were decoded
+        // (CMYKProfileToApply), when it could be used.
+        if (CMYKProfileUsable(Meta.IccProfile))
+            Report.ConvertedToSRGB = true;
+        else
+            Scope->AddWarning(QStringLiteral("the colour profile cannot be used; the colours are shown as stored"));
+    }
     if (Scope->Options().ColorManagement && ColorFile && !Meta.IccProfile.isEmpty()) {
         if (ConvertToSRGB(Image, Meta.IccProfile)) {
             Report.ConvertedToSRGB = Changed = true;

@@ -13,10 +13,10 @@ struct TJPEGLoadOptions {
     // Turn the pixels upright by the Exif orientation (all eight, mirrored
     // ones included). A missing or unreadable tag leaves them as stored.
     bool AutoOrient = false;
-    // Convert gray and RGB pixels from an embedded ICC profile to sRGB with
-    // Qt's colour management. No profile: taken as sRGB, nothing changes; a
-    // profile Qt cannot use: pixels as stored, with a warning. CMYK and YCCK
-    // files keep their own conversion.
+    // Convert gray, RGB and CMYK pixels from an embedded ICC profile to sRGB
+    // with LittleCMS (platform/ColorProfile.h). No profile: taken as sRGB,
+    // nothing changes (CMYK and YCCK files keep their own conversion); a
+    // profile LittleCMS cannot use: pixels as stored, with a warning.
     bool ColorManagement = false;
 };
 

@@ -27,8 +27,8 @@ struct TJPEGMetadata {
     bool Empty() const { return Exif.isEmpty() && Xmp.isEmpty() && Comments.isEmpty() && IccProfile.isEmpty(); }
     // The Exif orientation, 1..8; 0 when there is none or it cannot be read.
     int Orientation() const;
-    // The profile's description as Qt reads it; empty without a profile,
-    // "unusable profile" for one Qt cannot read.
+    // The profile's description as LittleCMS reads it; empty without a profile,
+    // "unusable profile" for one LittleCMS cannot read.
     QString ProfileName() const;
 };
 

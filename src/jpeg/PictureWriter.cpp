@@ -1,7 +1,13 @@
 #include "jpeg/PictureWriter.h"
 
+#include "heif/HEIFBitmap.h"
 #include "jpeg/JPEGWriter.h"
+#include "platform/QtImageIO.h"
 #include "platform/SysUtils.h"
+
+#include <QImageWriter>
+
+#include <algorithm>
 
 namespace pictora {
 
@@ -11,11 +17,30 @@ bool IsJPEGExtension(const QString& Extension)
     return Ext == u"jpg" || Ext == u"jpeg" || Ext == u"jpe" || Ext == u"jfif";
 }
 
+QStringList WritableExtensions()
+{
+    static const QStringList List = [] {
+        QStringList Result{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                           QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("avif")};
+        for (const QByteArray& Format : QImageWriter::supportedImageFormats()) {
+            const QString Ext = QString::fromLatin1(Format).toLower();
+            if (!Result.contains(Ext))
+                Result << Ext;
+        }
+        std::sort(Result.begin(), Result.end());
+        return Result;
+    }();
+    return List;
+}
+
+bool IsWritableExtension(const QString& Extension) { return WritableExtensions().contains(Extension.toLower()); }
+
 void WritePictureAs(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality, const TJPEGMetadata& Meta)
 {
     if (Bitmap.Empty())
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     const QString Ext = Extension.toLower();
+    THEIFCodec Codec = THEIFCodec::HEVC;
     if (IsJPEGExtension(Ext)) {
         // Without metadata these are TJPEGBitmap's bytes at that quality.
         if (Meta.Empty())
@@ -26,6 +51,11 @@ void WritePictureAs(TBitmap& Bitmap, const QString& Extension, TStream& Stream, 
         // Not virtual: a TJPEGBitmap read from a ".jpeg" file must still be
         // written as a bitmap here.
         Bitmap.TBitmap::SaveToStream(Stream);
+    } else if (IsHEIFExtension(Ext, &Codec)) {
+        WriteHEIF(Stream, Bitmap.Image(), Codec, Quality);
+    } else if (Ext == u"webp") {
+        // Lossy, at the quality asked for (Qt's writer takes 0..100).
+        WriteQtImage(Stream, Bitmap.Image(), "webp", QStringLiteral("WEBP"), Quality);
     } else {
         TQtImageBitmap Other(Ext.toLatin1());
         Other.Assign(&Bitmap);

@@ -9,6 +9,7 @@
 #include "platform/Graphics.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace pictora {
 
@@ -16,11 +17,20 @@ namespace pictora {
 // case, without the dot).
 bool IsJPEGExtension(const QString& Extension);
 
+// The extensions (lower case, no dot, sorted) WritePictureAs writes: the
+// JPEG names, "bmp", the HEIF names and "avif", and every format Qt's
+// writers offer.
+QStringList WritableExtensions();
+
+// True when Extension (any case, no dot) is one of WritableExtensions().
+bool IsWritableExtension(const QString& Extension);
+
 // Writes Bitmap at the stream's position in the format Extension names (any
 // case, without the dot): JPEG at Quality (1..100) with Meta's segments
 // (quality 85 and no metadata give TJPEGBitmap's own bytes), "bmp" as a
-// 24-bit bitmap, others through Qt's image writers (Meta is not written
-// there). Raises EInvalidGraphic for an empty bitmap, EJPEGError for a
+// 24-bit bitmap, "heic"/"heif"/"hif" and "avif" through libheif's encoders
+// (heif/HEIFBitmap.h) and "webp" through Qt's, both lossy at Quality, others
+// through Qt's image writers (Meta is not written there). Raises EInvalidGraphic for an empty bitmap, EJPEGError for a
 // quality outside 1..100, and the stream's or encoder's errors.
 void WritePictureAs(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality = JPEGSaveQuality,
                     const TJPEGMetadata& Meta = {});

@@ -7,7 +7,9 @@
 namespace pictora {
 
 // The format the first bytes show by their signature alone: "jpg" for
-// FF D8 FF, "bmp" for "BM"; empty otherwise.
+// FF D8 FF, "bmp" for "BM", "heic" or "avif" for an ISO media file ("ftyp"
+// box) with a HEIF or AVIF brand; empty otherwise. Brands are looked for in
+// the first 64 bytes a file sniff reads.
 QByteArray SniffPictureSignature(const QByteArray& Head);
 
 // The format of the file's content, as a registered extension in lower case:

@@ -1,6 +1,7 @@
 #include "platform/QtImageIO.h"
 
 #include <QBuffer>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -37,6 +38,9 @@ QImage ReadQtImage(const QByteArray& Data, const QByteArray& Format, const QStri
     QImageReader Reader(&Buffer, Format);
     Reader.setAutoDetectImageFormat(false);
     Reader.setDecideFormatFromContent(false);
+    // A file's own orientation (TIFF's tag, a WebP's Exif) is applied, as
+    // HEIF's transformations are: the file says how it is shown.
+    Reader.setAutoTransform(true);
     if (!Reader.canRead())
         throw EInvalidGraphic(QStringLiteral("%1 image is not valid").arg(Kind));
     const QSize Declared = Reader.size();
@@ -48,17 +52,20 @@ QImage ReadQtImage(const QByteArray& Data, const QByteArray& Format, const QStri
     QImage Image;
     if (!Reader.read(&Image) || Image.isNull())
         throw EInvalidGraphic(QStringLiteral("%1 image is not valid: %2").arg(Kind, Reader.errorString()));
-    if (Declared.isValid() && Image.size() != Declared)
+    const bool Turned = Reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (Declared.isValid() && Image.size() != (Turned ? Declared.transposed() : Declared))
         throw EInvalidGraphic(QStringLiteral("%1 image is not valid: its size does not match its header").arg(Kind));
     return Image;
 }
 
-void WriteQtImage(TStream& Stream, const QImage& Image, const QByteArray& Format, const QString& Kind)
+void WriteQtImage(TStream& Stream, const QImage& Image, const QByteArray& Format, const QString& Kind, int Quality)
 {
     QByteArray Bytes;
     QBuffer Buffer(&Bytes);
     Buffer.open(QIODevice::WriteOnly);
     QImageWriter Writer(&Buffer, Format);
+    if (Quality >= 0)
+        Writer.setQuality(std::min(Quality, 100));
     if (!Writer.write(Image))
         throw EInvalidGraphic(QStringLiteral("Cannot write the %1 image: %2").arg(Kind, Writer.errorString()));
     qsizetype Done = 0;

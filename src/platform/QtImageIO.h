@@ -1,7 +1,7 @@
 // Reading and writing pictures through Qt's image plug-ins with the library's
 // checks: the format is forced (no guessing from the content), the declared
 // size is checked against MaxBitmapBytes before decoding, and a failed or
-// partial read is an error.
+// partial read is an error. A file's own orientation (TIFF) is applied.
 #pragma once
 
 #include "platform/Classes.h"
@@ -20,6 +20,7 @@ QByteArray ReadStreamRest(TStream& Stream);
 QImage ReadQtImage(const QByteArray& Data, const QByteArray& Format, const QString& Kind);
 
 // Encodes Image as Format onto the stream; EInvalidGraphic when Qt cannot.
-void WriteQtImage(TStream& Stream, const QImage& Image, const QByteArray& Format, const QString& Kind);
+// Quality (0..100) is passed to lossy writers; -1 keeps the writer's own.
+void WriteQtImage(TStream& Stream, const QImage& Image, const QByteArray& Format, const QString& Kind, int Quality = -1);
 
 }  // namespace pictora

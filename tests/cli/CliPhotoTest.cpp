@@ -5,6 +5,7 @@
 #include "CliTestUtil.h"
 #include "jpeg/JPEGTestUtil.h"
 
+#include "jpeg/ExifOrientation.h"
 #include "jpeg/JPEGMetadata.h"
 #include "platform/Orientation.h"
 
@@ -80,7 +81,9 @@ TEST_F(CliPhoto, PortraitComesOutUprightWithItsMetadata)
             EXPECT_EQ(ReadFile(Path(C.Output)), EncodeJPEG(*BitmapOf(Upright)));
             continue;
         }
-        EXPECT_EQ(Meta.Exif, jpegtest::MakeExif(C.Orientation, true));
+        // The input's block with the output's pixel size added.
+        EXPECT_EQ(ExifOrientation(Meta.Exif), C.Orientation);
+        EXPECT_TRUE(Meta.Exif.startsWith(QByteArray("Exif\0\0MM", 8)));
         EXPECT_EQ(Meta.Xmp, Xmp);
         EXPECT_EQ(Meta.Comments, QList<QByteArray>{"a comment"});
         EXPECT_TRUE(Meta.IccProfile.isEmpty());
@@ -96,7 +99,7 @@ TEST_F(CliPhoto, PortraitComesOutUprightWithItsMetadata)
     for (const char* Name : {"out/portrait.jpg", "out/copy.jpeg"}) {
         SCOPED_TRACE(Name);
         const TJPEGMetadata Meta = ReadJPEGMetadataFile(Path(Name));
-        EXPECT_EQ(Meta.Exif, jpegtest::MakeExif(1, true));
+        EXPECT_EQ(ExifOrientation(Meta.Exif), 1);
         EXPECT_EQ(Meta.Xmp, Xmp);
         EXPECT_EQ(Meta.Comments, QList<QByteArray>{"a comment"});
         EXPECT_EQ(StoredPixels(Path(Name)).size(), QSize(23, 37));

@@ -1,0 +1,46 @@
+// THEIFBitmap: a bitmap whose stream reader decodes HEIF/HEIC and AVIF
+// (whichever the content is, by its brand) and whose stream writer encodes
+// the format it was made for (HEVC for "heic", AV1 for "avif").
+#pragma once
+
+#include "platform/Graphics.h"
+
+namespace pictora {
+
+enum class THEIFCodec { HEVC, AV1 };
+
+class PICTORA_EXPORT THEIFBitmap : public TBitmap {
+public:
+    explicit THEIFBitmap(THEIFCodec Codec = THEIFCodec::HEVC) : FCodec(Codec) {}
+    // Decodes the primary image (DecodeHEIF). Inside a load scope
+    // (jpeg/JPEGLoadOptions.h) with ColorManagement, the colours are
+    // converted from the file's profile to sRGB and the scope gets the
+    // report; a profile that cannot be used leaves them as stored with a
+    // warning. The bitmap is unchanged on failure.
+    void LoadFromStream(TStream& Stream) override;
+    // Encodes at HEIFSaveQuality with the bitmap's codec.
+    void SaveToStream(TStream& Stream) override;
+    std::unique_ptr<TGraphic> Clone() const override;
+
+private:
+    THEIFCodec FCodec;
+};
+
+// Quality (0..100) of the lossy HEIF and AVIF outputs by default.
+constexpr int HEIFSaveQuality = 80;
+
+// Encodes Image (any 32-bit format; alpha is kept when it has an alpha
+// channel) at the stream's position with Codec's encoder at Quality
+// (0..100). Raises EHEIFError when the library has no encoder or fails,
+// EInvalidGraphic for an empty image.
+void WriteHEIF(TStream& Stream, const QImage& Image, THEIFCodec Codec, int Quality);
+
+// Registers THEIFBitmap for "heic", "heif", "hif" (HEVC) and "avif" (AV1).
+// Idempotent.
+PICTORA_EXPORT void RegisterHEIFFileFormats();
+
+// True for the extensions written by WriteHEIF (any case, no dot); Codec is
+// set to the one each stands for.
+bool IsHEIFExtension(const QString& Extension, THEIFCodec* Codec = nullptr);
+
+}  // namespace pictora

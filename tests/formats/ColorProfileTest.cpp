@@ -1,0 +1,241 @@
+// Colour profiles through LittleCMS: a LUT-based profile with a Lab
+// connection space (as scanners and print workflows make them, and as Qt's
+// own colour management refuses), matrix/curve and gray ones, each compared
+// with LittleCMS's own transform of the same pixels.
+#include "FormatFiles.h"
+#include "jpeg/JPEGTestUtil.h"
+
+#include "control/Pictora.h"
+#include "platform/ColorProfile.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <memory>
+
+using namespace pictora;
+
+namespace {
+
+struct TProfileCloser {
+    void operator()(void* P) const { cmsCloseProfile(P); }
+};
+using TProfile = std::unique_ptr<void, TProfileCloser>;
+
+QByteArray Save(cmsHPROFILE Profile)
+{
+    cmsUInt32Number Size = 0;
+    cmsSaveProfileToMem(Profile, nullptr, &Size);
+    QByteArray Bytes(qsizetype(Size), 0);
+    cmsSaveProfileToMem(Profile, Bytes.data(), &Size);
+    return Bytes;
+}
+
+QByteArray GrayProfile()
+{
+    cmsToneCurve* Gamma = cmsBuildGamma(nullptr, 1.8);
+    TProfile P(cmsCreateGrayProfile(cmsD50_xyY(), Gamma));
+    cmsFreeToneCurve(Gamma);
+    return Save(P.get());
+}
+
+QByteArray MatrixProfile() { return formatstest::WideRGBProfile(); }
+
+// LittleCMS's own conversion of RGB bytes to sRGB (default flags, as image
+// tools call it).
+std::vector<uint8_t> ReferenceToSRGB(const QByteArray& Icc, const std::vector<uint8_t>& Rgb, bool Gray)
+{
+    const TProfile Source(cmsOpenProfileFromMem(Icc.constData(), cmsUInt32Number(Icc.size())));
+    const TProfile SRGB(cmsCreate_sRGBProfile());
+    cmsHTRANSFORM T = cmsCreateTransform(Source.get(), Gray ? TYPE_GRAY_8 : TYPE_RGB_8, SRGB.get(), TYPE_RGB_8,
+                                         INTENT_PERCEPTUAL, 0);
+    std::vector<uint8_t> Out(Rgb.size());
+    const size_t N = Rgb.size() / 3;
+    if (Gray) {
+        std::vector<uint8_t> G(N);
+        for (size_t I = 0; I < N; ++I)
+            G[I] = Rgb[I * 3];
+        cmsDoTransform(T, G.data(), Out.data(), cmsUInt32Number(N));
+    } else {
+        cmsDoTransform(T, Rgb.data(), Out.data(), cmsUInt32Number(N));
+    }
+    cmsDeleteTransform(T);
+    return Out;
+}
+
+struct TProfileCase {
+    const char* Name;
+    QByteArray (*Make)();
+    bool Gray;
+};
+
+const TProfileCase ProfileCases[] = {
+    {"LUT, Lab PCS, v2", &formatstest::LUTProfile, false},
+    {"matrix/curve", &MatrixProfile, false},
+    {"gray", &GrayProfile, true},
+};
+
+}  // namespace
+
+// Random colours (gray ones for the gray profile) in a picture of uneven
+// width, converted in place, equal within one level to LittleCMS's own
+// transform; the alpha is kept.
+TEST(ColorProfile, EqualsLittleCMSWithinOneLevel)
+{
+    for (const TProfileCase& Case : ProfileCases) {
+        SCOPED_TRACE(Case.Name);
+        const QByteArray Icc = Case.Make();
+        QImage Image(301, 217, QImage::Format_ARGB32);
+        std::vector<uint8_t> Rgb;
+        QRandomGenerator Random(7);
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X) {
+                const quint32 V = Random.generate();
+                const int R = V & 0xFF, G = Case.Gray ? R : (V >> 8) & 0xFF, B = Case.Gray ? R : (V >> 16) & 0xFF;
+                Image.setPixel(X, Y, qRgba(R, G, B, int(V >> 24)));
+                Rgb.insert(Rgb.end(), {uint8_t(R), uint8_t(G), uint8_t(B)});
+            }
+        const QImage Before = Image;  // shares the pixels until the conversion detaches them
+        ASSERT_TRUE(ConvertToSRGB(Image, Icc));
+        for (int Y = 0, I = 0; Y < Before.height(); ++Y)
+            for (int X = 0; X < Before.width(); ++X, I += 3)
+                ASSERT_EQ(Before.pixel(X, Y) & 0xFFFFFF, qRgb(Rgb[I], Rgb[I + 1], Rgb[I + 2]) & 0xFFFFFF);
+        const std::vector<uint8_t> Expected = ReferenceToSRGB(Icc, Rgb, Case.Gray);
+        int Worst = 0;
+        for (int Y = 0, I = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X, I += 3) {
+                const QRgb P = Image.pixel(X, Y);
+                Worst = std::max({Worst, std::abs(qRed(P) - Expected[I]), std::abs(qGreen(P) - Expected[I + 1]),
+                                  std::abs(qBlue(P) - Expected[I + 2])});
+                ASSERT_EQ(qAlpha(P), qAlpha(Before.pixel(X, Y)));
+            }
+        EXPECT_LE(Worst, 1);
+        EXPECT_NE(Image, Before);  // not an identity
+    }
+}
+
+// The LUT profile is read and named; damaged and CMYK profiles are refused
+// (the caller warns) with the picture unchanged.
+TEST(ColorProfile, NamesAndRefusals)
+{
+    EXPECT_EQ(IccProfileName(formatstest::LUTProfile()), QStringLiteral("Scanner LUT"));
+    QByteArray Damaged = formatstest::LUTProfile();
+    Damaged.truncate(100);
+    EXPECT_EQ(IccProfileName(Damaged), QStringLiteral("unusable profile"));
+    QImage Image(5, 5, QImage::Format_RGB32);
+    Image.fill(qRgb(10, 20, 30));
+    EXPECT_FALSE(ConvertToSRGB(Image, Damaged));
+    EXPECT_EQ(Image.pixel(2, 2), qRgb(10, 20, 30));
+    const TProfile Lab(cmsCreateLab4Profile(nullptr));
+    EXPECT_FALSE(ConvertToSRGB(Image, Save(Lab.get())));
+}
+
+// A JPEG photo carrying the LUT profile: the control converts it (no
+// warning) to what LittleCMS makes of the stored pixels.
+TEST(ColorProfile, ControlConvertsJPEGWithLUTProfile)
+{
+    using namespace jpegtest;
+    const TPixels Stored = PhotoPattern(97, 61, 3);
+    const QByteArray Icc = formatstest::LUTProfile();
+    const QByteArray Jpeg = MakeJPEG(Stored);
+    QTemporaryDir Dir;
+    const QString Plain = Dir.filePath(QStringLiteral("plain.jpg")), Tagged = Dir.filePath(QStringLiteral("lut.jpg"));
+    for (const auto& [Path, Data] : {std::pair{Plain, Jpeg}, std::pair{Tagged, WithIcc(Jpeg, Icc)}}) {
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Data);
+    }
+    TPictora Control(nullptr);
+    Control.LoadImageFileQuietly(Plain);
+    const TPixels Decoded = BitmapRGB(*Control.Picture()->Bitmap());
+    Control.SetColorManagement(true);
+    Control.LoadImageFileQuietly(Tagged);
+    EXPECT_TRUE(Control.LastLoadWarnings().isEmpty()) << Control.LastLoadWarnings().join(u';').toStdString();
+    EXPECT_TRUE(Control.LastLoadReport().ConvertedToSRGB);
+    const TPixels Shown = BitmapRGB(*Control.Picture()->Bitmap());
+    const std::vector<uint8_t> Expected = ReferenceToSRGB(Icc, Decoded.Data, false);
+    ASSERT_EQ(Shown.Data.size(), Expected.size());
+    int Worst = 0;
+    for (size_t I = 0; I < Expected.size(); ++I)
+        Worst = std::max(Worst, std::abs(int(Shown.Data[I]) - int(Expected[I])));
+    EXPECT_LE(Worst, 1);
+}
+
+namespace {
+
+int SampleCMYK(const cmsUInt16Number In[], cmsUInt16Number Out[], void* ToLab)
+{
+    // Plain ink arithmetic: each ink takes its share of the light.
+    const cmsUInt16Number Rgb[3] = {
+        cmsUInt16Number((65535 - In[0]) * (65535.0 - In[3]) / 65535), cmsUInt16Number((65535 - In[1]) * (65535.0 - In[3]) / 65535),
+        cmsUInt16Number((65535 - In[2]) * (65535.0 - In[3]) / 65535)};
+    cmsDoTransform(ToLab, Rgb, Out, 1);
+    return 1;
+}
+
+// A printer-like CMYK profile: a LUT (Lab connection space) sampled from
+// plain ink arithmetic.
+QByteArray CMYKProfile()
+{
+    const TProfile SRGB(cmsCreate_sRGBProfile());
+    const TProfile Lab(cmsCreateLab2Profile(nullptr));
+    cmsHTRANSFORM ToLab = cmsCreateTransform(SRGB.get(), TYPE_RGB_16, Lab.get(), TYPE_LabV2_16, INTENT_PERCEPTUAL, 0);
+    TProfile Profile(cmsCreateProfilePlaceholder(nullptr));
+    cmsSetProfileVersion(Profile.get(), 2.1);
+    cmsSetDeviceClass(Profile.get(), cmsSigOutputClass);
+    cmsSetColorSpace(Profile.get(), cmsSigCmykData);
+    cmsSetPCS(Profile.get(), cmsSigLabData);
+    cmsPipeline* Lut = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* Grid = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(Grid, &SampleCMYK, ToLab, 0);
+    cmsPipelineInsertStage(Lut, cmsAT_END, Grid);
+    cmsWriteTag(Profile.get(), cmsSigAToB0Tag, Lut);
+    cmsWriteTag(Profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipelineFree(Lut);
+    cmsDeleteTransform(ToLab);
+    return Save(Profile.get());
+}
+
+}  // namespace
+
+// A CMYK JPEG (Adobe convention) with its profile: the control's rows are
+// LittleCMS's transform of the stored samples; without colour management,
+// today's conversion.
+TEST(ColorProfile, CMYKJPEGThroughItsProfile)
+{
+    using namespace jpegtest;
+    const QByteArray Icc = CMYKProfile();
+    const QByteArray Jpeg = WithIcc(MakeJPEG(PhotoPattern(53, 37, 4), TJPEGSpec{JCS_CMYK}), Icc);
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("cmyk.jpg"));
+    {
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Jpeg);
+    }
+    const TPixels Samples = PlainDecode(Jpeg, JCS_CMYK);
+    const TProfile Source(cmsOpenProfileFromMem(Icc.constData(), cmsUInt32Number(Icc.size())));
+    const TProfile SRGB(cmsCreate_sRGBProfile());
+    cmsHTRANSFORM T = cmsCreateTransform(Source.get(), TYPE_CMYK_8_REV, SRGB.get(), TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    std::vector<uint8_t> Expected(size_t(Samples.Width) * Samples.Height * 3);
+    cmsDoTransform(T, Samples.Data.data(), Expected.data(), cmsUInt32Number(Samples.Width * Samples.Height));
+    cmsDeleteTransform(T);
+    for (const char* Name : {"cmyk.jpg", "cmyk.jpeg"}) {  // the direct loader and the picture object
+        SCOPED_TRACE(Name);
+        const QString File = Dir.filePath(QLatin1String(Name));
+        QFile::copy(Path, File);
+        TPictora Control(nullptr);
+        Control.SetColorManagement(true);
+        Control.LoadImageFileQuietly(File);
+        EXPECT_TRUE(Control.LastLoadReport().ConvertedToSRGB);
+        const TPixels Shown = BitmapRGB(*Control.Picture()->Bitmap());
+        ASSERT_EQ(Shown.Data.size(), Expected.size());
+        int Worst = 0;
+        for (size_t I = 0; I < Expected.size(); ++I)
+            Worst = std::max(Worst, std::abs(int(Shown.Data[I]) - int(Expected[I])));
+        EXPECT_LE(Worst, 1);
+    }
+}
