@@ -629,7 +629,8 @@ void TForm1::BrowseFolder(int Step)
 {
     if (FFileName.isEmpty())
         return;
-    const QString Next = NeighbourPicture(FFileName, Step);
+    const qsizetype Place = FBrowseList.indexOf(FFileName);
+    const QString Next = Place < 0 ? NeighbourPicture(FFileName, Step) : FBrowseList.value(Place + Step);
     if (!Next.isEmpty())
         LoadPicture(Next);
 }

@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "cli/CliOptionTable.h"
+#include "PictoraVersion.h"
 
 #include "platform/FileNames.h"
 
@@ -428,7 +429,7 @@ QString TryHelpLine(TCommand Command)
 
 QString VersionText()
 {
-    return QStringLiteral("pictora " PICTORA_CLI_VERSION "\n");
+    return QStringLiteral("pictora " PICTORA_VERSION "\n");
 }
 
 }  // namespace pictora::cli
