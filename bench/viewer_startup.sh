@@ -66,3 +66,4 @@ echo "start-up on a 6000 x 4000 JPEG, median of $runs (wall s, CPU s):"
 echo "  installed  $wi  $ci   ($installed)"
 echo "  build tree $wb  $cb   ($built)"
 awk -v a="$wi" -v b="$wb" 'BEGIN {printf "ratio installed / build tree (wall): %.3f (target <= 1.05)\n", a / b}'
+awk -v a="$ci" -v b="$cb" 'BEGIN {if (b > 0) printf "ratio installed / build tree (CPU):  %.3f\n", a / b}'
