@@ -69,7 +69,8 @@ constexpr TCommandSpec CommandSpecs[] = {
      "Print, for each INPUT, its size in pixels (as stored) and its format; for JPEG files also the number of "
      "components, the colour space, whether it is progressive, its Exif orientation, its colour profile and its "
      "comments. Every format is recognised by its content, whatever the extension says, as the other commands load "
-     "it. Of JPEG files only the headers are read (so --max-megapixels concerns the other formats).",
+     "it. Only headers are read; a picture whose header does not tell its size is loaded (so --max-megapixels "
+     "concerns those).",
      nullptr, nullptr, {}, {ogInfo, ogLimit, ogInputs, ogHelp},
      "pictora info photo.jpg scan.bmp\n"
      "pictora info --json -r photos > photos.jsonl"},
@@ -82,7 +83,8 @@ constexpr TGroupSpec GroupSpecs[] = {
      "the platform writes them. A JPEG output of a JPEG input keeps the input's Exif block (its orientation set to 1 "
      "when the picture was turned upright), XMP packet and comments, and its colour profile unless the colours were "
      "converted to sRGB. An input file is never overwritten; each output is written to a temporary file in its "
-     "folder and renamed when complete."},
+     "folder and renamed when complete. Temporary files that runs on this host left behind when they were killed "
+     "are removed at the start. Only regular files are read: a FIFO or a device is refused."},
     {ogHistogram, "Graph:", nullptr, nullptr},
     {ogInfo, "Output:", nullptr, nullptr},
     {ogLoad, "Loading:", nullptr,

@@ -273,13 +273,20 @@ constexpr TOptionSpec OptionSpecs[] = {
      ApplyShard},
     {"--jobs", "-j", "N", Word, ogBatch,
      "work on N files at once (default: the number of processors), each in a worker process of its own; results and "
-     "messages are those of -j 1",
+     "messages are those of -j 1; when a worker cannot start, the batch says why and goes on with fewer (with none, "
+     "in its own process)",
      [](TParseState& S, const QString& N, const QString& V) { S.O.Jobs = ParseInteger(N, V, 1, MaxJobs, S.Command); }},
     {"--report", nullptr, "FILE", File, ogBatch,
      "write one JSON line per input to FILE: input, output, status (done, failed, skipped), error, width, height, "
-     "ms, warnings",
+     "ms, warnings (FILE's folder is made when missing; FILE appears when the run ends or is stopped, and is never "
+     "an input)",
      [](TParseState& S, const QString&, const QString& V) {
          S.O.ReportFile = NeedValue(V, "--report needs a file name", S.Command);
+     }},
+    {"--max-seconds", nullptr, "N", Word, ogBatch,
+     "give up a file that takes longer than N seconds (default 0: no limit); it fails and leaves no output",
+     [](TParseState& S, const QString& N, const QString& V) {
+         S.O.MaxSeconds = ParseInteger(N, V, 0, 1000000, S.Command, QStringLiteral(" seconds"));
      }},
     {"--skip-existing", nullptr, nullptr, None, ogBatch,
      "leave an input whose output exists (resumes a run that was stopped)",

@@ -57,6 +57,7 @@ struct TCliOptions {
     bool Summary = false;       // --summary: the end-of-batch summary even with --quiet
     bool Quiet = false;         // -q: neither the progress bar nor the summary
     int Quality = DefaultQuality;  // --quality: of JPEG outputs, 1..100
+    int MaxSeconds = 0;         // --max-seconds: a file that takes longer fails; 0: no limit
 
     // Refusal of large pictures, in megapixels declared by the header; 0: no
     // limit but the 1 GiB bitmap limit.
