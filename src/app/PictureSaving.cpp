@@ -59,14 +59,19 @@ void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetad
     TMemoryStream Encoded;
     WritePictureAs(Bitmap, Ext, Encoded, JPEGSaveQuality, Meta);
 
+    WriteFileAtomically(FileName, QByteArray::fromRawData(reinterpret_cast<const char*>(Encoded.Memory()),
+                                                          qsizetype(Encoded.Size())));
+}
+
+void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes)
+{
     QSaveFile File(FileName);
     // Never write in place: a failure must not leave half a picture.
     File.setDirectWriteFallback(false);
     if (!File.open(QIODevice::WriteOnly))
         throw EFCreateError(
             QStringLiteral("Cannot create \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
-    const qint64 Size = Encoded.Size();
-    if (File.write(reinterpret_cast<const char*>(Encoded.Memory()), Size) != Size || !File.commit())
+    if (File.write(Bytes) != Bytes.size() || !File.commit())
         throw EWriteError(
             QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
 }

@@ -13,6 +13,18 @@ constexpr TWordSpec EffectWords[] = {
     {"grey", nullptr, int(TEffect::Gray)},
     {"flip-horizontal", "mirror left to right", int(TEffect::FlipHorizontal)},
     {"flip-vertical", "mirror top to bottom", int(TEffect::FlipVertical)},
+    {"rotate-left", "turn 90 degrees anticlockwise", int(TEffect::RotateLeft)},
+    {"rotate-right", "turn 90 degrees clockwise", int(TEffect::RotateRight)},
+    {"rotate-180", "turn 180 degrees", int(TEffect::Rotate180)},
+};
+
+// The turns and mirrors that move a JPEG's blocks without decoding them.
+constexpr TWordSpec TransformWords[] = {
+    {"rotate-left", "turn 90 degrees anticlockwise", int(TEffect::RotateLeft)},
+    {"rotate-right", "turn 90 degrees clockwise", int(TEffect::RotateRight)},
+    {"rotate-180", "turn 180 degrees", int(TEffect::Rotate180)},
+    {"flip-horizontal", "mirror left to right", int(TEffect::FlipHorizontal)},
+    {"flip-vertical", "mirror top to bottom", int(TEffect::FlipVertical)},
 };
 
 // The control's DrawGraph kinds.
@@ -34,19 +46,23 @@ constexpr TCommandSpec CommandSpecs[] = {
      "pictora effect gray -r holiday -d gray -j 4\n"
      "pictora convert scans/*.bmp -d jpeg --format jpg\n"
      "pictora histogram brightness --cumulative photo.jpg --png graph.png\n"
-     "pictora info photo.jpg"},
+     "pictora info photo.jpg\n"
+     "pictora transform rotate-left photo.jpg -o turned.jpg"},
     {TCommand::Adjust, "adjust", "[OPTION]... INPUT... (-o OUTPUT | -d FOLDER)",
      "change saturation, contrast and brightness",
      "Change the saturation, contrast and brightness of each INPUT, in that order, in one pass, as the "
      "demonstration window's sliders do.",
-     nullptr, nullptr, {}, {ogAmounts, ogOutput, ogLoad, ogLimit, ogInputs, ogBatch, ogHelp},
+     nullptr, nullptr, {}, {ogAmounts, ogOutput, ogEncode, ogLoad, ogLimit, ogInputs, ogBatch, ogHelp},
      "pictora adjust --brightness 20 photo.jpg -o bright.jpg\n"
      "pictora adjust --saturation -30 --contrast 15 *.jpg -d muted\n"
      "find photos -name '*.jpg' -print0 | pictora adjust --brightness 10 --files-from - -0 -d bright "
      "--skip-existing --report bright.jsonl"},
     {TCommand::Effect, "effect", "EFFECT [OPTION]... INPUT... (-o OUTPUT | -d FOLDER)",
-     "invert, gray, flip-horizontal or flip-vertical", "Apply one whole-picture effect to each INPUT.", "Effects:",
-     "effect", EffectWords, {ogOutput, ogLoad, ogLimit, ogInputs, ogBatch, ogHelp},
+     "invert, gray, flip-horizontal, flip-vertical or rotate-*",
+     "Apply one whole-picture effect to each INPUT. The turns and flips decode and encode the picture again; "
+     "'pictora transform' does them to JPEG files without losing anything.",
+     "Effects:",
+     "effect", EffectWords, {ogOutput, ogEncode, ogLoad, ogLimit, ogInputs, ogBatch, ogHelp},
      "pictora effect invert scan.bmp -o negative.bmp\n"
      "pictora effect flip-horizontal *.jpg -d mirrored --format png"},
     {TCommand::Histogram, "histogram", "brightness|saturation [OPTION]... INPUT",
@@ -60,7 +76,7 @@ constexpr TCommandSpec CommandSpecs[] = {
      "write pictures in another format",
      "Load each INPUT as the control does (JPEG photos upright and in sRGB) and write it otherwise unchanged in the "
      "output's format.",
-     nullptr, nullptr, {}, {ogOutput, ogLoad, ogLimit, ogInputs, ogBatch, ogHelp},
+     nullptr, nullptr, {}, {ogOutput, ogEncode, ogLoad, ogLimit, ogInputs, ogBatch, ogHelp},
      "pictora convert photo.jpg -o photo.bmp\n"
      "pictora convert --scale 25 -r photos -d thumbs --quality 70\n"
      "pictora convert -r photos -d small --shard 0/4 --skip-existing"},
@@ -74,17 +90,31 @@ constexpr TCommandSpec CommandSpecs[] = {
      nullptr, nullptr, {}, {ogInfo, ogLimit, ogInputs, ogHelp},
      "pictora info photo.jpg scan.bmp\n"
      "pictora info --json -r photos > photos.jsonl"},
+    {TCommand::Transform, "transform", "TRANSFORM [OPTION]... INPUT... (-o OUTPUT | -d FOLDER)",
+     "turn or mirror JPEG files losslessly",
+     "Turn or mirror each JPEG INPUT without decoding it: the compressed blocks move to their new places, so the "
+     "picture loses nothing. The result is upright: the Exif orientation is applied as well and set to 1; every "
+     "other metadata segment is copied as it is. Outputs are JPEG files (.jpg or .jpeg).",
+     "Transforms:", "transform", TransformWords, {ogOutput, ogTrim, ogLimit, ogInputs, ogBatch, ogHelp},
+     "pictora transform rotate-right portrait.jpg -o upright.jpg\n"
+     "pictora transform flip-horizontal --trim -r photos -d mirrored"},
 };
 
 constexpr TGroupSpec GroupSpecs[] = {
     {ogAmounts, "Amounts, in percent from -100 to 100 (default 0: unchanged):", nullptr, nullptr},
     {ogOutput, "Output (one of -o and -d):", nullptr,
+     "An input file is never overwritten; each output is written to a temporary file in its folder and renamed "
+     "when complete. Temporary files that runs on this host left behind when they were killed are removed at the "
+     "start. Only regular files are read: a FIFO or a device is refused."},
+    {ogEncode, "Encoding:", nullptr,
      "The output's extension picks its format: .jpg and .jpeg are baseline JPEG, .bmp is a 24-bit bitmap, others as "
      "the platform writes them. A JPEG output of a JPEG input keeps the input's Exif block (its orientation set to 1 "
      "when the picture was turned upright), XMP packet and comments, and its colour profile unless the colours were "
-     "converted to sRGB. An input file is never overwritten; each output is written to a temporary file in its "
-     "folder and renamed when complete. Temporary files that runs on this host left behind when they were killed "
-     "are removed at the start. Only regular files are read: a FIFO or a device is refused."},
+     "converted to sRGB."},
+    {ogTrim, "Partial blocks:",
+     "Blocks are 8 to 16 pixels wide and high (by the file's chroma subsampling). A picture whose side is not a "
+     "whole number of blocks where the transform needs one is refused, naming its size, unless:",
+     nullptr},
     {ogHistogram, "Graph:", nullptr, nullptr},
     {ogInfo, "Output:", nullptr, nullptr},
     {ogLoad, "Loading:", nullptr,

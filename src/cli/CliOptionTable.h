@@ -16,15 +16,17 @@ namespace pictora::cli {
 // order its help shows them.
 enum TOptionGroup : unsigned {
     ogLoad = 1,         // --scale, --block-smoothing, --no-auto-orient, --no-color-management
-    ogOutput = 2,       // -o, -d, --format, --quality, --strip
+    ogOutput = 2,       // -o, -d, --format
     ogAmounts = 4,      // --saturation, --contrast, --brightness
     ogHistogram = 8,    // --cumulative, --png, --size
     ogInputs = 16,      // -r, --files-from, -0, --shard
     ogBatch = 32,       // -j, --report, --skip-existing, --summary, -q
     ogLimit = 64,       // --max-megapixels
     ogInfo = 128,       // --json
-    ogHelp = 256,       // -h, --help (every command)
-    ogVersion = 512,    // --version (the tool alone)
+    ogEncode = 256,     // --quality, --strip
+    ogTrim = 512,       // --trim
+    ogHelp = 1024,      // -h, --help (every command)
+    ogVersion = 2048,   // --version (the tool alone)
 };
 
 struct TParseState;

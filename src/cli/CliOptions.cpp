@@ -75,10 +75,14 @@ void RequireWritable(const QString& FileName, const QString& What, TCommand Comm
 void CheckComplete(TCliOptions& O)
 {
     const TCommand C = O.Command;
-    if (C == TCommand::Effect)
-        O.Effect = static_cast<TEffect>(TakeWord(O));
-    else if (C == TCommand::Histogram)
-        O.GraphKind = TakeWord(O);
+    // effect's and transform's turn or mirror, histogram's kind
+    if (!CommandSpec(C).Words.empty()) {
+        const int Word = TakeWord(O);
+        if (C == TCommand::Histogram)
+            O.GraphKind = Word;
+        else
+            O.Effect = static_cast<TEffect>(Word);
+    }
 
     if (O.Inputs.isEmpty() && O.FilesFrom.isEmpty())
         throw ECliUsage(QStringLiteral("no input file given"), C);
@@ -232,10 +236,13 @@ constexpr TOptionSpec OptionSpecs[] = {
      }},
     {"--format", nullptr, "EXT", Extension, ogOutput,
      "with -d: give the outputs this extension (jpg, bmp, png, ...); default: each input's own", ApplyFormat},
-    {"--quality", nullptr, "N", Word, ogOutput, "JPEG quality of .jpg and .jpeg outputs (1..100, default 85)",
+    {"--quality", nullptr, "N", Word, ogEncode, "JPEG quality of .jpg and .jpeg outputs (1..100, default 85)",
      [](TParseState& S, const QString& N, const QString& V) { S.O.Quality = ParseInteger(N, V, 1, 100, S.Command); }},
-    {"--strip", nullptr, nullptr, None, ogOutput, "write none of the input's metadata into JPEG outputs",
+    {"--strip", nullptr, nullptr, None, ogEncode, "write none of the input's metadata into JPEG outputs",
      [](TParseState& S, const QString&, const QString&) { S.O.Strip = true; }},
+    {"--trim", nullptr, nullptr, None, ogTrim,
+     "drop the partial blocks at that edge (the output is then up to 15 pixels smaller)",
+     [](TParseState& S, const QString&, const QString&) { S.O.Trim = true; }},
     {"--saturation", nullptr, "N", Word, ogAmounts,
      "scales each pixel's HSV saturation by 1 + N/100: 100 doubles it; -100 sets all three channels of each pixel "
      "to its brightest channel's value (not the luminance gray of 'effect gray')",

@@ -134,6 +134,11 @@ public:
     void ToGray();
     void FlipHorizontal();
     void FlipVertical();
+    // Quarter turns anticlockwise (left) and clockwise (right), and a half
+    // turn: the picture's width and height change places for a quarter turn.
+    void RotateLeft();
+    void RotateRight();
+    void Rotate180();
 
     // --- graphs: Kind 1 brightness, 2 saturation ---------------------------
     void DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t X, int16_t Y, int16_t Width,
@@ -173,6 +178,10 @@ public:
     // name, whether the pixels were turned or converted (for the metadata of
     // outputs, OutputMetadata in jpeg/JPEGMetadata.h), and the warnings.
     const TJPEGLoadReport& LastLoadReport() const { return FLastLoad; }
+    // Shows Image, a picture decoded elsewhere (ahead of time, on another
+    // thread, with this control's load options), as a load would have shown
+    // it; Report becomes the last load's report.
+    void AdoptDecodedPicture(const QImage& Image, const TJPEGLoadReport& Report);
 
 protected:
     void Paint() override;

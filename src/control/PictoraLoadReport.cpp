@@ -17,4 +17,11 @@ void TPictora::RecordLoad(const std::function<void()>& Load)
     FLastLoad = Scope.Report();
 }
 
+void TPictora::AdoptDecodedPicture(const QImage& Image, const TJPEGLoadReport& Report)
+{
+    Picture()->Bitmap()->FromQImage(Image);
+    FLastLoad = Report;
+    Repaint();
+}
+
 }  // namespace pictora

@@ -4,6 +4,7 @@
 #include "pixels/Adjustments.h"
 #include "pixels/Effects.h"
 #include "pixels/Graphs.h"
+#include "pixels/Rotation.h"
 
 namespace pictora {
 
@@ -68,6 +69,24 @@ void TPictora::FlipHorizontal()
 void TPictora::FlipVertical()
 {
     FlipBitmapVertical(FBuffer, PictureBitmap(*this));
+    Repaint();
+}
+
+void TPictora::RotateLeft()
+{
+    RotateBitmapLeft(PictureBitmap(*this));
+    Repaint();
+}
+
+void TPictora::RotateRight()
+{
+    RotateBitmapRight(PictureBitmap(*this));
+    Repaint();
+}
+
+void TPictora::Rotate180()
+{
+    RotateBitmap180(PictureBitmap(*this));
     Repaint();
 }
 
