@@ -41,6 +41,7 @@ public:
         Photo->SetScaleStyle(ssScale);  // the whole picture, aspect kept
         Photo->SetCenter(true);
         Photo->SetBorder(true);
+        Photo->SetSmoothScaling(true);  // reductions average the covered pixels
         Photo->setMinimumSize(320, 240);
 
         auto* Sliders = new QVBoxLayout;

@@ -6,11 +6,22 @@
 
 #include "control/PictoraEffect.h"
 
+#include <QRectF>
+#include <QSizeF>
 #include <vector>
 
 using TEffect = pictora::TEffect;
 // Runs every effect of Effects on Control, first to last.
 void ApplyEffects(pictora::TPictora& Control, const std::vector<TEffect>& Effects);
+
+// True for the effects that move pixels to other places (flips, turns).
+bool MovesPixels(TEffect Effect);
+// The size of a picture of size Picture after Effects (quarter turns swap
+// the sides).
+QSizeF SizeAfterEffects(const std::vector<TEffect>& Effects, QSizeF Picture);
+// The place in the picture before Effects (of size Picture) of Region, a
+// part of the picture after them.
+QRectF RegionBeforeEffects(const std::vector<TEffect>& Effects, QSizeF Picture, QRectF Region);
 
 class TEffectHistory {
 public:

@@ -5,6 +5,8 @@
 #include "platform/ContentSniffing.h"
 #include "platform/SysUtils.h"
 
+#include <QFileInfo>
+
 using namespace pictora;
 
 namespace {
@@ -26,6 +28,12 @@ int WindowScaleDenominator(const QString& FileName)
         // A damaged header: the load gives the reason.
         return 1;
     }
+}
+
+bool WorthAQuickPreview(const QString& FileName)
+{
+    constexpr qint64 LargeFile = 1024 * 1024;
+    return QFileInfo(FileName).size() >= LargeFile && HoldsJPEG(FileName);
 }
 
 QString ReducedScaleNotice(int Denominator)

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/ElidedLabel.h"
 #include "app/FolderBrowsing.h"
 #include "app/FolderCommands.h"
 #include "app/Real48.h"
@@ -95,10 +96,15 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     PrepareGrowth();
     Folder = new TFolderCommands(*this);
 
+    CreateViewCommands();
+
     LoadStartupPicture();
     adjustSize();
     FormCreate(this);
-    saturation->setFocus();
+    ApplySettings();
+    // The picture takes the keys at start: arrows browse, a slider takes
+    // them only once it has the focus.
+    img->setFocus();
 }
 
 void TForm1::CreateDialogs()
@@ -121,12 +127,15 @@ void TForm1::CreateDialogs()
 // description gives it, and the window is that much taller.
 void TForm1::CreateStatusLine()
 {
-    FStatusText = new QLabel(statusBar());
+    FStatusText = new TElidedLabel(statusBar());
     FStatusText->setObjectName(QStringLiteral("StatusText"));
-    FStatusWarnings = new QLabel(statusBar());
+    FStatusWarnings = new TElidedLabel(statusBar());
     FStatusWarnings->setObjectName(QStringLiteral("StatusWarnings"));
-    statusBar()->addWidget(FStatusText);
-    statusBar()->addWidget(FStatusWarnings, 1);
+    FStatusView = new QLabel(statusBar());
+    FStatusView->setObjectName(QStringLiteral("StatusView"));
+    statusBar()->addWidget(FStatusText, 3);
+    statusBar()->addWidget(FStatusWarnings, 2);
+    statusBar()->addPermanentWidget(FStatusView);
     statusBar()->setFixedHeight(StatusLineHeight);
     statusBar()->setSizeGripEnabled(false);
 }
@@ -233,7 +242,8 @@ void TForm1::FormCreate(QObject*)
     LastContrast = -1000;
     LastLightness = -1000;
     FSource.Assign(temp->Picture()->Bitmap());
-    PrepareImages(temp->Picture()->Bitmap());
+    FPyramid.Build(FSource.Image());
+    PrepareImages(&FSource);
     UpdateStatus();
     UpdateCommands();
 }
@@ -245,12 +255,7 @@ void TForm1::PrepareImages(TBitmap* Source)
     LastContrast = -1000;
     LastLightness = -1000;
 
-    const pictora::TFittedSize Size =
-        pictora::FitPictureSize(original->Width(), original->Height(), Source->Width(), Source->Height());
-    TBitmap* Fitted = original->Picture()->Bitmap();
-    Fitted->SetWidth(Size.Width);
-    Fitted->SetHeight(Size.Height);
-    Fitted->Canvas()->StretchDraw(TRect(0, 0, Fitted->Width(), Fitted->Height()), Source);
+    RenderView(*Source, FPyramid, *original->Picture()->Bitmap());
     img->Picture()->SetBitmap(original->Picture()->Bitmap());
     FAdjusted.Assign(img->Picture()->Bitmap());
     FFittedFor = original->size();
@@ -278,6 +283,8 @@ TAdjustment TForm1::SliderAmounts() const
 
 void TForm1::RedrawGraphs()
 {
+    if (FHoldGraphs)
+        return;
     ++FGraphRedraws;
     // Each paint box draws its graph of img's current picture in its paint
     // handler; repainting now draws both before this returns.
@@ -416,18 +423,12 @@ int TForm1::LoadIntoTemp(const QString& FileName)
     // 0 (too large at every scale) goes the ordinary way, which refuses it
     // with the reason.
     const int Denominator = WindowScaleDenominator(FileName);
-    try {
-        if (Denominator > 1)
-            LoadReduced(FileName, Denominator);
-        else
-            temp->LoadImageFile(FileName);
-    } catch (const EAbort&) {
-        // The control has reported a JPEG file it cannot open, with temp
-        // unchanged. temp may hold a slider cache (a fitted, adjusted
-        // picture): fitting that would bake the adjustments into original,
-        // so nothing more happens and no second box is shown.
-        return 0;
-    }
+    // Without the control's own box: a file that cannot be opened is
+    // reported by the window, with the system's reason.
+    if (Denominator > 1)
+        LoadReduced(FileName, Denominator);
+    else
+        temp->LoadImageFileQuietly(FileName);
     return std::max(Denominator, 1);
 }
 
@@ -458,17 +459,37 @@ void TForm1::ReportLoadFailure(const QString& FileName, const std::exception_ptr
 
 void TForm1::LoadPicture(const QString& FileName)
 {
+    if (!ConfirmDroppingEdits())
+        return;
+    if (const std::exception_ptr Failure = LoadQuietly(FileName))
+        // Whatever went wrong, the user gets one warning and the window goes on.
+        ReportLoadFailure(FileName, Failure);
+}
+
+std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
+{
     const QFileInfo Info(FileName);
     if (Info.exists())
         OpenDlg->SetInitialDir(Info.absolutePath());
+    std::exception_ptr Failure;
+    TBitmap Previous;
+    Previous.Assign(&FSource);  // shares the pixels
+    const bool WasFitted = FFitMode;
+    const bool Preview = WorthAQuickPreview(FileName);
+    if (Preview)
+        ShowQuickPreview(FileName);
     try {
         const int Denominator = LoadIntoTemp(FileName);
-        if (Denominator == 0)
-            return;
-        PrepareImages(temp->Picture()->Bitmap());
-        // Kept only once it could be fitted: a failed fit leaves the previous
-        // source for saving and re-fitting.
-        FSource.Assign(temp->Picture()->Bitmap());
+        TBitmap* Loaded = temp->Picture()->Bitmap();
+        // A picture without pixels cannot be fitted (raises EZeroDivide),
+        // after the slider pipeline has been reset for the new picture.
+        Stage = 0;
+        LastSaturation = LastContrast = LastLightness = -1000;
+        pictora::FitPictureSize(1, 1, Loaded->Width(), Loaded->Height());
+        FSource.Assign(Loaded);
+        FPyramid.Build(FSource.Image());
+        FFitMode = true;
+        PrepareImages(&FSource);
         FFileName = Info.absoluteFilePath();
         FLoadedScale = Denominator;
         FSavedMetadata = SavedMetadata(FileName, temp->LastLoadReport());
@@ -477,14 +498,28 @@ void TForm1::LoadPicture(const QString& FileName)
         if (const QString Notice = ReducedScaleNotice(Denominator); !Notice.isEmpty())
             FWarnings.prepend(Notice);
         FEffects.Clear();
+        FSavedValid = false;
         ShowSource();
+        RememberPicture(FFileName);
         emit PictureLoaded(FFileName);
     } catch (...) {
-        // Whatever went wrong, the user gets one warning and the window goes on.
-        ReportLoadFailure(FileName, std::current_exception());
+        Failure = std::current_exception();
+        // A failed fit leaves the previous source for saving and re-fitting.
+        if (FSource.Image().cacheKey() != Previous.Image().cacheKey()) {
+            FSource.Assign(&Previous);
+            FPyramid.Build(FSource.Image());
+            FFitMode = WasFitted;
+        }
+        // img shows the picture before the quick preview again.
+        if (Preview) {
+            for (TPictora* Control : {img, original})
+                Control->SetOverSize(FFitMode);
+            ShowEffects();
+        }
     }
     UpdateStatus();
     UpdateCommands();
+    return Failure;
 }
 
 void TForm1::FileRenamed(const QString& NewPath)
@@ -516,8 +551,13 @@ void TForm1::dropEvent(QDropEvent* Event)
 void TForm1::ChooseEffect(TEffect Effect)
 {
     FEffects.Add(Effect);
-    ApplyEffect(*img, Effect);
-    RedrawGraphs();
+    if (!FFitMode && MovesPixels(Effect)) {
+        // The visible part of the changed picture is another part of the source.
+        RefreshView();
+    } else {
+        ApplyEffect(*img, Effect);
+        RedrawGraphs();
+    }
     UpdateCommands();
 }
 
@@ -553,9 +593,14 @@ void TForm1::invertClick(QObject*)
 
 void TForm1::UndoClick(QObject*)
 {
-    if (!FEffects.Undo())
+    if (FEffects.Applied().empty())
         return;
-    ShowEffects();
+    const TEffect Undone = FEffects.Applied().back();
+    FEffects.Undo();
+    if (!FFitMode && MovesPixels(Undone))
+        RefreshView();
+    else
+        ShowEffects();
     UpdateCommands();
 }
 
@@ -563,8 +608,12 @@ void TForm1::RedoClick(QObject*)
 {
     if (!FEffects.Redo())
         return;
-    ApplyEffect(*img, FEffects.Applied().back());
-    RedrawGraphs();
+    if (!FFitMode && MovesPixels(FEffects.Applied().back())) {
+        RefreshView();
+    } else {
+        ApplyEffect(*img, FEffects.Applied().back());
+        RedrawGraphs();
+    }
     UpdateCommands();
 }
 
@@ -615,6 +664,9 @@ bool TForm1::SavePicture(const QString& FileName)
             RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
             WritePictureFile(Result, FileName, FSavedMetadata);
         }
+        FSavedValid = true;
+        FSavedEffects = FEffects.Applied();
+        FSavedAmounts = SliderAmounts();
     } catch (...) {
         QString Text = QStringLiteral("Error saving ") + FileName;
         if (const QString Reason = ExceptionMessage(std::current_exception()); !Reason.isEmpty())
@@ -629,7 +681,7 @@ bool TForm1::SavePicture(const QString& FileName)
     return true;
 }
 
-void TForm1::SavepictureClick(QObject*)
+bool TForm1::SaveThroughDialog()
 {
     // Proposed: the loaded picture's folder and name with "-edited", as JPEG
     // unless it was another writable format.
@@ -642,9 +694,12 @@ void TForm1::SavepictureClick(QObject*)
     SaveDlg->SetInitialDir(Folder);
     SaveDlg->SetFileName(QDir(Folder.isEmpty() ? QDir::currentPath() : Folder)
                              .filePath(Base + QStringLiteral("-edited.") + Ext));
-    if (!SaveDlg->Execute())
-        return;
-    SavePicture(SaveDlg->FileName());
+    return SaveDlg->Execute() && SavePicture(SaveDlg->FileName());
+}
+
+void TForm1::SavepictureClick(QObject*)
+{
+    SaveThroughDialog();
 }
 
 void TForm1::CopyClick(QObject*)
@@ -658,16 +713,6 @@ void TForm1::CopyClick(QObject*)
             Text += u'\n' + Reason;
         MessageDlg(Text, mtError, mbOK, 0);
     }
-}
-
-void TForm1::BrowseFolder(int Step)
-{
-    if (FFileName.isEmpty())
-        return;
-    const qsizetype Place = FBrowseList.indexOf(FFileName);
-    const QString Next = Place < 0 ? NeighbourPicture(FFileName, Step) : FBrowseList.value(Place + Step);
-    if (!Next.isEmpty())
-        LoadPicture(Next);
 }
 
 void TForm1::NextpictureClick(QObject*)
@@ -686,13 +731,16 @@ void TForm1::UpdateStatus()
 {
     const QString Size = QStringLiteral("%1 \u00D7 %2 pixels").arg(FSource.Width()).arg(FSource.Height());
     if (FFileName.isEmpty()) {
-        FStatusText->setText(QStringLiteral("Start-up picture, ") + Size);
+        FStatusText->SetFullText(QStringLiteral("Start-up picture, ") + Size);
     } else {
         const QFileInfo Info(FFileName);
-        FStatusText->setText(QStringLiteral("%1, %2, %3")
-                                 .arg(Info.fileName(), Size, QLocale().formattedDataSize(Info.size())));
+        FStatusText->SetFullText(QStringLiteral("%1, %2, %3")
+                                     .arg(Info.fileName(), Size, QLocale().formattedDataSize(Info.size())));
     }
-    FStatusWarnings->setText(FWarnings.join(QStringLiteral("; ")));
+    FStatusWarnings->SetFullText(FWarnings.join(QStringLiteral("; ")));
+    FStatusWarnings->setVisible(!FWarnings.isEmpty());
+    WriteZoomText();
+    UpdateTitle();
 }
 
 void TForm1::ShowWarnings(const QStringList& Warnings)
@@ -703,12 +751,12 @@ void TForm1::ShowWarnings(const QStringList& Warnings)
 
 QString TForm1::StatusText() const
 {
-    return FStatusText->text();
+    return FStatusText->FullText();
 }
 
 QString TForm1::WarningText() const
 {
-    return FStatusWarnings->text();
+    return FStatusWarnings->FullText();
 }
 
 void TForm1::UpdateCommands()
@@ -735,47 +783,9 @@ void TForm1::showEvent(QShowEvent* Event)
     QMainWindow::showEvent(Event);
 }
 
-void TForm1::FullScreenClick(QObject*)
-{
-    if (isFullScreen()) {
-        FWasMaximized ? showMaximized() : showNormal();
-        return;
-    }
-    FWasMaximized = isMaximized();
-    showFullScreen();
-}
 
-void TForm1::keyPressEvent(QKeyEvent* Event)
-{
-    if (Event->key() == Qt::Key_Escape && isFullScreen()) {
-        FullScreenClick(this);
-        return;
-    }
-    QMainWindow::keyPressEvent(Event);
-}
 
-bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Watched == centralWidget() && Event->type() == QEvent::Resize)
-        LayOutContent();
-    return QMainWindow::eventFilter(Watched, Event);
-}
 
-void TForm1::LayOutContent()
-{
-    const QSize Room = centralWidget()->size();
-    const int ExtraWidth = std::max(0, Room.width() - FirstWidth);
-    const int ExtraHeight = std::max(0, Room.height() - FirstHeight);
-    for (const auto& [Child, FirstPlace] : FRightColumn)
-        Child->move(FirstPlace + QPoint(ExtraWidth, 0));
-    // The two pictures share the new height, the adjusted one above; at the
-    // first size these are the form description's bounds.
-    const int Upper = ExtraHeight / 2;
-    img->setGeometry(4, 4, 220 + ExtraWidth, 165 + Upper);
-    original->setGeometry(4, 172 + Upper, 220 + ExtraWidth, 165 + ExtraHeight - Upper);
-    if (original->size() != FFittedFor)
-        FRefitTimer.start();
-}
 
 // After a run of resizes, once: fitting a large picture costs more than a
 // resize event's worth of time.

@@ -17,6 +17,9 @@
 #include "app/PaintBox.h"
 #include "app/PhotoLoading.h"
 #include "app/PictureSaving.h"
+#include "app/WindowSettings.h"
+#include "control/ZoomGeometry.h"
+#include "pixels/Pyramid.h"
 #include "control/Pictora.h"
 #include "ui_Unit1.h"
 
@@ -26,10 +29,13 @@
 #include <QTimer>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 using namespace pictora;
 
 class QLabel;
+class QMenu;
+class TElidedLabel;
 class TFolderCommands;
 
 class TForm1 : public QMainWindow, public Ui_TForm1 {
@@ -111,6 +117,64 @@ public:
     };
     TPipelineState PipelineState() const;
 
+    // --- viewing (Unit1View.cpp) ---------------------------------------------
+    // Zoom and pan work on the adjusted picture (img); original follows them.
+    // After every load the picture fits its control. A zoomed view renders
+    // only the visible part of the picture at the screen's scale, so slider
+    // moves and effects cost the same at every zoom.
+    bool Fitted() const { return FFitMode; }
+    // Screen pixels per picture pixel of the picture shown (1 = 100 %).
+    double ZoomScale() const;
+    // The view while zoomed (meaningless while fitted).
+    const TZoomView& View() const { return FView; }
+    void FitToWindow();
+    // Zooms to Scale keeping the picture point under Anchor (pixels of img's
+    // picture area, its top-left at 0, 0) where it is.
+    void ZoomTo(double Scale, QPointF Anchor);
+    void ZoomTo(double Scale);  // about the area's centre
+    // One step of the zoom table up (+1) or down (-1), about the centre.
+    void StepZoom(int Direction);
+    // Moves a zoomed picture by Delta screen pixels.
+    void PanBy(QPointF Delta);
+    // The size of img's picture area (inside its frame).
+    QSize PictureArea() const;
+    // "100 %", "Fit 23 %".
+    QString ZoomText() const;
+    // The View menu's toggles and full screen.
+    void SetOriginalShown(bool Shown);
+    void SetAdjustmentsShown(bool Shown);
+    bool OriginalShown() const;
+    bool AdjustmentsShown() const;
+    void SetFullScreenView(bool On);
+    bool FullScreenView() const { return FFullScreen; }
+
+    // --- browsing and unsaved edits (Unit1Files.cpp) ------------------------
+    // Opens the first picture of Folder that can be read (for a folder given
+    // to the program); the status line names the ones skipped.
+    void OpenFolder(const QString& Folder);
+    // Next (Step 1) or previous (-1) picture of the folder, skipping files
+    // that cannot be read; stops at the ends with a notice.
+    void BrowseFolder(int Step);
+    // First (End false) or last picture of the folder that can be read.
+    void BrowseToEnd(bool Last);
+    // 1-based place of the shown file in its folder's pictures and their
+    // number; 0 when the shown picture is not a file of a folder.
+    int FolderPosition() const { return FPosition; }
+    int FolderCount() const { return FCount; }
+    // True when the picture has edits a save has not written: an effect, or
+    // a slider not at 0, since the load or the last save.
+    bool HasUnsavedEdits() const;
+    enum class TSaveAnswer { Save, Discard, Cancel };
+    // Asks Question ("Save changes to photo.jpg?"). Replaceable for tests;
+    // by default a box with Save, Discard and Cancel, and Discard where no
+    // person can see a box.
+    std::function<TSaveAnswer(const QString& Question)> AskToSave;
+    // Asks about unsaved edits; false when the user cancelled (or the save
+    // failed), so the caller must not go on.
+    bool ConfirmDroppingEdits();
+    // The ten pictures opened last, newest first.
+    const QStringList& RecentPictures() const { return FSettings.Recent; }
+
 signals:
     // A picture was loaded from FileName (full path) and is shown; also sent
     // when the file shown was renamed.
@@ -144,6 +208,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
@@ -181,7 +246,6 @@ private:
     void RefitToControls();
     void UpdateStatus();
     void UpdateCommands();
-    void BrowseFolder(int Step);
     // Positions of the three sliders in 16-bit percent.
     int16_t SaturationPosition() const;
     int16_t ContrastPosition() const;
@@ -215,11 +279,53 @@ private:
     int FLoadedScale = 1;
     TJPEGMetadata FSavedMetadata;  // what a JPEG save of FSource carries
     TLosslessSource FLossless;     // the loaded JPEG, for saves that only turn and mirror it
-    QLabel* FStatusText = nullptr;
-    QLabel* FStatusWarnings = nullptr;
+    TElidedLabel* FStatusText = nullptr;
+    TElidedLabel* FStatusWarnings = nullptr;
     // The right column's places at the first size, moved right as it grows.
     std::vector<std::pair<QWidget*, QPoint>> FRightColumn;
     QSize FFittedFor;      // original's size when it was last fitted
     QTimer FRefitTimer;    // one re-fit after a run of resizes
     bool FWasMaximized = false;
+
+    // Viewing, browsing, settings (Unit1View.cpp, Unit1Files.cpp).
+    // Loads FileName without a box: the failure, or null on success.
+    std::exception_ptr LoadQuietly(const QString& FileName);
+    // Loads the first readable picture of Names (in Folder) from Index on,
+    // going Step; AtEnd is the notice when none is left.
+    void BrowseFrom(const QString& Folder, const QStringList& Names, qsizetype Index, int Step, const QString& AtEnd);
+    bool SaveThroughDialog();
+    void RememberPicture(const QString& FileName);
+    void RebuildRecentMenu();
+    void CreateViewCommands();
+    void ApplySettings();
+    void SaveSettings();
+    // The picture shown in original at its size for the current view.
+    void RenderView(const TBitmap& Source, const TPyramid& Pyramid, TBitmap& Out);
+    void RefreshView();
+    // Shows FileName decoded at 1/8 scale and fitted in img while the full
+    // decode runs, when it is a large JPEG and 1/8 has at least half the
+    // pixels the fit needs.
+    void ShowQuickPreview(const QString& FileName);
+    bool PictureEvent(QEvent* Event);
+    void UpdateTitle();
+    void WriteZoomText();
+
+    TPyramid FPyramid;  // halvings of FSource
+    bool FHoldGraphs = false;  // a view change draws the graphs once, at its end
+    bool FFitMode = true;
+    TZoomView FView;
+    bool FFullScreen = false;
+    QPoint FDragFrom;
+    bool FDragging = false;
+    QTimer FCursorTimer;  // hides the cursor in full screen
+    int FPosition = 0;
+    int FCount = 0;
+    bool FSavedValid = false;  // FSavedEffects/FSavedAmounts were saved
+    std::vector<TEffect> FSavedEffects;
+    TAdjustment FSavedAmounts;
+    TWindowSettings FSettings;
+    QAction* FOriginalShown = nullptr;
+    QAction* FAdjustmentsShown = nullptr;
+    QMenu* FRecentMenu = nullptr;
+    QLabel* FStatusView = nullptr;
 };

@@ -52,6 +52,7 @@ public:
     Q_PROPERTY(int Smoothing READ Smoothing WRITE SetSmoothing)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(bool SmoothScaling READ SmoothScaling WRITE SetSmoothScaling)
 
     // A new control is 105 x 105 pixels and holds an empty picture.
     explicit TPictora(QWidget* Owner);
@@ -183,6 +184,15 @@ public:
     // it; Report becomes the last load's report.
     void AdoptDecodedPicture(const QImage& Image, const TJPEGLoadReport& Report);
 
+    // --- smooth drawing (PictoraSmooth.cpp) ---------------------------------
+    // Off (the default), a scaled picture is drawn by nearest neighbour. On,
+    // a reduced picture shows every screen pixel as the average of the
+    // picture pixels it covers, read from a pyramid of halvings made once per
+    // change of the picture; above 100 % picture pixels stay squares.
+    // Transparent pictures keep the plain drawing.
+    bool SmoothScaling() const { return FSmoothScaling; }
+    void SetSmoothScaling(bool Value);
+
 protected:
     void Paint() override;
 
@@ -231,6 +241,12 @@ private:
     bool FAutoOrient = false;
     bool FColorManagement = false;
     TJPEGLoadReport FLastLoad;
+
+    // Smooth drawing: the property and its pyramid and last drawn size.
+    struct TSmoothCache;
+    bool DrawSmooth(const TRect& Dest);
+    bool FSmoothScaling = false;
+    std::shared_ptr<TSmoothCache> FSmooth;
 };
 
 // The control's picture as a bitmap, or nullptr when it holds no bitmap.

@@ -40,7 +40,8 @@ void TPictora::Paint()
         // border gives negative sizes: nothing is drawn then either).
         if (Dest.Width() > 0 && Dest.Height() > 0) {
             if (!FTransparent) {
-                ControlCanvas->StretchDraw(Dest, FPicture->Graphic());
+                if (!(FSmoothScaling && DrawSmooth(Dest)))
+                    ControlCanvas->StretchDraw(Dest, FPicture->Graphic());
             } else {
                 // Scale once into a scratch bitmap of the final size, then copy
                 // it one to one, showing the key colour in the button face.

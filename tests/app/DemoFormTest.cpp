@@ -242,12 +242,15 @@ TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
         EXPECT_EQ(T.Text, T.Expected);
     EXPECT_FALSE(Form->BitBtn1->icon().isNull());
 
-    // The File menu: Load picture, Save picture as, a separator, the file
-    // commands, a separator, Print, a separator, Next and Previous picture,
-    // a separator, Exit.
-    const QList<QAction*> File = Form->Loadpicture1->actions();
-    ASSERT_EQ(File.size(), 14);
+    // The File menu: Load picture, Recent pictures, Save picture as, a
+    // separator, the file commands, a separator, Print, a separator, Next and
+    // Previous picture, a separator, Exit.
+    QList<QAction*> File = Form->Loadpicture1->actions();
+    ASSERT_EQ(File.size(), 15);
     EXPECT_EQ(File[0], Form->Loadpicture2);
+    ASSERT_NE(File[1]->menu(), nullptr);
+    EXPECT_EQ(File[1]->text(), "Recent pict&ures");
+    File.removeAt(1);
     EXPECT_EQ(File[1], Form->Savepicture1);
     EXPECT_TRUE(File[2]->isSeparator());
     EXPECT_EQ(File.mid(3, 4), (QList<QAction*>{Form->Folder->RenameItem, Form->Folder->CopyToItem,
@@ -263,26 +266,26 @@ TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
               (QList<QAction*>{Form->FlipHorizontal1, Form->Flipvertical1, Form->RotateLeft1, Form->RotateRight1,
                                Form->Togray2, Form->Invert1}));
 
-    // Tab order: the three sliders, then the close button, then round again;
-    // the panels, pictures and labels take no focus.
+    // Tab order: the picture, the three sliders, then the close button, then
+    // round again; the panels, the original and labels take no focus.
     auto NextTabStop = [](QWidget* From) {
         QWidget* W = From->nextInFocusChain();
         while (W != From && !(W->focusPolicy() & Qt::TabFocus))
             W = W->nextInFocusChain();
         return W;
     };
+    EXPECT_EQ(NextTabStop(Form->img), Form->saturation);
     EXPECT_EQ(NextTabStop(Form->saturation), Form->lightness);
     EXPECT_EQ(NextTabStop(Form->lightness), Form->contrast);
     EXPECT_EQ(NextTabStop(Form->contrast), Form->BitBtn1);
-    EXPECT_EQ(NextTabStop(Form->BitBtn1), Form->saturation);
+    EXPECT_EQ(NextTabStop(Form->BitBtn1), Form->img);
 
-    // The first control in the tab order (saturation, tab order 2: the
-    // panels before it take no focus) has the focus when the window opens:
-    // the arrow keys move it, and Space does not press Close.
+    // The picture has the focus when the window opens: the arrow keys
+    // browse, and a slider takes them only once it has the focus.
     QApplication::setActiveWindow(Form.get());
     for (int I = 0; I < 3; ++I)
         QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), Form->saturation)
+    EXPECT_EQ(QApplication::focusWidget(), Form->img)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
 }
 
@@ -599,7 +602,7 @@ TEST_F(DemoForm, ABadFileGivesErrorReadingAndLeavesThePictures)
     EXPECT_EQ(Pixels(Form->img).size(), QSize(220, 165));
 }
 
-// The control reports a JPEG file it cannot open itself and returns. temp
+// A JPEG file that cannot be opened is reported once, with the reason. temp
 // then still holds the brightness cache, which must not become the picture.
 TEST_F(DemoForm, AJpegThatCannotBeOpenedIsReportedOnceAndChangesNothing)
 {
@@ -610,7 +613,10 @@ TEST_F(DemoForm, AJpegThatCannotBeOpenedIsReportedOnceAndChangesNothing)
     for (const QString& Path : {Dir.filePath("gone.jpg"), Dir.filePath("folder.jpg")}) {
         Messages.clear();
         LoadThroughMenu(Path);
-        EXPECT_EQ(Messages, QStringList{"Can't open " + Path});
+        // One box, with the system's reason for the file that cannot be opened.
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].startsWith("Error reading " + Path + "\nCan't open " + Path + ": "))
+            << Messages[0].toStdString();
         EXPECT_EQ(Pixels(Form->img), Shown);
         EXPECT_EQ(Pixels(Form->original), Original);
         EXPECT_EQ(Form->PipelineState().LastLightness, 25);

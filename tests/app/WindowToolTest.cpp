@@ -173,7 +173,9 @@ TEST_F(WindowTool, TheFocusedSliderShowsItsFocus)
 {
     QApplication::setActiveWindow(Form.get());
     Settle();
-    ASSERT_EQ(QApplication::focusWidget(), Form->saturation) << "the saturation slider has the focus at the start";
+    ASSERT_EQ(QApplication::focusWidget(), Form->img) << "the picture has the focus at the start";
+    Form->saturation->setFocus(Qt::TabFocusReason);
+    Settle();
     const QRgb Highlight = Form->saturation->palette().color(QPalette::Highlight).rgb();
     auto Framed = [&](QScrollBar* Slider) {
         const QImage Shot = Grabbed(Slider);

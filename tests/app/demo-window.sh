@@ -13,6 +13,10 @@ prefix=$2
 shift 2
 
 export QT_QPA_PLATFORM=xcb
+# A first start: no settings remembered from an earlier run.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 # The server may still be starting on a loaded machine: wait until it answers
 # (at most 10 seconds), so that the program does not end on a display it
 # cannot reach yet.
@@ -31,7 +35,7 @@ pid=$!
 id=""
 i=0
 while [ $i -lt 150 ]; do
-    id=$(xwininfo -root -tree 2>/dev/null | grep '"TPictora component DEMO' | head -n 1 | awk '{print $1}')
+    id=$(xwininfo -root -tree 2>/dev/null | grep 'TPictora component DEMO"' | head -n 1 | awk '{print $1}')
     [ -n "$id" ] && break
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "the program ended before showing its window" >&2

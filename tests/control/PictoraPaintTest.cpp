@@ -346,3 +346,36 @@ TEST(PictoraPaint, ControlsTooSmallForTheBorderShowOnlyTheFrame)
     Stage.Control->Picture()->Assign(MakeBitmap(5, 3, PositionColour).get());
     ExpectScene(Stage.Render(), true, Rect(1, 1, 2, 2), [](int, int) { return PositionColour(0, 0); });
 }
+
+// With SmoothScaling a reduced picture shows the mean of the pixels each
+// screen pixel covers: one-pixel stripes become their mixture; a change of
+// the pixels is drawn anew; 100 % and above stay exact.
+TEST(PictoraPaint, SmoothScalingAveragesReductionsAndKeepsSquares)
+{
+    TStage<> Stage;
+    Apply(*Stage.Control, {ssScale, false, true, true});
+    EXPECT_FALSE(Stage.Control->SmoothScaling());
+    Stage.Control->SetSmoothScaling(true);
+    Stage.Control->Picture()->Assign(
+        MakeBitmap(880, 660, [](int X, int Y) { return (X + Y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255); }).get());
+    QImage Image = Stage.Render();
+    for (int Y = 10; Y < 150; Y += 17)
+        for (int X = 10; X < 200; X += 13)
+            ASSERT_NEAR(qGreen(Image.pixel(X, Y)), 127.5, 3) << X << ", " << Y;
+
+    // The pixels change in place: the next paint shows the change.
+    Stage.Control->AdjustBrightness(60);
+    Stage.Flush();
+    Image = Stage.Render();
+    EXPECT_GT(qGreen(Image.pixel(100, 80)), 140);
+
+    // Enlarged: every pixel of the picture is one of its own colours.
+    Stage.Control->SetOverSize(true);
+    Stage.Control->Picture()->Assign(
+        MakeBitmap(22, 11, [](int X, int Y) { return (X + Y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255); }).get());
+    Image = Stage.Render();
+    // 9.9 times: 217 x 108, centred in the 218 x 163 area.
+    for (int Y = 30; Y < 135; ++Y)
+        for (int X = 2; X < 217; ++X)
+            ASSERT_TRUE(Image.pixel(X, Y) == qRgb(0, 0, 0) || Image.pixel(X, Y) == qRgb(255, 255, 255)) << X << ", " << Y;
+}
