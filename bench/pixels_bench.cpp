@@ -116,16 +116,17 @@ void BM_Operation(benchmark::State& State, const std::function<void(TPictora&)>&
 
 struct TOperation {
     const char* Name;
-    double Target;  // multiple of the copy
+    double Target;  // multiple of the copy, with the worker pool
     std::function<void(TPictora&)> Run;
+    double OneTarget = 0;  // multiple of the copy on one thread; 0: none
 };
 
 const std::vector<TOperation>& Operations()
 {
     static const std::vector<TOperation> List = {
-        {"Invert", 3, [](TPictora& C) { C.Invert(); }},
+        {"Invert", 3, [](TPictora& C) { C.Invert(); }, 0.6},
         {"FlipHorizontal", 3, [](TPictora& C) { C.FlipHorizontal(); }},
-        {"FlipVertical", 3, [](TPictora& C) { C.FlipVertical(); }},
+        {"FlipVertical", 3, [](TPictora& C) { C.FlipVertical(); }, 2.0},
         {"RotateRight", 3, [](TPictora& C) { C.RotateRight(); }},
         {"Rotate180", 3, [](TPictora& C) { C.Rotate180(); }},
         {"Contrast AdjustColors(0,50,0)", 3, [](TPictora& C) { C.AdjustColors(0, 50, 0); }},
@@ -134,8 +135,8 @@ const std::vector<TOperation>& Operations()
          [](TPictora& C) { C.DrawGraph(1, true, Fixture->GraphBox.Canvas(), 0, 0, 177, 61); }},
         {"DrawGraph saturation", 6,
          [](TPictora& C) { C.DrawGraph(2, true, Fixture->GraphBox.Canvas(), 0, 0, 177, 61); }},
-        {"AdjustBrightness(30)", 12, [](TPictora& C) { C.AdjustBrightness(30); }},
-        {"AdjustSaturation(40)", 12, [](TPictora& C) { C.AdjustSaturation(40); }},
+        {"AdjustBrightness(30)", 12, [](TPictora& C) { C.AdjustBrightness(30); }, 10},
+        {"AdjustSaturation(40)", 12, [](TPictora& C) { C.AdjustSaturation(40); }, 8},
         {"AdjustColors(40,50,30)", 20, [](TPictora& C) { C.AdjustColors(40, 50, 30); }},
     };
     return List;
@@ -147,13 +148,21 @@ const std::vector<TOperation>& Operations()
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Times;
+    // The same for the calling thread's processor time: on a loaded machine
+    // the one-thread rows are compared by it as well, since waiting for a
+    // core counts in real time.
+    std::map<std::string, double> CpuTimes;
     void ReportRuns(const std::vector<Run>& Runs) override
     {
+        const auto Keep = [](std::map<std::string, double>& Map, const std::string& Name, double Time) {
+            const auto [It, New] = Map.emplace(Name, Time);
+            if (!New)
+                It->second = std::min(It->second, Time);
+        };
         for (const Run& R : Runs)
             if (R.run_type == Run::RT_Iteration && R.iterations > 0) {
-                const auto [It, New] = Times.emplace(R.benchmark_name(), R.GetAdjustedRealTime());
-                if (!New)
-                    It->second = std::min(It->second, R.GetAdjustedRealTime());
+                Keep(Times, R.benchmark_name(), R.GetAdjustedRealTime());
+                Keep(CpuTimes, R.benchmark_name(), R.GetAdjustedCPUTime());
             }
         ConsoleReporter::ReportRuns(Runs);
     }
@@ -185,7 +194,9 @@ int main(int argc, char** argv)
         std::printf("\n6000 x 4000 pixels, %.1f MB 24-bit buffer; memcpy %.2f ms; worker pool of %d threads; "
                     "SIMD level %d\n",
                     DIBBytes / 1e6, Base->second, pictora::ParallelThreadCount(), int(pictora::SimdLevel()));
-        std::printf("%-32s %8s %10s %10s %10s %8s\n", "operation", "ms", "x memcpy", "1 thread", "target", "");
+        const auto BaseCpu = Reporter.CpuTimes.find("BM_Memcpy/real_time");
+        std::printf("%-32s %8s %10s %10s %8s %10s %10s %10s %8s\n", "operation", "ms", "x memcpy", "target", "",
+                    "1 thread", "1 thr cpu", "target", "");
         for (const TOperation& Op : Operations()) {
             const auto Pool = Reporter.Times.find(std::string(Op.Name) + "/threads:0/real_time");
             const auto One = Reporter.Times.find(std::string(Op.Name) + "/threads:1/real_time");
@@ -193,20 +204,28 @@ int main(int argc, char** argv)
                 continue;
             const double Ratio = Pool != Reporter.Times.end() ? Pool->second / Base->second : -1;
             const double OneRatio = One != Reporter.Times.end() ? One->second / Base->second : -1;
-            std::printf("%-32s %8.1f %10.2f %10.2f %10.0f %8s\n", Op.Name,
-                        Pool != Reporter.Times.end() ? Pool->second : -1.0, Ratio, OneRatio, Op.Target,
-                        Ratio < 0 ? "" : Ratio <= Op.Target ? "ok" : "MISSED");
+            const auto OneCpu = Reporter.CpuTimes.find(std::string(Op.Name) + "/threads:1/real_time");
+            const double OneCpuRatio =
+                OneCpu != Reporter.CpuTimes.end() && BaseCpu->second > 0 ? OneCpu->second / BaseCpu->second : -1;
+            const char* OneVerdict = OneRatio < 0 || Op.OneTarget == 0 ? "" : OneRatio <= Op.OneTarget ? "ok" : "MISSED";
+            std::printf("%-32s %8.1f %10.2f %10.0f %8s %10.2f %10.2f %10.1f %8s\n", Op.Name,
+                        Pool != Reporter.Times.end() ? Pool->second : -1.0, Ratio, Op.Target,
+                        Ratio < 0 ? "" : Ratio <= Op.Target ? "ok" : "MISSED", OneRatio, OneCpuRatio, Op.OneTarget,
+                        OneVerdict);
         }
         std::printf("(x memcpy: the whole method with the worker pool; 1 thread: the same on the calling "
-                    "thread only; fastest repetition of each)\n");
+                    "thread only, in real and in processor time, a target of 0.0 meaning none; fastest repetition "
+                    "of each)\n");
         // A turn works on the 32-bit picture itself, not on the 24-bit buffer.
         const auto Copy32 = Reporter.Times.find("BM_Memcpy32/real_time");
         const auto Turn = Reporter.Times.find("RotateRight/threads:1/real_time");
+        const auto Copy32Cpu = Reporter.CpuTimes.find("BM_Memcpy32/real_time");
+        const auto TurnCpu = Reporter.CpuTimes.find("RotateRight/threads:1/real_time");
         if (Copy32 != Reporter.Times.end() && Turn != Reporter.Times.end())
-            std::printf("RotateRight on 1 thread / memcpy of the %.0f MB 32-bit picture (%.2f ms): %.2f "
-                        "(target <= 3.0) %s\n",
+            std::printf("RotateRight on 1 thread / memcpy of the %.0f MB 32-bit picture (%.2f ms): %.2f, in "
+                        "processor time %.2f (target <= 3.0) %s\n",
                         PictureBytes / 1e6, Copy32->second, Turn->second / Copy32->second,
-                        Turn->second / Copy32->second <= 3.0 ? "ok" : "MISSED");
+                        TurnCpu->second / Copy32Cpu->second, Turn->second / Copy32->second <= 3.0 ? "ok" : "MISSED");
     }
     delete Fixture;
     benchmark::Shutdown();

@@ -72,6 +72,10 @@ public:
     // leaves the pictures as they were. Also serves the command line, dropped
     // files and browsing.
     void LoadPicture(const QString& FileName);
+    // Next and Previous picture step through FileNames (full paths, in this
+    // order) instead of the folder while the picture shown is one of them:
+    // the files named on the command line. An empty list is the folder again.
+    void BrowseAmong(const QStringList& FileNames) { FBrowseList = FileNames; }
     // N when the picture shown was loaded at 1/N of its size (1 at full size).
     int LoadedScaleDenominator() const { return FLoadedScale; }
 
@@ -273,6 +277,7 @@ private:
     TBitmap FAdjusted;  // img before the effects: original with the sliders applied
     TEffectHistory FEffects;
     QString FFileName;
+    QStringList FBrowseList;  // see BrowseAmong
     QStringList FWarnings;
     int FLoadedScale = 1;
     TJPEGMetadata FSavedMetadata;  // what a JPEG save of FSource carries

@@ -41,6 +41,12 @@ void TForm1::BrowseFolder(int Step)
 {
     if (FFileName.isEmpty() || Step == 0)
         return;
+    // Among the files the command line named, while the picture is one of them.
+    if (const qsizetype Place = FBrowseList.indexOf(FFileName); Place >= 0) {
+        if (const QString Next = FBrowseList.value(Place + Step); !Next.isEmpty())
+            LoadPicture(Next);
+        return;
+    }
     const QFileInfo Info(FFileName);
     const QStringList Names = PictureFilesInOrder(Info.absolutePath());
     const QString Next = NeighbourPicture(FFileName, Step);

@@ -1,7 +1,9 @@
 #include "pixels/Effects.h"
 
+#include "pixels/PixelPool.h"
 #include "pixels/RowKernels.h"
 
+#include <atomic>
 #include <functional>
 
 namespace pictora {
@@ -43,16 +45,47 @@ void FlipBitmapHorizontal(TWorkingBuffer& B, TBitmap* Bitmap)
 
 void FlipBitmapVertical(TWorkingBuffer& B, TBitmap* Bitmap)
 {
-    // Rows i and H - 1 - i exchange whole (padding included), in place.
-    TBitsCycle Cycle(B, Bitmap);
-    if (Cycle.HasPixels()) {
-        const int64_t H = B.Height;
-        ForRowRanges(H / 2, 2 * int64_t(B.RowBytes), [&](int64_t First, int64_t Last) {
-            for (int64_t I = First; I < Last; ++I)
-                SwapBytes(B.Rows[I], B.Rows[H - 1 - I], B.RowBytes);
-        });
+    // Rows i and H - 1 - i exchange whole. A band of up to a piece's rows
+    // from the bottom and its mirror band from the top are read into two
+    // pieces, row j of the one exchanged with row n - 1 - j of the other,
+    // and both written back to where they came from: each pair of bands is
+    // read and written once while it is in the cache, with no buffer of the
+    // whole picture. Past the last whole pair, the rows left (fewer than two
+    // pieces) split into one smaller pair; an odd middle row stays.
+    TBitsCycle Cycle(B, Bitmap, true);
+    const HBITMAP Handle = BitmapPixelsHandle(Bitmap);
+    if (Cycle.HasPixels() && Handle) {
+        const int64_t H = B.Height, RowBytes = B.RowBytes;
+        const int64_t PerPiece = B.PieceSize / RowBytes;
+        const int64_t Whole = H / (2 * PerPiece);
+        const int64_t Rest = (H - 2 * Whole * PerPiece) / 2;
+        const int64_t Pairs = Whole + (Rest > 0 ? 1 : 0);
+        // Two pieces for each share; ParallelFor runs at most
+        // ParallelThreadCount() shares.
+        const int64_t Shares = std::max<int64_t>(1, std::min<int64_t>(ParallelThreadCount(), Pairs));
+        const TPixelBlock Passing(size_t(Shares) * 2 * size_t(B.PieceSize));
+        std::atomic<int64_t> NextShare{0};
+        const auto Run = [&](int64_t First, int64_t Last) {
+            uint8_t* Low = Passing.Data() + size_t(NextShare++ % Shares) * 2 * size_t(B.PieceSize);
+            uint8_t* High = Low + B.PieceSize;
+            for (int64_t K = First; K < Last; ++K) {
+                const int64_t Bottom = K * PerPiece, N = K < Whole ? PerPiece : Rest;
+                const int64_t Top = H - Bottom - N;
+                GetDIBits(Handle, uint32_t(Bottom), uint32_t(N), Low, B.Info, DIB_RGB_COLORS);
+                GetDIBits(Handle, uint32_t(Top), uint32_t(N), High, B.Info, DIB_RGB_COLORS);
+                for (int64_t J = 0; J < N; ++J)
+                    SwapBytes(Low + J * RowBytes, High + (N - 1 - J) * RowBytes, RowBytes);
+                SetDIBits(Handle, uint32_t(Bottom), uint32_t(N), Low, B.Info, DIB_RGB_COLORS);
+                SetDIBits(Handle, uint32_t(Top), uint32_t(N), High, B.Info, DIB_RGB_COLORS);
+            }
+        };
+        const int64_t Grain = std::max<int64_t>(1, (256 << 10) / (2 * int64_t(B.PieceSize)));
+        if (Pairs * 2 * B.PieceSize >= (int64_t(1) << 20))
+            ParallelFor(Pairs, std::max(Grain, (Pairs + Shares - 1) / Shares), Run);
+        else
+            Run(0, Pairs);
     }
-    Cycle.FinishStoring();
+    Cycle.Finish(nullptr);
 }
 
 }  // namespace pictora

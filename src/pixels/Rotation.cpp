@@ -1,12 +1,32 @@
 #include "pixels/Rotation.h"
 
+#include "pixels/PixelPool.h"
 #include "platform/Orientation.h"
+#include "platform/SysUtils.h"
 
 #include <memory>
 
 namespace pictora {
 
 namespace {
+
+// A 32-bit image of Width x Height whose pixels live in a block of the pixel
+// pool. A quarter turn needs a second picture's worth of memory every time;
+// fresh memory costs a page fault and a cleared page per 4 KiB, as much as
+// the turn itself. When the image is dropped its block goes back to the pool,
+// so turning again reuses the memory the picture before the last turn had.
+// The pool keeps at most kKeptBlocks blocks, so this bounds what stays.
+QImage PooledImage(int Width, int Height, QImage::Format Format)
+{
+    const qsizetype Stride = qsizetype(Width) * 4;
+    auto Block = std::make_unique<TPixelBlock>(size_t(Stride) * size_t(Height));
+    QImage Image(Block->Data(), Width, Height, Stride, Format,
+                 [](void* Owned) { delete static_cast<TPixelBlock*>(Owned); }, Block.get());
+    if (Image.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory turning a %1 x %2 picture").arg(Height).arg(Width));
+    Block.release();  // the image owns it now
+    return Image;
+}
 
 // A quarter turn (Orientation 6 or 8, the Exif values whose upright turns
 // these are) builds the turned image beside the old one, so Bitmap stays as
@@ -15,11 +35,12 @@ void TurnBitmap(TBitmap* Bitmap, int Orientation)
 {
     if (!Bitmap || Bitmap->Empty())
         return;
-    QImage Image = Bitmap->Image();
-    OrientImage(Image, Orientation);
+    const QImage& Image = Bitmap->Image();
+    QImage Turned = PooledImage(Image.height(), Image.width(), Image.format());
+    OrientImageInto(Image, Turned, Orientation);
     const HPALETTE Palette = Bitmap->Palette();
     const auto Kept = Palette ? std::make_shared<const TPaletteData>(*Palette) : nullptr;
-    Bitmap->FromQImage(Image);
+    Bitmap->FromQImage(Turned);
     if (Kept)
         Bitmap->SetPalette(Kept);
 }

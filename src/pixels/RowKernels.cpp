@@ -11,7 +11,7 @@ namespace pictora {
 
 void InvertBytes(uint8_t* Row, int64_t Bytes)
 {
-    int64_t I = 0;
+    int64_t I = UseAVX2Rows() ? InvertGroupsAVX2(Row, Bytes) : 0;
     for (; I + 8 <= Bytes; I += 8) {
         uint64_t W;
         std::memcpy(&W, Row + I, 8);

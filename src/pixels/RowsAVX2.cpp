@@ -103,6 +103,17 @@ __attribute__((target("avx2"))) inline void SplitChannels(__m256i Px, __m256i& B
 
 }  // namespace
 
+__attribute__((target("avx2"))) int64_t InvertGroupsAVX2(uint8_t* Row, int64_t Bytes)
+{
+    const __m256i Ones = _mm256_set1_epi32(-1);
+    int64_t I = 0;
+    for (; I + 32 <= Bytes; I += 32) {
+        __m256i* P = reinterpret_cast<__m256i*>(Row + I);
+        _mm256_storeu_si256(P, _mm256_xor_si256(_mm256_loadu_si256(P), Ones));
+    }
+    return I;
+}
+
 __attribute__((target("avx2"))) int GrayBlocksAVX2(uint8_t* Row, int Width)
 {
     int X = 0;

@@ -22,6 +22,10 @@ bool UseSSSE3Rows();
 // are as a block).
 int MirrorEndsSSSE3(uint8_t* Row, int Width);
 
+// Complements whole 32-byte groups from the start of Row; returns the bytes
+// done (Bytes rounded down to a multiple of 32).
+int64_t InvertGroupsAVX2(uint8_t* Row, int64_t Bytes);
+
 // GrayRow for whole blocks; returns the pixels done (a multiple of 8).
 int GrayBlocksAVX2(uint8_t* Row, int Width);
 

@@ -5,6 +5,7 @@
 #include "platform/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace pictora {
@@ -27,6 +28,9 @@ struct TWorkingBuffer::TBlocks {
     std::unique_ptr<uint8_t*[]> Rows;    // row table
     std::unique_ptr<uint8_t*[]> Pieces;  // piece table
     TPixelBlock Pixels;                  // the pieces, PieceSize apart
+    // Described only: one piece for each share of ChangePieces.
+    TPixelBlock Passing;
+    int32_t PassingPieces = 0;
 };
 
 TWorkingBuffer::TWorkingBuffer() = default;
@@ -74,13 +78,39 @@ void TWorkingBuffer::ChangePieces(HBITMAP Bitmap, const std::function<void(int64
         return;
     const int32_t PerPiece = PieceSize / RowBytes;
     const uint32_t N = uint32_t(std::min(Height, PerPiece));
-    ForEachPiece([&](int32_t I) {
+    // Reads piece I into Piece, points its rows there, changes them and
+    // writes them back.
+    const auto Cycle = [&](int32_t I, uint8_t* Piece) {
         const int64_t First = int64_t(I) * PerPiece;
-        GetDIBits(Bitmap, uint32_t(First), N, Pieces[I], Info, DIB_RGB_COLORS);
-        Change(First, std::min<int64_t>(First + PerPiece, Height));
+        const int64_t Last = std::min<int64_t>(First + PerPiece, Height);
+        Pieces[I] = Piece;
+        for (int64_t R = First; R < Last; ++R)
+            Rows[R] = Piece + (R - First) * RowBytes;
+        GetDIBits(Bitmap, uint32_t(First), N, Piece, Info, DIB_RGB_COLORS);
+        Change(First, Last);
         if (Store)
-            SetDIBits(Bitmap, uint32_t(First), N, Pieces[I], Info, DIB_RGB_COLORS);
-    });
+            SetDIBits(Bitmap, uint32_t(First), N, Piece, Info, DIB_RGB_COLORS);
+    };
+    if (FBlocks->Pixels.Data()) {
+        ForEachPiece([&](int32_t I) { Cycle(I, Pieces[I]); });
+        return;
+    }
+    // Described only: each share of the pieces goes through one piece of
+    // memory of its own, which stays in the cache from one piece to the
+    // next. A whole-picture block would be written to memory and read back
+    // once more per call, for pixels nobody reads after the cycle.
+    const int64_t Shares = FBlocks->PassingPieces;
+    std::atomic<int64_t> NextShare{0};
+    const auto Run = [&](int64_t Begin, int64_t End) {
+        uint8_t* Piece = FBlocks->Passing.Data() + size_t(NextShare++ % Shares) * size_t(PieceSize);
+        for (int64_t I = Begin; I < End; ++I)
+            Cycle(int32_t(I), Piece);
+    };
+    const int64_t Grain = std::max<int64_t>(1, (256 << 10) / std::max(1, PieceSize));
+    if (int64_t(PieceCount) * PieceSize >= kParallelBytes)
+        ParallelFor(PieceCount, std::max(Grain, (PieceCount + Shares - 1) / Shares), Run);
+    else
+        Run(0, PieceCount);
 }
 
 void TWorkingBuffer::Load(TBitmap* Bitmap)
@@ -94,7 +124,11 @@ void TWorkingBuffer::Load(TBitmap* Bitmap)
     ForEachPiece([&](int32_t I) { GetDIBits(Handle, uint32_t(I) * RowsPerPiece, N, Pieces[I], Info, DIB_RGB_COLORS); });
 }
 
-void TWorkingBuffer::Allocate(TBitmap* Bitmap)
+void TWorkingBuffer::Allocate(TBitmap* Bitmap) { Build(Bitmap, true); }
+
+void TWorkingBuffer::Describe(TBitmap* Bitmap) { Build(Bitmap, false); }
+
+void TWorkingBuffer::Build(TBitmap* Bitmap, bool WithPixels)
 {
     // Everything is built aside first: a block that cannot be allocated
     // leaves the description, the bitmap and the pool as they were.
@@ -125,12 +159,24 @@ void TWorkingBuffer::Allocate(TBitmap* Bitmap)
 
     Blocks->Rows.reset(new uint8_t*[size_t(std::max(NewHeight, 0))]);
     Blocks->Pieces.reset(new uint8_t*[size_t(L.PieceCount)]);
-    Blocks->Pixels = TPixelBlock(size_t(L.PieceCount) * size_t(L.PieceSize));
-    for (int32_t I = 0; I < L.PieceCount; ++I)
-        Blocks->Pieces[I] = Blocks->Pixels.Data() + size_t(I) * size_t(L.PieceSize);
-    for (int32_t R = 0; R < NewHeight; ++R)
-        Blocks->Rows[R] = L.PieceCount ? Blocks->Pieces[R / L.RowsPerPiece] + size_t(R % L.RowsPerPiece) * L.RowBytes
-                                       : EmptyRow;
+    if (WithPixels) {
+        Blocks->Pixels = TPixelBlock(size_t(L.PieceCount) * size_t(L.PieceSize));
+        for (int32_t I = 0; I < L.PieceCount; ++I)
+            Blocks->Pieces[I] = Blocks->Pixels.Data() + size_t(I) * size_t(L.PieceSize);
+        for (int32_t R = 0; R < NewHeight; ++R)
+            Blocks->Rows[R] = L.PieceCount
+                                  ? Blocks->Pieces[R / L.RowsPerPiece] + size_t(R % L.RowsPerPiece) * L.RowBytes
+                                  : EmptyRow;
+    } else {
+        // ChangePieces points the tables at each piece while it is in hand.
+        // ParallelFor runs at most ParallelThreadCount() shares.
+        if (L.PieceCount > 0) {
+            Blocks->PassingPieces = std::min(ParallelThreadCount(), L.PieceCount);
+            Blocks->Passing = TPixelBlock(size_t(Blocks->PassingPieces) * size_t(L.PieceSize));
+        }
+        std::fill_n(Blocks->Pieces.get(), L.PieceCount, nullptr);
+        std::fill_n(Blocks->Rows.get(), std::max(NewHeight, 0), L.PieceCount ? nullptr : EmptyRow);
+    }
 
     Width = NewWidth;
     Height = NewHeight;
@@ -147,7 +193,7 @@ void TWorkingBuffer::Allocate(TBitmap* Bitmap)
 
 void TWorkingBuffer::Store(HBITMAP Bitmap)
 {
-    if (!Bitmap || !Loaded() || PieceCount == 0)
+    if (!Bitmap || !Loaded() || PieceCount == 0 || !FBlocks->Pixels.Data())
         return;
     const int32_t RowsPerPiece = PieceSize / RowBytes;
     const uint32_t N = uint32_t(std::min(Height, RowsPerPiece));
@@ -175,7 +221,7 @@ void TWorkingBuffer::Release(HBITMAP Bitmap)
 TBitsCycle::TBitsCycle(TWorkingBuffer& Buffer, TBitmap* Bitmap, bool Piecewise) : FBuffer(Buffer), FBitmap(Bitmap)
 {
     if (Piecewise)
-        Buffer.Allocate(Bitmap);
+        Buffer.Describe(Bitmap);
     else
         Buffer.Load(Bitmap);
 }

@@ -52,6 +52,12 @@ public:
     // for the small tables) leaves the buffer as it was. A buffer that was
     // loaded is replaced.
     void Allocate(TBitmap* Bitmap);
+    // Allocate without the pixel memory: the description and the tables
+    // only, for ChangePieces alone. Each share of the pieces then passes
+    // through one piece-sized block of its own (kept in the cache), Pieces
+    // and Rows point at a piece only while ChangePieces has it in hand, and
+    // Store writes nothing.
+    void Describe(TBitmap* Bitmap);
     // Writes every piece into Bitmap; nullptr, or a buffer not loaded,
     // writes nothing.
     void Store(HBITMAP Bitmap);
@@ -85,13 +91,14 @@ public:
     int32_t PieceCount = 0;
 
 private:
+    void Build(TBitmap* Bitmap, bool WithPixels);
     struct TBlocks;
     std::unique_ptr<TBlocks> FBlocks;  // owns the blocks while loaded
 };
 
 // One load / change / write-back cycle of Buffer over Bitmap. The
-// constructor loads the buffer (with Piecewise, only allocates it: see
-// TWorkingBuffer::ChangePieces); the destructor frees it without writing when
+// constructor loads the buffer (with Piecewise, only describes it: see
+// TWorkingBuffer::Describe and ChangePieces); the destructor frees it without writing when
 // Finish was not reached (an exception on the way), so the bitmap stays as it
 // was.
 class PICTORA_EXPORT TBitsCycle {

@@ -73,8 +73,17 @@ class TTransposer {
 public:
     TTransposer(const QImage& In, QImage& Out, bool FlipColumn, bool FlipRow)
         : Src(In.constBits()), SrcStride(In.bytesPerLine()), W(In.width()), H(In.height()), Row(Out),
-          FlipColumn(FlipColumn), FlipRow(FlipRow)
+          FlipColumn(FlipColumn), FlipRow(FlipRow),
+          Stream((reinterpret_cast<uintptr_t>(Row.Bits) | uintptr_t(Row.Stride)) % 16 == 0)
     {
+    }
+
+    // After the last Tile of a thread: the streamed stores are seen before
+    // anything later.
+    void Fence() const
+    {
+        if (Stream)
+            _mm_sfence();
     }
 
     // Output rows [Y0, Y1), columns [X0, X1).
@@ -119,6 +128,17 @@ private:
         _MM_TRANSPOSE4_PS(A, B, C, D);  // lane i of the k-th: source row X+i, column C0+k
         if (FlipColumn)
             std::swap(A, D), std::swap(B, C);
+        if (Stream) {
+            // X is a multiple of 4 and the rows are 16-byte aligned: the
+            // stores bypass the cache. The turned image is far larger than
+            // the cache, and a cached store would first read each line it
+            // is about to overwrite.
+            _mm_stream_ps(reinterpret_cast<float*>(Row[Y] + X), A);
+            _mm_stream_ps(reinterpret_cast<float*>(Row[Y + 1] + X), B);
+            _mm_stream_ps(reinterpret_cast<float*>(Row[Y + 2] + X), C);
+            _mm_stream_ps(reinterpret_cast<float*>(Row[Y + 3] + X), D);
+            return;
+        }
         _mm_storeu_ps(reinterpret_cast<float*>(Row[Y] + X), A);
         _mm_storeu_ps(reinterpret_cast<float*>(Row[Y + 1] + X), B);
         _mm_storeu_ps(reinterpret_cast<float*>(Row[Y + 2] + X), C);
@@ -130,7 +150,20 @@ private:
     int64_t W, H;
     TRows Row;
     bool FlipColumn, FlipRow;
+    bool Stream;
 };
+
+void TransposeInto(const QImage& In, QImage& Out, bool FlipColumn, bool FlipRow)
+{
+    const int W = In.width(), H = In.height();
+    const TTransposer T(In, Out, FlipColumn, FlipRow);
+    ParallelFor((W + Tile - 1) / Tile, 1, [&](int64_t B, int64_t E) {
+        for (int64_t TileY = B * Tile; TileY < std::min<int64_t>(E * Tile, W); TileY += Tile)
+            for (int64_t TileX = 0; TileX < H; TileX += Tile)
+                T.Tile(TileY, std::min<int64_t>(TileY + Tile, W), TileX, std::min<int64_t>(TileX + Tile, H));
+        T.Fence();
+    });
+}
 
 QImage Transpose(const QImage& In, bool FlipColumn, bool FlipRow)
 {
@@ -138,12 +171,7 @@ QImage Transpose(const QImage& In, bool FlipColumn, bool FlipRow)
     QImage Out(H, W, In.format());
     if (Out.isNull())
         throw EOutOfMemory(QStringLiteral("Out of memory turning a %1 x %2 picture upright").arg(W).arg(H));
-    const TTransposer T(In, Out, FlipColumn, FlipRow);
-    ParallelFor((W + Tile - 1) / Tile, 1, [&](int64_t B, int64_t E) {
-        for (int64_t TileY = B * Tile; TileY < std::min<int64_t>(E * Tile, W); TileY += Tile)
-            for (int64_t TileX = 0; TileX < H; TileX += Tile)
-                T.Tile(TileY, std::min<int64_t>(TileY + Tile, W), TileX, std::min<int64_t>(TileX + Tile, H));
-    });
+    TransposeInto(In, Out, FlipColumn, FlipRow);
     return Out;
 }
 
@@ -272,6 +300,17 @@ void ScatterOrientedRows(const TUprightTarget& Target, const uint32_t* Band, int
         else
             std::copy(Src, Src + W, Dst);
     }
+}
+
+bool OrientImageInto(const QImage& In, QImage& Out, int Orientation)
+{
+    if (In.isNull() || In.depth() != 32 || Out.depth() != 32 || Out.width() != In.height() ||
+        Out.height() != In.width() || !OrientationSwapsSides(Orientation))
+        return false;
+    // Flip column, flip row: as OrientImage's table below.
+    constexpr bool Flips[4][2] = {{false, false}, {false, true}, {true, true}, {true, false}};
+    TransposeInto(In, Out, Flips[Orientation - 5][0], Flips[Orientation - 5][1]);
+    return true;
 }
 
 void OrientImage(QImage& Image, int Orientation)

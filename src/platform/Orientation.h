@@ -22,6 +22,14 @@ namespace pictora {
 // depend on their number.
 void OrientImage(QImage& Image, int Orientation);
 
+// Orientations 5..8 only: writes OrientImage(In, Orientation)'s pixels into
+// Out, which the caller made of the swapped size (In's height x width) and
+// any 32-bit format, so that its memory may come from anywhere (a block kept
+// from an earlier turn costs no page faults). Out must not share In's
+// pixels. Other orientations, or sizes that do not match, leave Out as it is
+// and return false.
+bool OrientImageInto(const QImage& In, QImage& Out, int Orientation);
+
 // The orientation whose OrientImage does what OrientImage(First) followed by
 // OrientImage(Then) does: the eight orientations are the turns and mirrors of
 // a rectangle, and any two in a row are again one of them. Values outside

@@ -3,6 +3,7 @@
 // of turns and flips against the single upright turn their composition names.
 #include "control/Pictora.h"
 #include "control/PictoraEffect.h"
+#include "pixels/PixelPool.h"
 #include "platform/Orientation.h"
 #include "platform/Parallel.h"
 
@@ -97,4 +98,22 @@ TEST(Rotation, PictureWithoutPixelsStaysAsItIs)
     for (TEffect E : {TEffect::RotateLeft, TEffect::RotateRight, TEffect::Rotate180})
         ApplyEffect(Control, E);
     EXPECT_EQ(Control.Picture()->Width(), 0);
+}
+
+// A quarter turn takes its new image from the pixel pool: when that memory
+// cannot be had, the picture stays as it was, and the next turn works.
+TEST(Rotation, QuarterTurnWithoutMemoryLeavesThePicture)
+{
+    TPictora Control(nullptr);
+    TBitmap Bitmap;
+    const QImage Source = Pattern(301, 257);
+    Bitmap.FromQImage(Source);
+    Control.Picture()->SetBitmap(&Bitmap);
+    SetPixelBlockLimit(1000);
+    EXPECT_THROW(Control.RotateRight(), EOutOfMemory);
+    SetPixelBlockLimit(0);
+    EXPECT_EQ(Control.Picture()->Bitmap()->Image(), Source.convertToFormat(QImage::Format_RGB32));
+    for (int Turn = 0; Turn < 4; ++Turn)
+        Control.RotateRight();  // the memory of each turn comes back for a later one
+    EXPECT_EQ(Control.Picture()->Bitmap()->Image(), Source.convertToFormat(QImage::Format_RGB32));
 }
