@@ -5,6 +5,7 @@
 #include "app/InfoPanel.h"
 #include "app/PrintLayout.h"
 #include "app/Slideshow.h"
+#include "app/ThumbnailReaders.h"
 #include "app/ThumbnailStrip.h"
 #include "app/Unit1.h"
 #include "platform/ContentSniffing.h"
@@ -51,6 +52,7 @@ TFolderCommands::TFolderCommands(TForm1& Window) : QObject(&Window), FWindow(Win
     ThumbnailsItem->setChecked(Settings.value(ThumbnailsKey, false).toBool());
     InformationItem->setChecked(Settings.value(InformationKey, false).toBool());
     connect(&Window, &TForm1::PictureLoaded, this, &TFolderCommands::Follow);
+    connect(&Window, &TForm1::FullScreenViewChanged, this, [this] { Follow(FWindow.FileName()); });
     connect(FStrip, &TThumbnailStrip::PictureChosen, &Window, [this](const QString& FileName) {
         if (FileName != FWindow.FileName())
             FWindow.LoadPicture(FileName);
@@ -69,6 +71,7 @@ void TFolderCommands::CreateDocks()
         FWindow.addDockWidget(Area, D);
         return D;
     };
+    RegisterThumbnailReaders();
     FStrip = new TThumbnailStrip(&FWindow);
     FPanel = new TInfoPanel(&FWindow);
     FStripDock = Dock(QStringLiteral("ThumbnailDock"), FStrip, Qt::BottomDockWidgetArea);
@@ -181,8 +184,10 @@ void TFolderCommands::Follow(const QString& FileName)
     for (QAction* Item : {TrashItem, RenameItem, CopyToItem, MoveToItem, SlideshowItem})
         Item->setEnabled(HasFile);
     // The start-up picture has no folder: the strip waits for a file.
-    FStripDock->setVisible(ThumbnailsItem->isChecked() && HasFile);
-    FPanelDock->setVisible(InformationItem->isChecked());
+    // Full screen shows the picture alone; the docks come back after it.
+    const bool Room = !FWindow.FullScreenView();
+    FStripDock->setVisible(Room && ThumbnailsItem->isChecked() && HasFile);
+    FPanelDock->setVisible(Room && InformationItem->isChecked());
     if (FStripDock->isVisibleTo(&FWindow))
         FStrip->ShowFolderOf(FileName);
     if (FPanelDock->isVisibleTo(&FWindow)) {

@@ -1,11 +1,19 @@
 #include "app/InfoPanel.h"
 
+#include "heif/HEIFDecoder.h"
+#include "metadata/PhotoFacts.h"
+#include "platform/ContentSniffing.h"
+#include "platform/SysUtils.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -88,11 +96,64 @@ QList<TInfoRow> InfoRows(const TPictureFacts& Facts)
     return Rows;
 }
 
-// No reader of the camera's tags is in this build yet: the Exif block is read
-// for the orientation only. A reader that knows the tags fills these fields.
-TCameraFacts ReadCameraFacts(const QString&)
+namespace {
+
+// Exiv2 reads the metadata of most formats from the file; HEIC and AVIF
+// keep their Exif block in an item that libheif finds.
+pictora::TPhotoFacts PhotoFactsOf(const QString& FileName)
 {
-    return {};
+    const QByteArray Format = pictora::SniffPictureFile(FileName);
+    if (Format != "heic" && Format != "avif")
+        return pictora::ReadPhotoFacts(FileName);
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    try {
+        return pictora::ReadExifFacts(pictora::HEIFExifBlock(File.readAll()));
+    } catch (const pictora::Exception&) {
+        return {};  // the load reports a damaged file; the panel just shows less
+    }
+}
+
+// "2024:05:01 14:03:22" in the user's words; as stored when it is no date.
+QString DateText(const QString& Stored)
+{
+    const QDateTime Taken = QDateTime::fromString(Stored, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    return Taken.isValid() ? QLocale().toString(Taken, QLocale::ShortFormat) : Stored;
+}
+
+QString Suffixed(const QString& Value, const QString& Before, const QString& After)
+{
+    return Value.isEmpty() ? QString() : Before + Value + After;
+}
+
+// "33.856900° S, 151.215300° E"; empty unless both are known.
+QString PositionText(const pictora::TPhotoFacts& F)
+{
+    if (!F.Latitude || !F.Longitude)
+        return {};
+    const auto Part = [](double Degrees, QChar Positive, QChar Negative) {
+        return QStringLiteral("%1° %2").arg(std::abs(Degrees), 0, 'f', 6).arg(Degrees < 0 ? Negative : Positive);
+    };
+    return Part(*F.Latitude, u'N', u'S') + QStringLiteral(", ") + Part(*F.Longitude, u'E', u'W');
+}
+
+}  // namespace
+
+TCameraFacts ReadCameraFacts(const QString& FileName)
+{
+    const pictora::TPhotoFacts F = PhotoFactsOf(FileName);
+    TCameraFacts C;
+    C.Make = F.Make;
+    C.Model = F.Model;
+    C.Lens = F.Lens;
+    C.DateTaken = DateText(F.DateTaken);
+    C.Exposure = Suffixed(F.ExposureTime, {}, QStringLiteral(" s"));
+    C.FNumber = Suffixed(F.FNumber, QStringLiteral("f/"), {});
+    C.Iso = F.ISO;
+    C.FocalLength = Suffixed(F.FocalLength, {}, QStringLiteral(" mm"));
+    C.Gps = PositionText(F);
+    return C;
 }
 
 TInfoPanel::TInfoPanel(QWidget* Parent) : QWidget(Parent), FLayout(new QFormLayout(this))

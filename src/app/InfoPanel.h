@@ -16,6 +16,7 @@ class QFormLayout;
 // strings are unknown. Values are already in words ("1/250 s", "f/2.8").
 struct TCameraFacts {
     QString Make, Model, Lens, DateTaken, Exposure, FNumber, Iso, FocalLength, Gps;
+    bool operator==(const TCameraFacts&) const = default;
 };
 
 // One line of the panel.
@@ -41,8 +42,10 @@ struct TPictureFacts {
 // Every unknown field is left out.
 QList<TInfoRow> InfoRows(const TPictureFacts& Facts);
 
-// The camera facts the metadata readers of this build give for FileName;
-// fields they do not read stay empty.
+// The camera facts of FileName's Exif (Exiv2; HEIC and AVIF through their
+// Exif item), in words: the date in the user's locale, "1/125 s", "f/2.8",
+// "4.2 mm", "33.875000° S, 151.210000° E". Fields the file does not carry,
+// or a file whose metadata cannot be read, stay empty; never raises.
 TCameraFacts ReadCameraFacts(const QString& FileName);
 
 class TInfoPanel : public QWidget {

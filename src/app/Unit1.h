@@ -179,6 +179,9 @@ signals:
     // A picture was loaded from FileName (full path) and is shown; also sent
     // when the file shown was renamed.
     void PictureLoaded(const QString& FileName);
+    // Sent when full screen starts or ends (the window then shows the
+    // picture alone, or its own parts again).
+    void FullScreenViewChanged(bool On);
 
 public slots:
     // Handlers: each takes the sending object and ignores it.

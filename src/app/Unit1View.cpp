@@ -158,6 +158,7 @@ void TForm1::SetFullScreenView(bool On)
         FWasMaximized ? showMaximized() : showNormal();
     }
     LayOutContent();
+    emit FullScreenViewChanged(On);
     img->setFocus();
 }
 

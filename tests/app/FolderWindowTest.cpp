@@ -1,6 +1,7 @@
 // The folder commands of the window: the thumbnail strip's order and current
 // item, the rename rules, trash in a temporary XDG home, the slideshow
-// skipping a bad file, the print placement and the information rows.
+// skipping a bad file, the print placement, the information rows with the
+// camera data, and HEIF thumbnails through the registered reader.
 #include "app/FileCommands.h"
 #include "app/FolderCommands.h"
 #include "app/InfoPanel.h"
@@ -8,18 +9,23 @@
 #include "app/Slideshow.h"
 #include "app/ThumbnailStrip.h"
 #include "app/Unit1.h"
+#include "control/ThumbnailMaker.h"
 #include "jpeg/JPEGRegistration.h"
 #include "jpeg/JPEGTestUtil.h"
 #include "platform/Dialogs.h"
 #include "support/RunEvents.h"
 #include "AppTestFiles.h"
+#include "CameraExif.h"
+#include "FormatFiles.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTimer>
@@ -308,6 +314,107 @@ TEST_F(FolderWindow, TheInformationPanelLeavesOutMissingFields)
     ASSERT_GE(Shown.size(), 6);
     EXPECT_EQ(Shown[0].Value, QStringLiteral("photo 9.jpg"));
     EXPECT_TRUE(Labels(Shown).contains(QStringLiteral("Picture/Format")));
+}
+
+// A camera's Exif block gives the camera rows in words, from a JPEG's APP1
+// block and from a HEIC's Exif item alike.
+TEST_F(FolderWindow, TheInformationPanelShowsTheCameraData)
+{
+    const QByteArray Tiff = formatstest::CameraTiff();
+    const QString Jpeg = Home.filePath(QStringLiteral("camera.jpg")), Heic = Home.filePath(QStringLiteral("camera.heic"));
+    ASSERT_TRUE(formatstest::WriteFile(Jpeg, WithExif(MakeJPEG(PhotoPattern(40, 30, 3)), formatstest::ExifPayload(Tiff))));
+    ASSERT_TRUE(formatstest::WriteFile(Heic, formatstest::EncodeHEIF(formatstest::QuadrantPicture(false), "heic", 8, 1, 50, Tiff)));
+    const QString Taken = QLocale().toString(QDateTime(QDate(2024, 5, 1), QTime(14, 3, 22)), QLocale::ShortFormat);
+    for (const QString& File : {Jpeg, Heic}) {
+        const TCameraFacts C = ReadCameraFacts(File);
+        EXPECT_EQ(C.Make, QStringLiteral("Fictive")) << File.toStdString();
+        EXPECT_EQ(C.Model, QStringLiteral("Fictive Z9"));
+        EXPECT_EQ(C.Lens, QStringLiteral("24-70mm F2.8"));
+        EXPECT_EQ(C.DateTaken, Taken);
+        EXPECT_EQ(C.Exposure, QStringLiteral("1/125 s"));
+        EXPECT_EQ(C.FNumber, QStringLiteral("f/2.8"));
+        EXPECT_EQ(C.Iso, QStringLiteral("200"));
+        EXPECT_EQ(C.FocalLength, QStringLiteral("4.2 mm"));
+        EXPECT_EQ(C.Gps, QStringLiteral("33.875000° S, 151.210000° E"));
+    }
+    // Files without camera data (or with none readable) give no camera row.
+    for (const QString& File : {Nine, Broken})
+        EXPECT_EQ(ReadCameraFacts(File), TCameraFacts{}) << File.toStdString();
+
+    Form->Folder->SetInformationShown(true);
+    Form->LoadPicture(Jpeg);
+    QStringList Camera;
+    for (const TInfoRow& R : Form->Folder->Panel()->Rows())
+        if (R.Group == u"Camera")
+            Camera << R.Label;
+    EXPECT_EQ(Camera, (QStringList{"Make", "Model", "Lens", "Taken", "Exposure", "Aperture", "ISO", "Focal length", "GPS"}));
+}
+
+// Full screen shows the picture alone: the strip and the panel hide, stay
+// hidden while browsing, and come back after.
+TEST_F(FolderWindow, FullScreenShowsThePictureAlone)
+{
+    Form->Folder->SetInformationShown(true);
+    Form->LoadPicture(Nine);
+    QWidget* Docks[] = {Strip().parentWidget(), Form->Folder->Panel()->parentWidget()};
+    const auto Shown = [&] { return Docks[0]->isVisible() && Docks[1]->isVisible(); };
+    const auto Hidden = [&] { return !Docks[0]->isVisible() && !Docks[1]->isVisible(); };
+    ASSERT_TRUE(Shown());
+    Form->SetFullScreenView(true);
+    EXPECT_TRUE(Hidden());
+    Form->NextpictureClick(Form.get());
+    EXPECT_EQ(Form->FileName(), Ten);
+    EXPECT_TRUE(Hidden()) << "browsing in full screen";
+    Form->SetFullScreenView(false);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(Strip().currentItem()->data(Qt::UserRole).toString(), Ten) << "the strip follows what was shown";
+}
+
+// The pictures and the adjustments keep their room beside the strip and the
+// panel, whichever parts are shown.
+TEST_F(FolderWindow, TheDocksLeaveRoomForTheWindowsParts)
+{
+    Form->Folder->SetInformationShown(true);
+    Form->LoadPicture(Nine);
+    QWidget* Central = Form->centralWidget();
+    for (const bool Original : {true, false})
+        for (const bool Adjustments : {true, false}) {
+            Form->SetOriginalShown(Original);
+            Form->SetAdjustmentsShown(Adjustments);
+            QApplication::processEvents();
+            const QRect Room = Central->rect();
+            const QString Case = QStringLiteral("original %1, adjustments %2").arg(Original).arg(Adjustments);
+            EXPECT_TRUE(Room.contains(Form->img->geometry())) << Case.toStdString();
+            if (Original) {
+                EXPECT_TRUE(Room.contains(Form->original->geometry())) << Case.toStdString();
+                EXPECT_FALSE(Form->img->geometry().intersects(Form->original->geometry())) << Case.toStdString();
+            }
+            for (QWidget* Part : Central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (Part == Form->img || Part == Form->original || !Part->isVisibleTo(Central))
+                    continue;
+                EXPECT_TRUE(Room.contains(Part->geometry())) << Case.toStdString() << " " << Part->objectName().toStdString();
+                EXPECT_FALSE(Part->geometry().intersects(Form->img->geometry())) << Case.toStdString();
+            }
+        }
+}
+
+// The window gives the thumbnail maker libheif's reader: HEIC and AVIF
+// thumbnails come from the file's thumbnail item, and a file without one is
+// decoded whole (Qt reads neither format).
+TEST_F(FolderWindow, HEIFThumbnailsComeFromTheirItem)
+{
+    const QImage Picture = formatstest::QuadrantPicture(false);
+    for (const char* Codec : {"heic", "avif"}) {
+        const QString File = Home.filePath(QStringLiteral("item.") + QLatin1String(Codec));
+        ASSERT_TRUE(formatstest::WriteFile(File, formatstest::EncodeHEIF(Picture, Codec, 8, 1, 50, {}, 16)));
+        const TMadeThumbnail Made = MakeThumbnail(File, 128);
+        EXPECT_EQ(Made.Source, TThumbnailSource::EmbeddedItem) << Codec;
+        EXPECT_EQ(Made.Image.size(), QSize(16, 12)) << Codec;
+        EXPECT_GT(qRed(Made.Image.pixel(3, 3)), 200) << Codec << ": the top left quadrant is red";
+    }
+    const QString Plain = Home.filePath(QStringLiteral("plain.hif"));
+    ASSERT_TRUE(formatstest::WriteFile(Plain, formatstest::EncodeHEIF(Picture, "heic", 8, 1, 50)));
+    EXPECT_EQ(MakeThumbnail(Plain, 128).Image.size(), Picture.size());
 }
 
 // After a load the next JPEG is decoded ahead; going forward takes it, with
