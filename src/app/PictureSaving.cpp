@@ -1,15 +1,13 @@
 #include "app/PictureSaving.h"
 
 #include "control/Pictora.h"
+#include "control/PictureFile.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
-#include <QDir>
-#include <QImageWriter>
-#include <QSaveFile>
 
 using namespace pictora;
 
@@ -36,37 +34,10 @@ QString LowerExtension(const QString& FileName)
     return Ext;
 }
 
-bool IsWritablePictureExtension(const QString& Extension)
-{
-    if (Extension == u"jpg" || Extension == u"jpeg" || Extension == u"bmp")
-        return true;
-    return !Extension.isEmpty() && QImageWriter::supportedImageFormats().contains(Extension.toLatin1());
-}
+bool IsWritablePictureExtension(const QString& Extension) { return IsWritableExtension(Extension); }
 
 
 void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetadata& Meta)
 {
-    const QString Ext = LowerExtension(FileName);
-    if (Ext.isEmpty())
-        throw EInvalidGraphic(QStringLiteral("The name has no extension to choose the format by"));
-    if (!IsWritablePictureExtension(Ext))
-        throw EInvalidGraphic(QStringLiteral("Pictures cannot be written as \".%1\" files").arg(Ext));
-    if (Bitmap.Empty())
-        throw EInvalidGraphic(QStringLiteral("The picture is empty"));
-
-    // Encoded in memory first: nothing touches the disk unless the encoder
-    // succeeded.
-    TMemoryStream Encoded;
-    WritePictureAs(Bitmap, Ext, Encoded, JPEGSaveQuality, Meta);
-
-    QSaveFile File(FileName);
-    // Never write in place: a failure must not leave half a picture.
-    File.setDirectWriteFallback(false);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
-    const qint64 Size = Encoded.Size();
-    if (File.write(reinterpret_cast<const char*>(Encoded.Memory()), Size) != Size || !File.commit())
-        throw EWriteError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
+    WritePictureAtomically(Bitmap, FileName, JPEGSaveQuality, Meta);
 }

@@ -2,7 +2,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Histogram.h"
-#include "cli/JPEGHeader.h"
+#include "jpeg/JPEGHeader.h"
 #include "cli/OutputFiles.h"
 #include "cli/InputList.h"
 #include "cli/PhotoDescription.h"
@@ -136,9 +136,9 @@ void DescribeJPEG(const QString& Input, QString& Lines, QJsonObject& Json)
         Lines += QStringLiteral("  coding: arithmetic\n");
     Lines += QStringLiteral("  orientation: %1\n").arg(OrientationText(Orientation));
     Lines += QStringLiteral("  profile: %1\n").arg(Profile.isEmpty() ? QStringLiteral("none") : Profile);
-    Lines += QStringLiteral("  comments: %1\n").arg(H.Comments.size());
+    Lines += QStringLiteral("  comments: %1\n").arg(H.CommentCount);
     QJsonArray Comments;
-    for (const QByteArray& C : H.Comments) {
+    for (const QByteArray& C : H.Metadata.Comments) {
         Lines += QStringLiteral("  comment: %1\n").arg(PrintableComment(C));
         // Text as it is when it is UTF-8, escaped as above when not.
         const QString Text = QString::fromUtf8(C);

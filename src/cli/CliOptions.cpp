@@ -2,7 +2,6 @@
 
 #include "platform/FileNames.h"
 
-#include <QImageWriter>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -149,26 +148,6 @@ QString CommandName(TCommand Command)
     case TCommand::None: break;
     }
     return {};
-}
-
-QStringList WritableExtensions()
-{
-    static const QStringList List = [] {
-        QStringList Result{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")};
-        for (const QByteArray& Format : QImageWriter::supportedImageFormats()) {
-            const QString Ext = QString::fromLatin1(Format).toLower();
-            if (!Result.contains(Ext))
-                Result << Ext;
-        }
-        std::sort(Result.begin(), Result.end());
-        return Result;
-    }();
-    return List;
-}
-
-bool IsWritableExtension(const QString& Extension)
-{
-    return WritableExtensions().contains(Extension.toLower());
 }
 
 namespace {

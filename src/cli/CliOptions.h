@@ -3,6 +3,7 @@
 #pragma once
 
 #include "control/PictoraEffect.h"
+#include "jpeg/PictureWriter.h"
 #include "platform/SysUtils.h"
 
 #include <QString>
@@ -111,10 +112,5 @@ QString HelpText(TCommand Command);
 // The line that follows a usage error: "Try 'pictora adjust --help' ...".
 QString TryHelpLine(TCommand Command);
 QString VersionText();
-
-// Extensions (lower case, no dot) the tool writes: jpg, jpeg, bmp and what the
-// platform's image writers offer (png, ppm, ...). Sorted.
-QStringList WritableExtensions();
-bool IsWritableExtension(const QString& Extension);
 
 }  // namespace pictora::cli

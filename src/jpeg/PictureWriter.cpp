@@ -3,7 +3,28 @@
 #include "jpeg/JPEGWriter.h"
 #include "platform/SysUtils.h"
 
+#include <QImageWriter>
+
+#include <algorithm>
+
 namespace pictora {
+
+QStringList WritableExtensions()
+{
+    static const QStringList List = [] {
+        QStringList Result{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp")};
+        for (const QByteArray& Format : QImageWriter::supportedImageFormats()) {
+            const QString Ext = QString::fromLatin1(Format).toLower();
+            if (!Result.contains(Ext))
+                Result << Ext;
+        }
+        std::sort(Result.begin(), Result.end());
+        return Result;
+    }();
+    return List;
+}
+
+bool IsWritableExtension(const QString& Extension) { return WritableExtensions().contains(Extension.toLower()); }
 
 bool IsJPEGExtension(const QString& Extension)
 {

@@ -9,8 +9,15 @@
 #include "platform/Graphics.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace pictora {
+
+// The extensions (lower case, no dot, sorted) WritePictureAs writes: the one
+// table of writable formats.
+QStringList WritableExtensions();
+// True for an extension (any case, no dot) in WritableExtensions().
+bool IsWritableExtension(const QString& Extension);
 
 // True for the extensions written as JPEG ("jpg", "jpeg", "jpe", "jfif"; any
 // case, without the dot).

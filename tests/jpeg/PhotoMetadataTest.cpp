@@ -184,12 +184,13 @@ TEST(JPEGWarnings, PlainWordsEachOnce)
         {"extraneous bytes", Extraneous, {"the data is damaged in places (extraneous bytes before a marker)"}},
     };
     for (const auto& C : Cases) {
-        TJPEGLoadScope Scope({});
+        TJPEGLoadReport Report;
         TJPEGBitmap B;
+        B.SetLoadOptions({}, &Report);
         TMemoryStream S;
         Fill(S, C.Data);
         B.LoadFromStream(S);
-        EXPECT_EQ(Scope.Report().Warnings, C.Expected) << C.Name;
+        EXPECT_EQ(Report.Warnings, C.Expected) << C.Name;
     }
 }
 
