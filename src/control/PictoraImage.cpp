@@ -136,6 +136,7 @@ void TPictoraImage::DecodeDirectly(const QString& FileName, const TLoadOptions& 
         throw;
     }
     FReducedBy = ScaleDenominator(ScaleRatio);
+    FDecodedDirectly = true;
 }
 
 void TPictoraImage::LoadThroughPicture(const QString& FileName, const TLoadOptions& Options)
@@ -149,6 +150,7 @@ void TPictoraImage::LoadThroughPicture(const QString& FileName, const TLoadOptio
     if (auto* Jpeg = dynamic_cast<TJPEGBitmap*>(FPicture->Graphic()))
         Jpeg->SetLoadOptions({}, nullptr);
     FReducedBy = 1;
+    FDecodedDirectly = false;
 }
 
 }  // namespace pictora

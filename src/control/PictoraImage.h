@@ -86,6 +86,9 @@ public:
     // 1, 2, 4 or 8: the reduction FitMemoryLimit chose for the last load
     // (or the one ScaleRatio asked for); 1 for pictures at their own size.
     int ReducedBy() const { return FReducedBy; }
+    // True when the last load decoded JPEG rows straight into the picture's
+    // bitmap (the direct decoder), false when a picture class read the file.
+    bool DecodedDirectly() const { return FDecodedDirectly; }
 
     // --- saving ------------------------------------------------------------
     // Writes the picture to FileName in the format its extension names
@@ -131,6 +134,7 @@ private:
     TJPEGLoadReport FLastLoad;
     TJPEGMetadata FMetadata;
     int FReducedBy = 1;
+    bool FDecodedDirectly = false;
 };
 
 }  // namespace pictora

@@ -1,7 +1,6 @@
 // TPictora's own file loading: the picture object decodes; the control
 // repaints for progress, owns the busy cursor and decides what the user sees.
 #include "control/Pictora.h"
-#include "jpeg/JPEGRegistration.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
@@ -40,8 +39,12 @@ void TPictora::LoadFile(const QString& FileName, bool ShowOpenFailure)
         MessageDlg(Text, mtWarning, mbOK, 0);
         throw EAbort(Text);
     }
-    Repaint();
-    Q_EMIT PictureChanged();
+    // Rows decoded straight into the bitmap are shown now; a picture class's
+    // load has reported its change through the picture already.
+    if (FImage.DecodedDirectly()) {
+        Repaint();
+        Q_EMIT PictureChanged();
+    }
     Q_EMIT Loaded(FileName);
 }
 
