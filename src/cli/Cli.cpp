@@ -10,7 +10,8 @@
 #include "cli/SizeGuard.h"
 #include "cli/TransformBatch.h"
 #include "cli/Workers.h"
-#include "control/Pictora.h"
+#include "control/PictoraEffect.h"
+#include "control/PictoraImage.h"
 #include "platform/ContentSniffing.h"
 #include "platform/FileNames.h"
 
@@ -34,7 +35,7 @@ std::string Text(const QString& S) { return S.toStdString(); }
 
 // Loads FileName into Control and prints the load's warnings, after a failed
 // load too (before its error).
-void LoadAndWarn(TPictora& Control, const QString& FileName, const TLoadOptions& Options, std::ostream& Errors)
+void LoadAndWarn(TPictoraImage& Control, const QString& FileName, const TLoadOptions& Options, std::ostream& Errors)
 {
     try {
         LoadPictureFile(Control, FileName, Options);
@@ -56,7 +57,7 @@ int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
                     QStringLiteral("will not overwrite the input file %1 (output %2)").arg(Input, O.GraphFile));
         }
         CheckMegapixels(Input, O.MaxMegapixels);
-        auto Control = std::make_unique<TPictora>(nullptr);
+        auto Control = std::make_unique<TPictoraImage>();
         LoadAndWarn(*Control, Input, LoadOptionsOf(O), Errors);
         if (!O.GraphFile.isEmpty()) {
             TBitmap Graph;
@@ -171,7 +172,7 @@ void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, st
     } else {
         // Other formats: the size the control reads.
         CheckMegapixels(Input, O.MaxMegapixels);
-        auto Control = std::make_unique<TPictora>(nullptr);
+        auto Control = std::make_unique<TPictoraImage>();
         LoadAndWarn(*Control, Input, LoadOptionsOf(O), Errors);
         const int W = Control->Picture()->Width(), H = Control->Picture()->Height();
         // Content nothing recognises was read by its extension.

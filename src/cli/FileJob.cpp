@@ -3,7 +3,8 @@
 #include "cli/Batch.h"
 #include "cli/PictureFiles.h"
 #include "cli/SizeGuard.h"
-#include "control/Pictora.h"
+#include "control/PictoraEffect.h"
+#include "control/PictoraImage.h"
 #include "platform/FileNames.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ QString StatusName(TFileStatus Status)
 
 namespace {
 
-void ApplyOperation(TPictora& Control, const TCliOptions& O)
+void ApplyOperation(TPictoraImage& Control, const TCliOptions& O)
 {
     switch (O.Command) {
     case TCommand::Adjust: Control.AdjustColors(int16_t(O.Saturation), int16_t(O.Contrast), int16_t(O.Brightness)); break;
@@ -51,16 +52,16 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     TFileResult R;
     QElapsedTimer Clock;
     Clock.start();
-    std::unique_ptr<TPictora> Control;
+    std::unique_ptr<TPictoraImage> Control;
     try {
         CheckMegapixels(Input, O.MaxMegapixels);
-        Control = std::make_unique<TPictora>(nullptr);
+        Control = std::make_unique<TPictoraImage>();
         LoadPictureFile(*Control, Input, LoadOptionsOf(O));
         R.Width = Control->Picture()->Width();
         R.Height = Control->Picture()->Height();
         ApplyOperation(*Control, O);
         const TJPEGMetadata Meta =
-            O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(Input, *Control);
+            O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(*Control);
         // A -d folder (and the subfolders that mirror an input folder) is made
         // just before a picture goes into it, so a run in which every file
         // fails leaves no folder behind either. An -o file's folder must exist.

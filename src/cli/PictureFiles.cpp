@@ -14,17 +14,18 @@ namespace pictora::cli {
 
 TLoadOptions LoadOptionsOf(const TCliOptions& O)
 {
-    return {O.ScaleRatio, O.BlockSmoothing, O.AutoOrient, O.ColorManagement};
+    TLoadOptions Options;
+    Options.ScaleRatio = O.ScaleRatio;
+    Options.BlockSmoothing = O.BlockSmoothing;
+    Options.AutoOrient = O.AutoOrient;
+    Options.ColorManagement = O.ColorManagement;
+    return Options;
 }
 
-void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options)
+void LoadPictureFile(TPictoraImage& Image, const QString& FileName, const TLoadOptions& Options)
 {
-    Control.SetScaleRatio(Interval100(Options.ScaleRatio));
-    Control.SetBlockSmoothing(Options.BlockSmoothing);
-    Control.SetAutoOrient(Options.AutoOrient);
-    Control.SetColorManagement(Options.ColorManagement);
     try {
-        Control.LoadImageFileQuietly(FileName);
+        Image.Load(FileName, Options);
     } catch (const Exception&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -32,17 +33,15 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
     } catch (const std::exception& E) {
         throw Exception(QString::fromLocal8Bit(E.what()));
     }
-    if (Control.Picture()->Width() <= 0 || Control.Picture()->Height() <= 0)
+    if (Image.Picture()->Width() <= 0 || Image.Picture()->Height() <= 0)
         throw EInvalidGraphic(QStringLiteral("The file holds no pixels"));
 }
 
-TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control)
+TJPEGMetadata OutputMetadataOf(const TPictoraImage& Image)
 {
-    // By content, as the control loaded it: a JPEG named ".bmp" has its
+    // By content, as the object loaded it: a JPEG named ".bmp" has its
     // metadata, a BMP named ".jpg" has none.
-    if (SniffPictureFile(Input) != "jpg")
-        return {};
-    return OutputMetadata(ReadJPEGMetadataFile(Input), Control.LastLoadReport());
+    return OutputMetadata(Image.Metadata(), Image.LastLoadReport());
 }
 
 void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)
