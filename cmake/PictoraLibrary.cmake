@@ -16,8 +16,10 @@ file(GLOB PICTORA_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/pixels/*.cpp ${PROJECT_SOURCE_DIR}/src/pixels/*.h
   ${PROJECT_SOURCE_DIR}/src/jpeg/*.cpp ${PROJECT_SOURCE_DIR}/src/jpeg/*.h)
 
-# Headers include each other as "platform/Graphics.h": the folder above them
-# is on the include path, in the tree (src/) as installed (include/pictora/).
+# In the tree, headers include each other as "platform/Graphics.h", with src/
+# on the include path. Installed, they sit below include/pictora/ and include
+# each other as <pictora/platform/Graphics.h> (PictoraHeaders.cmake rewrites
+# the copies), so include/ is the one include root an embedder gets.
 # <pictora/pictora.h> and the generated <pictora/pictora_export.h> are found
 # through include/ in both.
 function(pictora_library_usage target)
@@ -25,7 +27,6 @@ function(pictora_library_usage target)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/pictora>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets JPEG::JPEG Threads::Threads)
   # The public headers use C++20 (std::span, defaulted comparisons).
