@@ -274,6 +274,8 @@ constexpr TOptionSpec OptionSpecs[] = {
     {"--shard", nullptr, true, ogInputs, ApplyShard},
     {"--jobs", "-j", true, ogBatch,
      [](TParseState& S, const QString& N, const QString& V) { S.O.Jobs = ParseInteger(N, V, 1, MaxJobs, S.Command); }},
+    {"--isolate", nullptr, false, ogBatch,
+     [](TParseState& S, const QString&, const QString&) { S.O.Isolate = true; }},
     {"--report", nullptr, true, ogBatch,
      [](TParseState& S, const QString&, const QString& V) {
          S.O.ReportFile = NeedValue(V, "--report needs a file name", S.Command);
@@ -457,8 +459,10 @@ const char* const InputsHelp =
 const char* const BatchHelp =
     "Batches:\n"
     "  -j, --jobs N           work on N files at once (default: the number of\n"
-    "                         processors), each in a worker process of its own;\n"
-    "                         results and messages are those of -j 1\n"
+    "                         processors), on threads of this process; results\n"
+    "                         and messages are those of -j 1\n"
+    "      --isolate          with -j, work on each file in a worker process of\n"
+    "                         its own, so a crash ends that file alone\n"
     "      --skip-existing    leave an input whose output exists (resumes a run\n"
     "                         that was stopped)\n"
     "      --report FILE      write one JSON line per input to FILE: input,\n"

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -43,21 +44,49 @@ std::optional<TFileIdentity> FileIdentity(const QString& FileName)
 
 namespace {
 
-// The temporary file being written, reachable from a signal handler: a plain
-// buffer and a flag, nothing that allocates.
-char PendingName[4096];
-volatile sig_atomic_t PendingActive = 0;
+// The temporary files being written (one per thread that writes), reachable
+// from a signal handler: plain buffers and flags, nothing that allocates.
+constexpr int MaxPending = 320;
+char PendingNames[MaxPending][4096];
+volatile sig_atomic_t PendingActive[MaxPending];
+std::atomic<bool> PendingTaken[MaxPending];
 
-void SetPending(const QByteArray& Name)
+// A free slot for one writer; -1 when every slot is taken (the file is then
+// written without being removed on a signal).
+int ClaimPendingSlot()
 {
-    PendingActive = 0;
-    if (Name.size() < qsizetype(sizeof PendingName)) {
-        std::memcpy(PendingName, Name.constData(), size_t(Name.size()) + 1);
-        PendingActive = 1;
+    for (int i = 0; i < MaxPending; ++i) {
+        bool Free = false;
+        if (PendingTaken[i].compare_exchange_strong(Free, true))
+            return i;
+    }
+    return -1;
+}
+
+void ReleasePendingSlot(int Slot)
+{
+    if (Slot >= 0) {
+        PendingActive[Slot] = 0;
+        PendingTaken[Slot] = false;
     }
 }
 
-void ClearPending() { PendingActive = 0; }
+void SetPending(int Slot, const QByteArray& Name)
+{
+    if (Slot < 0)
+        return;
+    PendingActive[Slot] = 0;
+    if (Name.size() < qsizetype(sizeof PendingNames[Slot])) {
+        std::memcpy(PendingNames[Slot], Name.constData(), size_t(Name.size()) + 1);
+        PendingActive[Slot] = 1;
+    }
+}
+
+void ClearPending(int Slot)
+{
+    if (Slot >= 0)
+        PendingActive[Slot] = 0;
+}
 
 // Worker processes to end with this one: ids, 0 for a free slot.
 constexpr int MaxWorkers = 1024;
@@ -65,8 +94,9 @@ volatile sig_atomic_t WorkerPids[MaxWorkers];
 
 extern "C" void RemovePendingAndDie(int Signal)
 {
-    if (PendingActive)
-        ::unlink(PendingName);
+    for (int i = 0; i < MaxPending; ++i)
+        if (PendingActive[i])
+            ::unlink(PendingNames[i]);
     for (int i = 0; i < MaxWorkers; ++i)
         if (const pid_t Pid = pid_t(WorkerPids[i]); Pid > 0)
             ::kill(Pid, SIGTERM);
@@ -145,10 +175,20 @@ void RemoveTemporaryFilesOnSignals()
     }
 }
 
-TAtomicFile::TAtomicFile(const QString& Target) : FTarget(Target)
+TAtomicFile::TAtomicFile(const QString& Target) : FTarget(Target), FSlot(ClaimPendingSlot())
 {
-    const QString Folder = QFileInfo(Target).absolutePath();
-    const QString Prefix = TemporaryPrefix(Target, ::getpid());
+    try {
+        Create();
+    } catch (...) {
+        ReleasePendingSlot(FSlot);
+        throw;
+    }
+}
+
+void TAtomicFile::Create()
+{
+    const QString Folder = QFileInfo(FTarget).absolutePath();
+    const QString Prefix = TemporaryPrefix(FTarget, ::getpid());
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
         const QString Candidate =
             Prefix + QStringLiteral("%1.part").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
@@ -156,14 +196,14 @@ TAtomicFile::TAtomicFile(const QString& Target) : FTarget(Target)
         // Pending before it exists: a signal right after the file is made
         // must find its name. A name already taken holds this process's id,
         // so removing it on a signal removes nothing of another's.
-        SetPending(Encoded);
+        SetPending(FSlot, Encoded);
         const int Fd = ::open(Encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (Fd >= 0) {
             ::close(Fd);
             FTempName = Candidate;
             return;
         }
-        ClearPending();
+        ClearPending(FSlot);
         if (errno != EEXIST)
             throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
                                     .arg(QDir::toNativeSeparators(Candidate), QString::fromLocal8Bit(std::strerror(errno))));
@@ -175,8 +215,9 @@ TAtomicFile::~TAtomicFile()
 {
     if (!FCommitted && !FTempName.isEmpty()) {
         ::unlink(QFile::encodeName(FTempName).constData());
-        ClearPending();
+        ClearPending(FSlot);
     }
+    ReleasePendingSlot(FSlot);
 }
 
 void TAtomicFile::Commit()
@@ -190,7 +231,7 @@ void TAtomicFile::Commit()
     if (Synced) {
         if (::rename(Temp.constData(), QFile::encodeName(FTarget).constData()) == 0) {
             FCommitted = true;
-            ClearPending();
+            ClearPending(FSlot);
             return;
         }
         Error = errno;

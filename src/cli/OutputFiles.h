@@ -50,9 +50,12 @@ public:
     void Commit();
 
 private:
+    void Create();
+
     QString FTarget;
     QString FTempName;
     bool FCommitted = false;
+    int FSlot;  // where a signal handler finds the temporary's name (-1: nowhere)
 };
 
 // The start of the temporary names that process Pid on this machine gives

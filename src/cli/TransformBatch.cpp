@@ -4,6 +4,7 @@
 #include "cli/FileJob.h"
 #include "cli/InputList.h"
 #include "cli/OutputFiles.h"
+#include "cli/ThreadJobs.h"
 #include "cli/Workers.h"
 #include "platform/FileNames.h"
 
@@ -266,8 +267,12 @@ int RunTransformBatch(const TCliOptions& O, std::ostream& Errors, bool Progress)
         TInProcess Exec(O);
         return Batch->Run(Exec, 1);
     }
+    // Results wait for an earlier slow file in a window of a few per job.
+    if (!O.Isolate) {
+        TThreadJobs Threads(O, Jobs);
+        return Batch->Run(Threads, 4 * Jobs);
+    }
     TWorkerPool Pool(O.Arguments, Jobs);
-    // Results wait for an earlier slow file in a window of a few per worker.
     return Batch->Run(Pool, 4 * Jobs);
 }
 
