@@ -31,31 +31,31 @@ public:
 
     // Published properties, in the order the control exposes them. The one-byte
     // and 16-bit values are int properties, so form editors offer a number field.
-    Q_PROPERTY(TAlign Align READ Align WRITE SetAlign)
+    Q_PROPERTY(TAlign Align READ Align WRITE SetAlign NOTIFY AlignChanged)
     Q_PROPERTY(bool AutoOrient READ AutoOrient WRITE SetAutoOrient NOTIFY AutoOrientChanged)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize NOTIFY AutoSizeChanged)
     Q_PROPERTY(bool BlockSmoothing READ BlockSmoothing WRITE SetBlockSmoothing NOTIFY BlockSmoothingChanged)
     Q_PROPERTY(bool Border READ Border WRITE SetBorder NOTIFY BorderChanged)
     Q_PROPERTY(bool Center READ Center WRITE SetCenter NOTIFY CenterChanged)
     Q_PROPERTY(bool ColorManagement READ ColorManagement WRITE SetColorManagement NOTIFY ColorManagementChanged)
-    Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor)
-    Q_PROPERTY(TDragMode DragMode READ DragMode WRITE SetDragMode)
-    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor NOTIFY DragCursorChanged)
+    Q_PROPERTY(TDragMode DragMode READ DragMode WRITE SetDragMode NOTIFY DragModeChanged)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled NOTIFY EnabledChanged)
     Q_PROPERTY(bool ForceGray READ ForceGray WRITE SetForceGray NOTIFY ForceGrayChanged)
     Q_PROPERTY(bool ForceOpaque READ ForceOpaque WRITE SetForceOpaque NOTIFY ForceOpaqueChanged)
     Q_PROPERTY(bool Optimize READ Optimize WRITE SetOptimize NOTIFY OptimizeChanged)
     Q_PROPERTY(bool OverSize READ OverSize WRITE SetOverSize NOTIFY OverSizeChanged)
-    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
+    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint NOTIFY ParentShowHintChanged)
     Q_PROPERTY(TPicture* Picture READ Picture WRITE SetPicture NOTIFY PictureChanged)
-    Q_PROPERTY(QWidget* PopupMenu READ PopupMenu WRITE SetPopupMenu)
+    Q_PROPERTY(QWidget* PopupMenu READ PopupMenu WRITE SetPopupMenu NOTIFY PopupMenuChanged)
     Q_PROPERTY(int Quality READ Quality WRITE SetQuality NOTIFY QualityChanged)
     Q_PROPERTY(int ScaleRatio READ ScaleRatio WRITE SetScaleRatio NOTIFY ScaleRatioChanged)
     Q_PROPERTY(bool ShowProgress READ ShowProgress WRITE SetShowProgress NOTIFY ShowProgressChanged)
-    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint NOTIFY ShowHintChanged)
     Q_PROPERTY(TScaleStyle ScaleStyle READ ScaleStyle WRITE SetScaleStyle NOTIFY ScaleStyleChanged)
     Q_PROPERTY(int Smoothing READ Smoothing WRITE SetSmoothing NOTIFY SmoothingChanged)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent NOTIFY TransparentChanged)
-    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible NOTIFY VisibleChanged)
 
     // A new control is 105 x 105 pixels and holds an empty picture.
     explicit TPictora(QWidget* Owner);
@@ -65,40 +65,40 @@ public:
     // JPEG files loaded by LoadImageFile (either path) are turned upright by
     // their Exif orientation. Default off: stored forms keep their behaviour.
     bool AutoOrient() const { return FAutoOrient; }
-    void SetAutoOrient(bool Value) { Store(FAutoOrient, Value, &TPictora::AutoOrientChanged); }
+    void SetAutoOrient(bool Value) { StoreProperty(FAutoOrient, Value, &TPictora::AutoOrientChanged); }
     // JPEG files loaded by LoadImageFile are converted from their embedded
     // ICC profile to sRGB (gray and RGB files; CMYK keeps its conversion).
     // Default off.
     bool ColorManagement() const { return FColorManagement; }
-    void SetColorManagement(bool Value) { Store(FColorManagement, Value, &TPictora::ColorManagementChanged); }
+    void SetColorManagement(bool Value) { StoreProperty(FColorManagement, Value, &TPictora::ColorManagementChanged); }
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);  // stores and reacts every time
     bool BlockSmoothing() const { return FBlockSmoothing; }
-    void SetBlockSmoothing(bool Value) { Store(FBlockSmoothing, Value, &TPictora::BlockSmoothingChanged); }
+    void SetBlockSmoothing(bool Value) { StoreProperty(FBlockSmoothing, Value, &TPictora::BlockSmoothingChanged); }
     bool Border() const { return FBorder; }
     void SetBorder(bool Value);
     bool Center() const { return FCenter; }
     void SetCenter(bool Value);
     bool ForceGray() const { return FForceGray; }
-    void SetForceGray(bool Value) { Store(FForceGray, Value, &TPictora::ForceGrayChanged); }
+    void SetForceGray(bool Value) { StoreProperty(FForceGray, Value, &TPictora::ForceGrayChanged); }
     bool ForceOpaque() const { return FForceOpaque; }
     void SetForceOpaque(bool Value);
     bool Optimize() const { return FOptimize; }
-    void SetOptimize(bool Value) { Store(FOptimize, Value, &TPictora::OptimizeChanged); }
+    void SetOptimize(bool Value) { StoreProperty(FOptimize, Value, &TPictora::OptimizeChanged); }
     bool OverSize() const { return FOverSize; }
     void SetOverSize(bool Value);
     TPicture* Picture() const { return FImage.Picture(); }
     void SetPicture(TPicture* Value);  // copies; the caller keeps Value
     Interval100 Quality() const { return FQuality; }
-    void SetQuality(Interval100 Value) { Store(FQuality, Value, &TPictora::QualityChanged); }
+    void SetQuality(Interval100 Value) { StoreProperty(FQuality, Value, &TPictora::QualityChanged); }
     Interval100 ScaleRatio() const { return FScaleRatio; }
-    void SetScaleRatio(Interval100 Value) { Store(FScaleRatio, Value, &TPictora::ScaleRatioChanged); }
+    void SetScaleRatio(Interval100 Value) { StoreProperty(FScaleRatio, Value, &TPictora::ScaleRatioChanged); }
     TScaleStyle ScaleStyle() const { return FScaleStyle; }
     void SetScaleStyle(TScaleStyle Value);
     bool ShowProgress() const { return FShowProgress; }
-    void SetShowProgress(bool Value) { Store(FShowProgress, Value, &TPictora::ShowProgressChanged); }
+    void SetShowProgress(bool Value) { StoreProperty(FShowProgress, Value, &TPictora::ShowProgressChanged); }
     Interval100 Smoothing() const { return FSmoothing; }
-    void SetSmoothing(Interval100 Value) { Store(FSmoothing, Value, &TPictora::SmoothingChanged); }
+    void SetSmoothing(Interval100 Value) { StoreProperty(FSmoothing, Value, &TPictora::SmoothingChanged); }
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
 
@@ -236,7 +236,7 @@ private:
     void PixelsChanged();
     // Sets Field to Value; emits Signal when it changed.
     template <class T>
-    void Store(T& Field, T Value, void (TPictora::*Signal)())
+    void StoreProperty(T& Field, T Value, void (TPictora::*Signal)())
     {
         if (Field == Value)
             return;

@@ -165,6 +165,11 @@ TEST(PictoraImage, ControlSignals)
     Control.SetQuality(50);
     Control.SetQuality(50);
     EXPECT_EQ(Quality, 1);
+    int Align = 0;
+    QObject::connect(&Control, &TPictora::AlignChanged, [&] { ++Align; });
+    Control.SetAlign(TGraphicControl::alClient);
+    Control.SetAlign(TGraphicControl::alClient);
+    EXPECT_EQ(Align, 1);
     EXPECT_THROW(Control.LoadImageFileQuietly(Dir.filePath("missing.jpg")), EFOpenError);
     EXPECT_EQ(Loaded.size(), 1);
 }
