@@ -14,10 +14,10 @@ using namespace pictora;
 void RenderFullSize(const TBitmap& Source, const TAdjustment& Amounts, const std::vector<TEffect>& Effects,
                     TBitmap& Result)
 {
-    // A hidden control runs the same methods the command-line tool runs on its
-    // hidden control, so the pixels are the same. It shares Source's pixels
-    // until the first change writes a copy of its own.
-    TPictora Worker(nullptr);
+    // A picture object runs the same methods the command-line tool runs on
+    // its own, so the pixels are the same. It shares Source's pixels until the
+    // first change writes a copy of its own.
+    TPictoraImage Worker;
     Worker.Picture()->SetBitmap(&Source);
     // All three at 0 leave every pixel as it is: no pass over the picture.
     if (!Amounts.IsNone())

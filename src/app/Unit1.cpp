@@ -461,7 +461,8 @@ void TForm1::LoadPicture(const QString& FileName)
         FSource.Assign(temp->Picture()->Bitmap());
         FFileName = Info.absoluteFilePath();
         FLoadedScale = Denominator;
-        FSavedMetadata = SavedMetadata(FileName, temp->LastLoadReport());
+        // The input's metadata as the load read it, adapted to what it did.
+        FSavedMetadata = OutputMetadata(temp->Image().Metadata(), temp->LastLoadReport());
         FWarnings = temp->LastLoadWarnings();
         if (const QString Notice = ReducedScaleNotice(Denominator); !Notice.isEmpty())
             FWarnings.prepend(Notice);

@@ -159,7 +159,7 @@ void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, st
 {
     QFile File(Input);
     if (!File.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(Input, File.errorString()));
+        throw EFOpenError(Input, File.errorString());
     File.close();
 
     // By content, as the other commands load it: a JPEG named ".bmp" is

@@ -1,6 +1,7 @@
 #include "control/DeclaredSize.h"
 
 #include "jpeg/JPEGHeader.h"
+#include "platform/ContentSniffing.h"
 #include "platform/SysUtils.h"
 
 #include <QFile>
@@ -52,7 +53,9 @@ std::optional<QSize> DeclaredSize(const QString& FileName)
         return std::nullopt;
     const QByteArray Head = File.read(32);
     File.close();
-    if (LooksLikeJPEG(Head)) {
+    // The one content check (ContentSniffing), as the loaders make it.
+    const QByteArray Signature = SniffPictureSignature(Head);
+    if (Signature == "jpg") {
         try {
             const TJPEGHeader H = ReadJPEGHeader(FileName);
             return QSize(H.Width, H.Height);
@@ -60,7 +63,7 @@ std::optional<QSize> DeclaredSize(const QString& FileName)
             return std::nullopt;
         }
     }
-    if (Head.startsWith("BM"))
+    if (Signature == "bmp")
         return BMPSize(Head);
     // By content, as the loaders read it, not by a name that may be wrong.
     QImageReader Reader(FileName);

@@ -33,7 +33,9 @@ void TPictora::LoadFile(const QString& FileName, bool ShowOpenFailure)
     try {
         FImage.Load(FileName, LoadOptions());
     } catch (const EFOpenError& E) {
-        if (!ShowOpenFailure || E.FileName() != FileName)
+        // The box is for ".jpg" names, as it always was; other names raise.
+        if (!ShowOpenFailure || E.FileName() != FileName ||
+            ExtractFileExt(FileName).toUpper() != QLatin1String(".JPG"))
             throw;
         const QString Text = QStringLiteral("Can't open ") + FileName;
         MessageDlg(Text, mtWarning, mbOK, 0);

@@ -21,11 +21,6 @@ QString ColorSpaceName(J_COLOR_SPACE Space)
 
 }  // namespace
 
-bool LooksLikeJPEG(const QByteArray& Data)
-{
-    return Data.size() >= 3 && uint8_t(Data[0]) == 0xFF && uint8_t(Data[1]) == 0xD8 && uint8_t(Data[2]) == 0xFF;
-}
-
 TJPEGHeader ReadJPEGHeader(const QString& FileName)
 {
     TFilePtr File = OpenForReading(FileName);

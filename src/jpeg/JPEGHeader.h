@@ -22,9 +22,6 @@ struct TJPEGHeader {
                                  // order) and colour profile, read in the same pass
 };
 
-// True when Data begins like a JPEG file (the start-of-image marker).
-bool LooksLikeJPEG(const QByteArray& Data);
-
 // Reads the header of FileName in time linear in its length, however many
 // segments it holds. Raises EFOpenError ("Can't open <file>: <reason>") when
 // the file cannot be opened and EJPEGError with the library's message for
