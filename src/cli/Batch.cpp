@@ -1,5 +1,6 @@
 #include "cli/Batch.h"
 
+#include "cli/NameBytes.h"
 #include "platform/SysUtils.h"
 
 #include <QDateTime>
@@ -44,7 +45,7 @@ void PrintWarnings(std::ostream& Errors, const QString& Name, const QStringList&
 {
     std::string Lines;
     for (const QString& W : Warnings)
-        Lines += "pictora: " + Name.toStdString() + ": warning: " + W.toStdString() + '\n';
+        Lines += "pictora: " + Shown(Name) + ": warning: " + Shown(W) + '\n';
     Errors << Lines << std::flush;
 }
 
@@ -107,7 +108,7 @@ TBatchResult RunBatch(const QStringList& Names, const std::function<void(int)>& 
         } catch (...) {
             ++Result.Failed;
             ClearBar();
-            Errors << "pictora: " << Names[i].toStdString() << ": " << CurrentExceptionMessage().toStdString()
+            Errors << "pictora: " << Shown(Names[i]) << ": " << Shown(CurrentExceptionMessage())
                    << std::endl;
         }
         ++Result.Done;

@@ -3,6 +3,10 @@
 #include "cli/Batch.h"
 #include "cli/Histogram.h"
 #include "jpeg/JPEGHeader.h"
+#include "cli/JsonLine.h"
+#include "cli/LibraryMessages.h"
+#include "cli/NameBytes.h"
+#include "cli/OpenInput.h"
 #include "cli/OutputFiles.h"
 #include "cli/InputList.h"
 #include "cli/PhotoDescription.h"
@@ -10,7 +14,6 @@
 #include "cli/SizeGuard.h"
 #include "cli/TransformBatch.h"
 #include "cli/Workers.h"
-#include "control/PictoraEffect.h"
 #include "control/PictoraImage.h"
 #include "platform/ContentSniffing.h"
 #include "platform/FileNames.h"
@@ -31,19 +34,41 @@ namespace pictora::cli {
 
 namespace {
 
-std::string Text(const QString& S) { return S.toStdString(); }
+// Text for the terminal: names as the bytes they are.
+std::string Text(const QString& S) { return Shown(S); }
 
 // Loads FileName into Control and prints the load's warnings, after a failed
 // load too (before its error).
-void LoadAndWarn(TPictoraImage& Control, const QString& FileName, const TLoadOptions& Options, std::ostream& Errors)
+// The load's warnings, the libraries' messages and what the content shows, under the input's name.
+QStringList LoadWarnings(TPictoraImage& Control, const TOpenInput& In, TLibraryMessages& Messages, bool Loaded,
+                         QStringList Warnings)
 {
+    AddWarnings(Warnings, Control.LastLoadWarnings());
+    AddWarnings(Warnings, Messages.Take());
+    if (Loaded)
+        AddWarnings(Warnings, ContentWarnings(In.Path()));
+    for (QString& W : Warnings)
+        W = In.Named(W);
+    return Warnings;
+}
+
+// Loads the opened input into Control and prints the load's warnings after
+// Earlier ones (the header readers'), each once, after a failed load too
+// (before its error, which names the input).
+void LoadAndWarn(TPictoraImage& Control, const TOpenInput& In, const QString& Name, const TLoadOptions& Options,
+                 std::ostream& Errors, const QStringList& Earlier = {})
+{
+    TLibraryMessages Messages;
     try {
-        LoadPictureFile(Control, FileName, Options);
+        LoadPictureFile(Control, In.Path(), Options);
+    } catch (const Exception& E) {
+        PrintWarnings(Errors, Name, LoadWarnings(Control, In, Messages, false, Earlier));
+        throw Exception(In.Named(E.Message()));
     } catch (...) {
-        PrintWarnings(Errors, FileName, Control.LastLoadWarnings());
+        PrintWarnings(Errors, Name, LoadWarnings(Control, In, Messages, false, Earlier));
         throw;
     }
-    PrintWarnings(Errors, FileName, Control.LastLoadWarnings());
+    PrintWarnings(Errors, Name, LoadWarnings(Control, In, Messages, true, Earlier));
 }
 
 int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
@@ -51,18 +76,35 @@ int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
     const QString& Input = O.Inputs.first();
     auto Action = [&](int) {
         if (!O.GraphFile.isEmpty()) {
-            const auto In = FileIdentity(Input);
-            if (In && In == FileIdentity(O.GraphFile))
-                throw Exception(
-                    QStringLiteral("will not overwrite the input file %1 (output %2)").arg(Input, O.GraphFile));
+            TInputGuard({Input}).Check(O.GraphFile);
+            RemoveStaleTemporaries(QFileInfo(O.GraphFile).absolutePath());
         }
-        CheckMegapixels(Input, O.MaxMegapixels);
+        const TOpenInput In(Input);
+        QStringList HeaderWarnings;  // the header readers may speak too
+        {
+            TLibraryMessages Messages;
+            try {
+                CheckMegapixels(In.Path(), O.MaxMegapixels);
+                CheckScans(In.Path());
+            } catch (...) {
+                PrintWarnings(Errors, Input, Messages.Take());
+                throw;
+            }
+            HeaderWarnings = Messages.Take();
+        }
         auto Control = std::make_unique<TPictoraImage>();
-        LoadAndWarn(*Control, Input, LoadOptionsOf(O), Errors);
+        LoadAndWarn(*Control, In, Input, LoadOptionsOf(O), Errors, HeaderWarnings);
         if (!O.GraphFile.isEmpty()) {
             TBitmap Graph;
             DrawGraphBitmap(*Control, O.GraphKind, O.Cumulative, O.GraphWidth, O.GraphHeight, Graph);
-            SavePictureFile(Graph, O.GraphFile);
+            TLibraryMessages Messages;
+            try {
+                SavePictureFile(Graph, O.GraphFile);
+            } catch (...) {
+                PrintWarnings(Errors, O.GraphFile, Messages.Take());
+                throw;
+            }
+            PrintWarnings(Errors, O.GraphFile, Messages.Take());
             return;
         }
         THistogram Counts = CountHistogram(*Control, O.GraphKind);
@@ -155,34 +197,63 @@ void DescribeJPEG(const QString& Input, QString& Lines, QJsonObject& Json)
     Json.insert(QStringLiteral("comments"), Comments);
 }
 
+// The size of a picture that is not JPEG as the control loads it: for a
+// format whose header does not tell it.
+// (The megapixel check has nothing to go by then: the header gave no size.)
+QSize LoadedSize(const TCliOptions& O, const TOpenInput& In, const QString& Input, std::ostream& Errors,
+                 const QStringList& HeaderWarnings)
+{
+    auto Control = std::make_unique<TPictoraImage>();
+    LoadAndWarn(*Control, In, Input, LoadOptionsOf(O), Errors, HeaderWarnings);
+    return QSize(Control->Picture()->Width(), Control->Picture()->Height());
+}
+
 void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, std::ostream& Errors)
 {
-    QFile File(Input);
-    if (!File.open(QIODevice::ReadOnly))
-        throw EFOpenError(Input, File.errorString());
-    File.close();
-
-    // By content, as the other commands load it: a JPEG named ".bmp" is
-    // described as JPEG, a BMP named ".jpg" as BMP.
-    const QByteArray Sniffed = SniffPictureFile(Input);
+    const TOpenInput In(Input);
     QString Lines = Input + u'\n';
     QJsonObject Json;
-    if (Sniffed == "jpg") {
-        DescribeJPEG(Input, Lines, Json);
-    } else {
-        // Other formats: the size the control reads.
-        CheckMegapixels(Input, O.MaxMegapixels);
-        auto Control = std::make_unique<TPictoraImage>();
-        LoadAndWarn(*Control, Input, LoadOptionsOf(O), Errors);
-        const int W = Control->Picture()->Width(), H = Control->Picture()->Height();
+    QByteArray Sniffed;
+    std::optional<QSize> Size;
+    QStringList HeaderWarnings;
+    {
+        // Headers only; what their readers print is the file's warning.
+        TLibraryMessages Messages;
+        auto Take = [&] {
+            HeaderWarnings = Messages.Take();
+            for (QString& W : HeaderWarnings)
+                W = In.Named(W);
+        };
+        try {
+            // By content, as the other commands load it: a JPEG named ".bmp"
+            // is described as JPEG, a BMP named ".jpg" as BMP.
+            Sniffed = SniffPictureFile(In.Path());
+            if (Sniffed == "jpg") {
+                DescribeJPEG(In.Path(), Lines, Json);
+                Json.insert(QStringLiteral("input"), Input);
+            } else {
+                Size = DeclaredSize(In.Path());
+            }
+        } catch (const Exception& E) {
+            Take();
+            PrintWarnings(Errors, Input, HeaderWarnings);
+            throw Exception(In.Named(E.Message()));
+        }
+        Take();
+    }
+    if (Sniffed != "jpg" && (!Size || Size->width() <= 0 || Size->height() <= 0))
+        Size = LoadedSize(O, In, Input, Errors, HeaderWarnings);
+    else
+        PrintWarnings(Errors, Input, HeaderWarnings);
+    if (Sniffed != "jpg") {
         // Content nothing recognises was read by its extension.
         const QString Format = PictureFormatName(Sniffed.isEmpty() ? FileExtension(Input) : QString::fromLatin1(Sniffed));
-        Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(W).arg(H);
+        Lines += QStringLiteral("  size: %1 x %2 pixels\n").arg(Size->width()).arg(Size->height());
         Lines += QStringLiteral("  format: %1\n").arg(Format);
-        Json = InfoJson(Input, Format, W, H);
+        Json = InfoJson(Input, Format, Size->width(), Size->height());
     }
     if (O.Json)
-        Out << QJsonDocument(Json).toJson(QJsonDocument::Compact).toStdString() << '\n' << std::flush;
+        Out << JsonLine(Json).toStdString() << std::flush;
     else
         Out << Text(Lines) << std::flush;
 }
@@ -207,11 +278,10 @@ int RunInfo(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
         } catch (...) {
             // With --json every input has its object, failed ones too.
             if (O.Json)
-                Out << QJsonDocument(QJsonObject{{QStringLiteral("input"), Names[i]},
-                                                 {QStringLiteral("error"), CurrentExceptionMessage()}})
-                           .toJson(QJsonDocument::Compact)
+                Out << JsonLine(QJsonObject{{QStringLiteral("input"), Names[i]},
+                                            {QStringLiteral("error"), CurrentExceptionMessage()}})
                            .toStdString()
-                    << '\n' << std::flush;
+                    << std::flush;
             throw;
         }
     };
@@ -223,11 +293,14 @@ int RunInfo(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
 
 int PrepareCommandLine(const QStringList& Args, TCliOptions& Options, std::ostream& Out, std::ostream& Errors)
 {
-    // A worker of a parallel batch: the batch's own arguments follow.
-    const bool Worker = !Args.isEmpty() && Args.first() == QLatin1String(WorkerFlag);
+    // A worker of a parallel batch: the batch's command line comes over its
+    // socket (see Workers.h).
+    if (Args.size() == 1 && Args.first() == QLatin1String(WorkerFlag)) {
+        Options.Worker = true;
+        return -1;
+    }
     try {
-        Options = ParseCommandLine(Worker ? Args.mid(1) : Args);
-        Options.Worker = Worker;
+        Options = ParseCommandLine(Args);
     } catch (const ECliUsage& E) {
         Errors << "pictora: " << Text(E.Message()) << '\n' << Text(TryHelpLine(E.Command())) << std::endl;
         return ExitUsage;
@@ -255,7 +328,7 @@ int FinishStandardOutput(int Status, std::ostream& Out, std::ostream& Errors)
 int RunCommand(const TCliOptions& Options, std::ostream& Out, std::ostream& Errors, bool Progress)
 {
     if (Options.Worker)
-        return RunWorker(Options);
+        return RunWorker();
     switch (Options.Command) {
     case TCommand::Adjust:
     case TCommand::Effect:

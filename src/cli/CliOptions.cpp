@@ -272,13 +272,17 @@ constexpr TOptionSpec OptionSpecs[] = {
     {"--null", "-0", false, ogInputs,
      [](TParseState& S, const QString&, const QString&) { S.O.NulSeparated = true; }},
     {"--shard", nullptr, true, ogInputs, ApplyShard},
+    {"--threads", nullptr, false, ogBatch,
+     [](TParseState& S, const QString&, const QString&) { S.O.Threads = true; }},
     {"--jobs", "-j", true, ogBatch,
      [](TParseState& S, const QString& N, const QString& V) { S.O.Jobs = ParseInteger(N, V, 1, MaxJobs, S.Command); }},
-    {"--isolate", nullptr, false, ogBatch,
-     [](TParseState& S, const QString&, const QString&) { S.O.Isolate = true; }},
     {"--report", nullptr, true, ogBatch,
      [](TParseState& S, const QString&, const QString& V) {
          S.O.ReportFile = NeedValue(V, "--report needs a file name", S.Command);
+     }},
+    {"--max-seconds", nullptr, true, ogBatch,
+     [](TParseState& S, const QString& N, const QString& V) {
+         S.O.MaxSeconds = ParseInteger(N, V, 0, 1000000, S.Command, QStringLiteral(" seconds"));
      }},
     {"--skip-existing", nullptr, false, ogBatch,
      [](TParseState& S, const QString&, const QString&) { S.O.SkipExisting = true; }},
@@ -459,15 +463,24 @@ const char* const InputsHelp =
 const char* const BatchHelp =
     "Batches:\n"
     "  -j, --jobs N           work on N files at once (default: the number of\n"
-    "                         processors), on threads of this process; results\n"
-    "                         and messages are those of -j 1\n"
-    "      --isolate          with -j, work on each file in a worker process of\n"
-    "                         its own, so a crash ends that file alone\n"
+    "                         processors), each in a worker process of its own;\n"
+    "                         results and messages are those of -j 1; when a\n"
+    "                         worker cannot start, the batch says why and goes\n"
+    "                         on with fewer (with none, in its own process)\n"
+    "      --threads          with -j, work on the files on threads of this\n"
+    "                         process instead (less memory and start-up; the\n"
+    "                         libraries' own messages are then not attributed\n"
+    "                         to a file, and --max-seconds needs workers)\n"
     "      --skip-existing    leave an input whose output exists (resumes a run\n"
     "                         that was stopped)\n"
     "      --report FILE      write one JSON line per input to FILE: input,\n"
     "                         output, status (done, failed, skipped), error,\n"
-    "                         width, height, ms, warnings\n"
+    "                         width, height, ms, warnings (FILE's folder is\n"
+    "                         made when missing; FILE appears when the run\n"
+    "                         ends or is stopped, and is never an input)\n"
+    "      --max-seconds N    give up a file that takes longer than N seconds\n"
+    "                         (default 0: no limit); it fails and leaves no\n"
+    "                         output\n"
     "  -q, --quiet            print neither the progress bar nor the summary\n"
     "                         (failures and warnings are still printed)\n"
     "      --summary          print the summary even with --quiet\n"
@@ -492,7 +505,9 @@ const char* const OutputHelp =
     "set to 1 when the picture was turned upright), XMP packet and comments,\n"
     "and its colour profile unless the colours were converted to sRGB.\n"
     "An input file is never overwritten; each output is written to a temporary\n"
-    "file in its folder and renamed when complete.\n";
+    "file in its folder and renamed when complete. Temporary files that runs on\n"
+    "this host left behind when they were killed are removed at the start.\n"
+    "Only regular files are read: a FIFO or a device is refused.\n";
 
 const char* const StatusHelp =
     "Exit status: 0 if every file was done, 1 if any failed (the others are\n"
@@ -620,8 +635,9 @@ QString HelpText(TCommand Command)
             "for JPEG files also the number of components, the colour space, whether\n"
             "it is progressive, its Exif orientation, its colour profile and its\n"
             "comments. Every format is recognised by its content, whatever the\n"
-            "extension says, as the other commands load it. Of JPEG files only the\n"
-            "headers are read (so --max-megapixels concerns the other formats).\n"
+            "extension says, as the other commands load it. Only headers are read;\n"
+            "a picture whose header does not tell its size is loaded (so\n"
+            "--max-megapixels concerns those).\n"
             "\n"
             "Options:\n"
             "      --json             one JSON object per INPUT, on one line: input,\n"

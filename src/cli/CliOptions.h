@@ -52,13 +52,14 @@ struct TCliOptions {
     int ShardCount = 1;         //   path hash modulo N is K (0 <= K < N)
 
     // Batches of adjust, effect and convert.
-    bool Isolate = false;       // --isolate: -j runs worker processes instead of threads
+    bool Threads = false;       // --threads: -j runs threads in this process, not worker processes
     int Jobs = 0;               // -j: files at once; 0 = the number of processors
     QString ReportFile;         // --report: JSON Lines, one record per input
     bool SkipExisting = false;  // --skip-existing: an output that exists is not made again
     bool Summary = false;       // --summary: the end-of-batch summary even with --quiet
     bool Quiet = false;         // -q: neither the progress bar nor the summary
     int Quality = DefaultQuality;  // --quality: of JPEG outputs, 1..100
+    int MaxSeconds = 0;         // --max-seconds: a file that takes longer fails; 0: no limit
 
     // Refusal of large pictures, in megapixels declared by the header; 0: no
     // limit but the 1 GiB bitmap limit.

@@ -1,6 +1,10 @@
 #include "cli/FileJob.h"
 
 #include "cli/Batch.h"
+#include "cli/LibraryMessages.h"
+#include "cli/NameBytes.h"
+#include "cli/OpenInput.h"
+#include "cli/OutputFiles.h"
 #include "cli/PictureFiles.h"
 #include "cli/SizeGuard.h"
 #include "control/PictoraEffect.h"
@@ -13,6 +17,7 @@
 #include <QJsonArray>
 
 #include <memory>
+#include <optional>
 
 namespace pictora::cli {
 
@@ -53,10 +58,19 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     QElapsedTimer Clock;
     Clock.start();
     std::unique_ptr<TPictoraImage> Control;
+    std::optional<TOpenInput> In;
+    // The capture of library messages takes the process's standard error:
+    // a batch on threads goes without it.
+    std::optional<TLibraryMessages> Messages;
+    if (!O.Threads)
+        Messages.emplace();
     try {
-        CheckMegapixels(Input, O.MaxMegapixels);
+        In.emplace(Input);
+        const QString Path = In->Path();
+        CheckMegapixels(Path, O.MaxMegapixels);
+        CheckScans(Path);
         Control = std::make_unique<TPictoraImage>();
-        LoadPictureFile(*Control, Input, LoadOptionsOf(O));
+        LoadPictureFile(*Control, Path, LoadOptionsOf(O));
         R.Width = Control->Picture()->Width();
         R.Height = Control->Picture()->Height();
         ApplyOperation(*Control, O);
@@ -65,30 +79,47 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
         // A -d folder (and the subfolders that mirror an input folder) is made
         // just before a picture goes into it, so a run in which every file
         // fails leaves no folder behind either. An -o file's folder must exist.
-        const QString Folder = QFileInfo(Output).path();
-        if (!O.Folder.isEmpty() && !QDir().mkpath(Folder))
-            throw EFCreateError(QStringLiteral("Cannot make the output folder \"%1\"").arg(Folder));
+        if (!O.Folder.isEmpty())
+            MakeFolders(QFileInfo(Output).path());
         SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality, Meta);
         R.Status = TFileStatus::Done;
     } catch (...) {
         R.Status = TFileStatus::Failed;
-        R.Error = CurrentExceptionMessage();
+        R.Error = In ? In->Named(CurrentExceptionMessage()) : CurrentExceptionMessage();
     }
     if (Control)
         R.Warnings = Control->LastLoadWarnings();
+    if (Messages)
+        AddWarnings(R.Warnings, Messages->Take());
+    if (In && R.Status == TFileStatus::Done)
+        AddWarnings(R.Warnings, ContentWarnings(In->Path()));
+    for (QString& W : R.Warnings)
+        W = In ? In->Named(W) : W;
     R.Milliseconds = Clock.elapsed();
     return R;
 }
 
+namespace {
+
+// Strings cross the socket between a batch and its workers as the bytes
+// they are (names and messages may hold bytes that are not UTF-8).
+QJsonValue Wire(const QString& S) { return QString::fromLatin1(BytesOfName(S).toBase64()); }
+QString Unwire(const QJsonValue& V) { return NameFromBytes(QByteArray::fromBase64(V.toString().toLatin1())); }
+
+}  // namespace
+
 QJsonObject ResultToJson(const TFileResult& R)
 {
+    QJsonArray Warnings;
+    for (const QString& W : R.Warnings)
+        Warnings.append(Wire(W));
     return QJsonObject{{QStringLiteral("i"), R.Index},
                        {QStringLiteral("status"), StatusName(R.Status)},
-                       {QStringLiteral("error"), R.Error},
+                       {QStringLiteral("error"), Wire(R.Error)},
                        {QStringLiteral("width"), R.Width},
                        {QStringLiteral("height"), R.Height},
                        {QStringLiteral("ms"), qint64(R.Milliseconds)},
-                       {QStringLiteral("warnings"), QJsonArray::fromStringList(R.Warnings)}};
+                       {QStringLiteral("warnings"), Warnings}};
 }
 
 TFileResult ResultFromJson(const QJsonObject& J)
@@ -96,12 +127,12 @@ TFileResult ResultFromJson(const QJsonObject& J)
     TFileResult R;
     R.Index = J.value(QStringLiteral("i")).toInt(-1);
     R.Status = StatusByName(J.value(QStringLiteral("status")).toString());
-    R.Error = J.value(QStringLiteral("error")).toString();
+    R.Error = Unwire(J.value(QStringLiteral("error")));
     R.Width = J.value(QStringLiteral("width")).toInt();
     R.Height = J.value(QStringLiteral("height")).toInt();
     R.Milliseconds = J.value(QStringLiteral("ms")).toInteger();
     for (const QJsonValue& W : J.value(QStringLiteral("warnings")).toArray())
-        R.Warnings << W.toString();
+        R.Warnings << Unwire(W);
     return R;
 }
 

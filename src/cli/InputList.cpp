@@ -1,5 +1,6 @@
 #include "cli/InputList.h"
 
+#include "cli/NameBytes.h"
 #include "platform/FileNames.h"
 #include "platform/SysUtils.h"
 
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace pictora::cli {
 
@@ -29,7 +33,7 @@ bool IsPictureFileName(const QString& FileName)
 uint64_t ShardHash(const QString& Key)
 {
     uint64_t Hash = 14695981039346656037ull;
-    for (const char C : Key.toUtf8()) {
+    for (const char C : BytesOfName(Key)) {
         Hash ^= uint8_t(C);
         Hash *= 1099511628211ull;
     }
@@ -43,33 +47,88 @@ bool InShard(const QString& Key, int Index, int Count)
 
 namespace {
 
+// The canonical form of Name (links resolved), as bytes; empty when it
+// does not exist.
+QByteArray CanonicalBytes(const QString& Name)
+{
+    char* Resolved = ::realpath(BytesOfName(Name).constData(), nullptr);
+    if (!Resolved)
+        return {};
+    QByteArray Result(Resolved);
+    std::free(Resolved);
+    return Result;
+}
+
+// What a folder walk leaves out besides hidden entries: the -d folder when
+// it lies below (a second run would take the first one's results for new
+// inputs) and the report file.
+struct TExcluded {
+    QByteArray OutputFolder;  // canonical; empty when none
+    QByteArray Report;        // canonical folder + "/" + name; empty when none
+    QByteArray ReportName;    // its file name
+};
+
+TExcluded ExcludedOf(const TCliOptions& O)
+{
+    TExcluded E;
+    if (!O.Folder.isEmpty())
+        E.OutputFolder = CanonicalBytes(O.Folder);
+    if (!O.ReportFile.isEmpty()) {
+        const QByteArray Folder = CanonicalBytes(QFileInfo(O.ReportFile).path());
+        E.ReportName = BytesOfName(QFileInfo(O.ReportFile).fileName());
+        if (!Folder.isEmpty())
+            E.Report = Folder + '/' + E.ReportName;
+    }
+    return E;
+}
+
+// Adds the picture names below Folder (its bytes) to Found as paths
+// relative to the walk's root (Prefix), read with the system's own calls so
+// that every name comes as the bytes it is. Links to files are followed,
+// links to folders are not walked into, as before.
+void Walk(const QByteArray& Folder, const QString& Prefix, bool Recursive, const TExcluded& Ex, QStringList& Found)
+{
+    const QByteArray Real = CanonicalBytes(NameFromBytes(Folder));
+    if (!Ex.OutputFolder.isEmpty() && (Real == Ex.OutputFolder || Real.startsWith(Ex.OutputFolder + '/')))
+        return;
+    DIR* D = ::opendir(Folder.constData());
+    if (!D)
+        return;
+    std::vector<QByteArray> Names;
+    while (const dirent* E = ::readdir(D))
+        if (E->d_name[0] != '.')  // hidden entries, "." and ".." among them
+            Names.emplace_back(E->d_name);
+    ::closedir(D);
+    for (const QByteArray& Name : Names) {
+        const QByteArray Full = Folder + '/' + Name;
+        const QString Relative = Prefix + NameFromBytes(Name);
+        struct stat Link {}, Target {};
+        if (::lstat(Full.constData(), &Link) != 0)
+            continue;
+        const bool Followed = ::stat(Full.constData(), &Target) == 0;
+        if (Followed && S_ISDIR(Target.st_mode)) {
+            if (Recursive && !S_ISLNK(Link.st_mode))
+                Walk(Full, Relative + u'/', Recursive, Ex, Found);
+            continue;
+        }
+        if (Name == Ex.ReportName && !Ex.Report.isEmpty() && CanonicalBytes(NameFromBytes(Full)) == Ex.Report)
+            continue;
+        // Anything else with a picture's name is an input, FIFOs and devices
+        // too: they are then refused with a reason, not passed over.
+        if (IsPictureFileName(Relative))
+            Found << Relative;
+    }
+}
+
 // The pictures below Folder, sorted so that every run and every machine
 // walks them in one order.
 void AddFolder(const QString& Folder, const TCliOptions& O, std::vector<TInputFile>& Inputs)
 {
     const QDir Root(Folder);
-    const QString Excluded = O.Folder.isEmpty() ? QString() : QFileInfo(O.Folder).canonicalFilePath();
     QStringList Found;
-    // Hidden entries are left out: among them the temporary files of writes
-    // in progress, which must never be taken for pictures.
-    QDirIterator It(Folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                    O.Recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (It.hasNext()) {
-        It.next();
-        const QFileInfo Info = It.fileInfo();
-        if (Info.isDir())
-            continue;
-        const QString Relative = QDir(Root.absolutePath()).relativeFilePath(Info.absoluteFilePath());
-        // Not into the output folder when it lies below the input folder: a
-        // second run would take the first one's results for new inputs.
-        if (!Excluded.isEmpty()) {
-            const QString Canonical = Info.canonicalPath();
-            if (Canonical == Excluded || Canonical.startsWith(Excluded + u'/'))
-                continue;
-        }
-        if (IsPictureFileName(Relative))
-            Found << Relative;
-    }
+    const QByteArray Start = BytesOfName(Folder);
+    const TExcluded Ex = ExcludedOf(O);
+    Walk(Start.endsWith('/') && Start.size() > 1 ? Start.chopped(1) : Start, QString(), O.Recursive, Ex, Found);
     std::sort(Found.begin(), Found.end());
     if (Found.isEmpty()) {
         Inputs.push_back({Folder, QFileInfo(Folder).fileName(), Folder,
@@ -81,9 +140,15 @@ void AddFolder(const QString& Folder, const TCliOptions& O, std::vector<TInputFi
         Inputs.push_back({Root.filePath(Relative), Relative, Relative, {}});
 }
 
+bool IsFolder(const QString& Name)
+{
+    struct stat St {};
+    return ::stat(BytesOfName(Name).constData(), &St) == 0 && S_ISDIR(St.st_mode);
+}
+
 void AddNamed(const QString& Name, const TCliOptions& O, std::vector<TInputFile>& Inputs)
 {
-    if (Name != u"-" && QFileInfo(Name).isDir())
+    if (Name != u"-" && IsFolder(Name))
         AddFolder(Name, O, Inputs);
     else
         Inputs.push_back({Name, QFileInfo(Name).fileName(), Name, {}});
@@ -94,6 +159,8 @@ QByteArray ReadList(const QString& FileName)
     QFile File;
     const bool Opened = FileName == u"-" ? File.open(stdin, QIODevice::ReadOnly)
                                          : (File.setFileName(FileName), File.open(QIODevice::ReadOnly));
+    // A list may well be a pipe (a shell's process substitution): it is
+    // read to its end, as a list is meant to be.
     if (!Opened)
         throw EFOpenError(QStringLiteral("cannot read the list %1: %2").arg(FileName, File.errorString()));
     QByteArray Data = File.readAll();
@@ -116,7 +183,7 @@ std::vector<TInputFile> CollectInputs(const TCliOptions& O)
             if (!O.NulSeparated && Entry.endsWith('\r'))
                 Entry.chop(1);
             if (!Entry.isEmpty())
-                AddNamed(QFile::decodeName(Entry), O, Inputs);
+                AddNamed(NameFromBytes(Entry), O, Inputs);
         }
     }
     return Inputs;

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 namespace pictora::cli {
 
@@ -27,6 +30,26 @@ struct TFileIdentity {
 };
 std::optional<TFileIdentity> FileIdentity(const QString& FileName);
 
+// The files a run must not write over: its inputs that exist. Every file the
+// tool writes (outputs, the report, a graph) is checked against it.
+class TInputGuard {
+public:
+    explicit TInputGuard(const QStringList& Inputs);
+    // Raises Exception when Output names an input file (under any name or
+    // link): "will not overwrite the input file INPUT (output OUTPUT)".
+    void Check(const QString& Output) const;
+
+private:
+    struct THash {
+        size_t operator()(const TFileIdentity& Id) const { return std::hash<uint64_t>()(Id.Device * 1000003u ^ Id.Inode); }
+    };
+    std::unordered_map<TFileIdentity, QString, THash> FInputs;
+};
+
+// Makes Folder and its parents when missing. Raises EFCreateError
+// "cannot make the folder FOLDER: REASON".
+void MakeFolders(const QString& Folder);
+
 // A file written under a temporary name in the target's own folder and renamed
 // over the target by Commit(), so the target is either absent, its old content,
 // or the complete new content. Destroying the object before Commit() removes
@@ -34,6 +57,9 @@ std::optional<TFileIdentity> FileIdentity(const QString& FileName);
 // holds the host name, the process id and a random number, so that writers on
 // several machines sharing one folder never collide:
 // ".NAME.HOST.PID.RANDOM.part" (see TemporaryPrefix).
+//
+// Errors name the target, never the temporary, with the system's reason:
+// "out/a.png: No space left on device".
 class TAtomicFile {
 public:
     // Creates the temporary file (permissions as for a new file, under the
@@ -45,17 +71,25 @@ public:
 
     const QString& Target() const { return FTarget; }
     const QString& TempName() const { return FTempName; }
+    // Appends Size bytes to the temporary file. Raises EWriteError.
+    void Write(const void* Data, int64_t Size);
     // Flushes the temporary file to the disk and renames it to the target.
     // Raises EWriteError when either fails (the temporary is then removed).
     void Commit();
+    // A signal that ends the process renames the temporary file to the
+    // target instead of removing it: what has been written is kept (a
+    // report of the files done so far).
+    void KeepOnSignal();
 
 private:
     void Create();
 
     QString FTarget;
     QString FTempName;
-    bool FCommitted = false;
     int FSlot;  // where a signal handler finds the temporary's name (-1: nowhere)
+    int FDescriptor = -1;
+    bool FCommitted = false;
+    bool FKept = false;
 };
 
 // The start of the temporary names that process Pid on this machine gives
@@ -64,6 +98,10 @@ private:
 QString TemporaryPrefix(const QString& Target, long long Pid);
 // Removes the temporaries process Pid left for Target.
 void RemoveTemporariesOf(const QString& Target, long long Pid);
+// Removes the temporaries in Folder that processes of this host left behind
+// and that no longer run (killed with SIGKILL, or the machine restarted).
+// Returns how many were removed.
+int RemoveStaleTemporaries(const QString& Folder);
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the temporary
 // file of the TAtomicFile being written, end the worker processes registered

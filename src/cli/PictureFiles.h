@@ -30,6 +30,12 @@ void LoadPictureFile(TPictoraImage& Image, const QString& FileName, const TLoadO
 // Empty when the input is not JPEG by its content.
 TJPEGMetadata OutputMetadataOf(const TPictoraImage& Image);
 
+// Warnings about content the readers worked around, after FileName was
+// loaded: the BMP reader's (a pixel offset into the colour table), and an XBM
+// file whose data ends before the last row ("the file ends early (N of M
+// bytes of pixels)"), which Qt's reader accepts without a word.
+QStringList ContentWarnings(const QString& FileName);
+
 // Writes Bitmap to FileName in the format its extension names: ".jpg" and
 // ".jpeg" through TJPEGBitmap's encoder at Quality (1..100) with Meta's
 // segments (quality 85 and no metadata give TJPEGBitmap's own bytes), ".bmp"

@@ -3,6 +3,8 @@
 #include "cli/Batch.h"
 #include "cli/FileJob.h"
 #include "cli/InputList.h"
+#include "cli/JsonLine.h"
+#include "cli/NameBytes.h"
 #include "cli/OutputFiles.h"
 #include "cli/ThreadJobs.h"
 #include "cli/Workers.h"
@@ -33,32 +35,13 @@ int DefaultJobs()
 
 namespace {
 
-struct TIdentityHash {
-    size_t operator()(const TFileIdentity& Id) const { return std::hash<uint64_t>()(Id.Device * 1000003u ^ Id.Inode); }
-};
-
-// The files a run must not write over: every input that exists.
-class TInputGuard {
-public:
-    explicit TInputGuard(const std::vector<TInputFile>& Inputs)
-    {
-        for (const TInputFile& Input : Inputs)
-            if (const auto Id = FileIdentity(Input.Path))
-                FInputs.emplace(*Id, Input.Path);
-    }
-    // Raises when Output names an input file (under any name or link).
-    void Check(const QString& Output) const
-    {
-        const auto Id = FileIdentity(Output);
-        if (!Id)
-            return;
-        if (const auto It = FInputs.find(*Id); It != FInputs.end())
-            throw Exception(QStringLiteral("will not overwrite the input file %1 (output %2)").arg(It->second, Output));
-    }
-
-private:
-    std::unordered_map<TFileIdentity, QString, TIdentityHash> FInputs;
-};
+QStringList PathsOf(const std::vector<TInputFile>& Inputs)
+{
+    QStringList Paths;
+    for (const TInputFile& Input : Inputs)
+        Paths << Input.Path;
+    return Paths;
+}
 
 // Runs one file at a time in this process: the -j 1 batch.
 class TInProcess {
@@ -83,42 +66,75 @@ private:
     std::optional<TFileResult> FResult;
 };
 
-// The JSON Lines report, one record per input in input order, each flushed
-// as it is written so that a stopped run keeps the records of what it did.
+// The JSON Lines report, one record per input in input order, written to a
+// temporary file beside it (each record as it comes) and put in place when
+// the run ends, or when a signal stops it, so that a stopped run keeps the
+// records of what it did and the file is never half a record. Its folder is
+// made when missing; it must not be an input.
 class TReport {
 public:
-    explicit TReport(const QString& FileName)
+    TReport(const QString& FileName, const TInputGuard& Guard)
     {
         if (FileName.isEmpty())
             return;
-        FFile.setFileName(FileName);
-        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EFCreateError(QStringLiteral("cannot write the report %1: %2").arg(FileName, FFile.errorString()));
+        try {
+            Guard.Check(FileName);
+        } catch (const Exception& E) {
+            throw Exception(QString(E.Message()).replace(QStringLiteral("(output "), QStringLiteral("(report ")));
+        }
+        MakeFolders(QFileInfo(FileName).path());
+        FFile = std::make_unique<TAtomicFile>(FileName);
+        FFile->KeepOnSignal();
     }
     void Add(const QJsonObject& Record)
     {
-        if (!FFile.isOpen())
+        if (!FFile || !FError.isEmpty())
             return;
-        const QByteArray Line = QJsonDocument(Record).toJson(QJsonDocument::Compact) + '\n';
-        if (FFile.write(Line) != Line.size() || !FFile.flush())
-            FFailed = true;
+        const QByteArray Line = JsonLine(Record);
+        try {
+            FFile->Write(Line.constData(), Line.size());
+        } catch (const Exception& E) {
+            FError = E.Message();
+        }
     }
-    bool Failed() const { return FFailed; }
-    QString Name() const { return FFile.fileName(); }
+    // Puts the report in place; the reason when it could not be written.
+    QString Finish()
+    {
+        if (FFile && FError.isEmpty()) {
+            try {
+                FFile->Commit();
+            } catch (const Exception& E) {
+                FError = E.Message();
+            }
+        }
+        return FError;
+    }
+    // The absolute name outputs must not take; empty without a report.
+    QString Key() const { return FFile ? QFileInfo(FFile->Target()).absoluteFilePath() : QString(); }
 
 private:
-    QFile FFile;
-    bool FFailed = false;
+    std::unique_ptr<TAtomicFile> FFile;
+    QString FError;
 };
 
 class TTransformBatch {
 public:
     TTransformBatch(const TCliOptions& O, std::vector<TInputFile> Inputs, const std::vector<TInputFile>& AllInputs,
                     std::ostream& Errors, bool Progress)
-        : FOptions(O), FInputs(std::move(Inputs)), FGuard(AllInputs), FErrors(Errors),
+        : FOptions(O), FInputs(std::move(Inputs)), FGuard(PathsOf(AllInputs)), FErrors(Errors),
           FBar(int(FInputs.size()), Errors, Progress && !O.Quiet), FSummary(!O.Quiet || O.Summary),
-          FReport(O.ReportFile)
+          FReport(O.ReportFile, FGuard)
     {
+    }
+
+    // Removes what killed runs of this host left in the output folders (and
+    // the report's): temporaries of processes that no longer exist.
+    void RemoveStaleTemporaries() const;
+    // A note between the file messages (a worker that could not start).
+    void Note(const QString& Text)
+    {
+        FBar.Clear();
+        FErrors << "pictora: " << Shown(Text) << std::endl;
     }
 
     template <class TExecutor>
@@ -163,11 +179,13 @@ std::optional<TFileResult> TTransformBatch::Precheck(int i, const QString& Outpu
     } catch (const Exception& E) {
         return Fail(E.Message());
     }
+    if (Key == FReport.Key())
+        return Fail(QStringLiteral("output %1 is the report file").arg(Output));
     if (const auto It = FWritten.find(Key); It != FWritten.end())
         return Fail(QStringLiteral("output %1 was already written from %2 in this run").arg(Output, It->second));
     // A temporary file is hidden and named apart, so an output that exists
     // is a whole picture from an earlier run.
-    if (FOptions.SkipExisting && QFileInfo::exists(Output))
+    if (FOptions.SkipExisting && FileIdentity(Output))
         return TFileResult{i, TFileStatus::Skipped, QStringLiteral("the output exists")};
     return std::nullopt;
 }
@@ -179,7 +197,7 @@ void TTransformBatch::Tell(const TFileResult& R)
         FBar.Clear();
     PrintWarnings(FErrors, In.Path, R.Warnings);
     if (R.Status == TFileStatus::Failed)
-        FErrors << "pictora: " << In.Path.toStdString() << ": " << R.Error.toStdString() << std::endl;
+        FErrors << "pictora: " << Shown(In.Path) << ": " << Shown(R.Error) << std::endl;
     FReport.Add(ReportRecord(In.Path, OutputOf(R.Index), R));
 }
 
@@ -232,12 +250,24 @@ int TTransformBatch::Run(TExecutor& Exec, int Window)
             Arrive(Exec.Wait());
     }
     FBar.Clear();
-    if (FReport.Failed())
-        FErrors << "pictora: write error on the report " << FReport.Name().toStdString() << std::endl;
+    const QString ReportError = FReport.Finish();
+    if (!ReportError.isEmpty())
+        FErrors << "pictora: cannot write the report " << Shown(ReportError) << std::endl;
     if (FSummary)
         FErrors << "pictora: " << FormatSummary(FDone, FFailed, FSkipped, FBar.Seconds()).toStdString() << std::endl;
     FErrors << std::flush;
-    return FFailed > 0 || FReport.Failed() ? ExitFailure : ExitSuccess;
+    return FFailed > 0 || !ReportError.isEmpty() ? ExitFailure : ExitSuccess;
+}
+
+void TTransformBatch::RemoveStaleTemporaries() const
+{
+    std::set<QString> Folders;
+    for (int i = 0; i < int(FInputs.size()); ++i)
+        Folders.insert(QFileInfo(OutputOf(i)).absolutePath());
+    if (!FOptions.ReportFile.isEmpty())
+        Folders.insert(QFileInfo(FOptions.ReportFile).absolutePath());
+    for (const QString& Folder : Folders)
+        cli::RemoveStaleTemporaries(Folder);
 }
 
 }  // namespace
@@ -256,23 +286,27 @@ int RunTransformBatch(const TCliOptions& O, std::ostream& Errors, bool Progress)
                             O.Command);
         Batch = std::make_unique<TTransformBatch>(O, Mine, All, Errors, Progress);
     } catch (const ECliUsage& E) {
-        Errors << "pictora: " << E.Message().toStdString() << '\n' << TryHelpLine(E.Command()).toStdString() << std::endl;
+        Errors << "pictora: " << Shown(E.Message()) << '\n' << TryHelpLine(E.Command()).toStdString() << std::endl;
         return ExitUsage;
     } catch (const Exception& E) {
-        Errors << "pictora: " << E.Message().toStdString() << std::endl;
+        Errors << "pictora: " << Shown(E.Message()) << std::endl;
         return ExitUsage;
     }
+    Batch->RemoveStaleTemporaries();
     const int Jobs = std::min<int>(O.Jobs > 0 ? O.Jobs : DefaultJobs(), int(Mine.size()));
-    if (Jobs <= 1) {
+    // A time limit needs a process of its own to stop: even one file at a
+    // time then goes to a worker.
+    if (Jobs <= 1 && O.MaxSeconds == 0) {
         TInProcess Exec(O);
         return Batch->Run(Exec, 1);
     }
-    // Results wait for an earlier slow file in a window of a few per job.
-    if (!O.Isolate) {
-        TThreadJobs Threads(O, Jobs);
+    // Threads share the process: no time limit can stop one of them alone.
+    if (O.Threads && O.MaxSeconds == 0) {
+        TThreadJobs Threads(O, std::max(1, Jobs));
         return Batch->Run(Threads, 4 * Jobs);
     }
-    TWorkerPool Pool(O.Arguments, Jobs);
+    TWorkerPool Pool(O, std::max(1, Jobs), [&](const QString& Text) { Batch->Note(Text); });
+    // Results wait for an earlier slow file in a window of a few per worker.
     return Batch->Run(Pool, 4 * Jobs);
 }
 

@@ -1,5 +1,7 @@
 // pictora: the image control's adjustments and effects on picture files.
 #include "cli/Cli.h"
+#include "cli/LibraryMessages.h"
+#include "cli/NameBytes.h"
 #include "cli/OutputFiles.h"
 
 #include <QGuiApplication>
@@ -12,9 +14,12 @@ using namespace pictora;
 namespace {
 
 // Qt's own diagnostics (platform plug-in notes and the like) would mix with
-// the tool's output; only its critical messages are shown.
+// the tool's output: those that come while a file is read or written are that
+// file's warnings, and of the others only the critical ones are shown.
 void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Message)
 {
+    if (pictora::cli::KeepQtMessage(Type, Message))
+        return;
     if (Type == QtCriticalMsg || Type == QtFatalMsg)
         std::cerr << "pictora: " << Message.toStdString() << std::endl;
 }
@@ -25,7 +30,7 @@ int main(int argc, char** argv)
 {
     QStringList Args;
     for (int i = 1; i < argc; ++i)
-        Args << QString::fromLocal8Bit(argv[i]);
+        Args << pictora::cli::NameFromBytes(argv[i]);  // names as the bytes they are
 
     pictora::cli::TCliOptions Options;
     const int Early = pictora::cli::PrepareCommandLine(Args, Options, std::cout, std::cerr);

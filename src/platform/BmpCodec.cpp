@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace pictora {
@@ -358,10 +359,14 @@ void ReadMasks(TStream& Stream, THeader& H, TLayout& L)
 
 // Phase 3: the colour table of an indexed bitmap, as many entries as declared
 // (all 2^bits when none or too many are). The pixel-data offset may point
-// into the table, as some writers make it: the table is still read whole,
-// as far as the file holds it, and the pixels from the offset. Returns where
-// the pixel data starts, relative to L.Start.
-int64_t ReadColorTable(TStream& Stream, const THeader& H, const TLayout& L, QList<QRgb>& Table)
+// into the table: the table is still read whole, as far as the file holds
+// it. Where the table's size is left to the bit depth, writers give only the
+// entries they use and the pixels start at the offset; where the header
+// declares how many entries there are, the offset is wrong (read from there,
+// the top rows would be table bytes), so the pixels are read after the
+// table, with a warning that names the offset.
+// Returns where the pixel data starts, relative to L.Start.
+int64_t ReadColorTable(TStream& Stream, const THeader& H, const TLayout& L, QList<QRgb>& Table, QStringList& Warnings)
 {
     int64_t DataStart = L.OffBits != 0 ? int64_t(L.OffBits) : L.HeaderEnd;
     if (H.Bits > 8)
@@ -382,7 +387,13 @@ int64_t ReadColorTable(TStream& Stream, const THeader& H, const TLayout& L, QLis
         const uint8_t* E = Raw.data() + i * EntrySize;
         Table.append(qRgb(E[2], E[1], E[0]));
     }
-    if (L.OffBits == 0)
+    const bool Misplaced = Overlaps && H.ColorsUsed != 0 && int64_t(H.ColorsUsed) == Entries;
+    if (Misplaced)
+        Warnings << QStringLiteral("the pixel data offset %1 points into the colour table; the pixels are read after "
+                                   "the table, from byte %2")
+                        .arg(L.OffBits)
+                        .arg(L.HeaderEnd + Entries * EntrySize);
+    if (L.OffBits == 0 || Misplaced)
         DataStart = L.HeaderEnd + Entries * EntrySize;
     return DataStart;
 }
@@ -442,15 +453,27 @@ QImage ReadPixels(TStream& Stream, const THeader& H, const TLayout& L, const QLi
 
 }  // namespace
 
+namespace {
+
+QStringList& LastWarnings()
+{
+    thread_local QStringList Warnings;
+    return Warnings;
+}
+
+}  // namespace
+
 TBmpImage ReadBmp(TStream& Stream)
 {
+    LastWarnings().clear();
     TLayout L;
     L.Start = Stream.Position();
     L.Available = Stream.Size() - L.Start;
     THeader H = ReadHeaders(Stream, L);
     ReadMasks(Stream, H, L);
     QList<QRgb> Table;
-    const int64_t DataStart = ReadColorTable(Stream, H, L, Table);
+    QStringList Warnings;
+    const int64_t DataStart = ReadColorTable(Stream, H, L, Table, Warnings);
     if (DataStart > L.Available)
         Invalid(QStringLiteral("its pixel data is missing"));
     if (!BitmapSizeAllowed(H.Width, H.Height))
@@ -463,8 +486,12 @@ TBmpImage ReadBmp(TStream& Stream)
     if (!Table.isEmpty())
         Result.Palette = std::make_shared<const TPaletteData>(TPaletteData{Table});
     Result.Image = ReadPixels(Stream, H, L, Table, DataStart);
+    Result.Warnings = Warnings;
+    LastWarnings() = Warnings;
     return Result;
 }
+
+QStringList TakeBmpWarnings() { return std::exchange(LastWarnings(), {}); }
 
 void WriteBmp(TStream& Stream, const QImage& Image, int Width, int Height)
 {

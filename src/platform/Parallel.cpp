@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,9 +31,17 @@ public:
     {
         const unsigned Hw = std::max(1u, std::thread::hardware_concurrency());
         const int Workers = int(std::min(Hw, 8u)) - 1;
-        FLimit = Workers + 1;
-        for (int i = 0; i < Workers; ++i)
-            FThreads.emplace_back([this] { WorkerLoop(); });
+        // A thread that cannot be made (a process limit, no memory for its
+        // stack) leaves the pool smaller, down to the caller alone: the work
+        // is the same, only slower.
+        for (int i = 0; i < Workers; ++i) {
+            try {
+                FThreads.emplace_back([this] { WorkerLoop(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        FLimit = int(FThreads.size()) + 1;
     }
     // The pool lives for the whole process (see Pool()): no destructor runs.
 

@@ -55,10 +55,10 @@ TEST_F(CliScale, ParallelRunsGiveTheBytesAndMessagesOfOneAtATime)
     ASSERT_EQ(Files.size(), 7);
     EXPECT_EQ(ReadFile(Path("one/p1.jpg")),
               ControlResult(Path("in/p1.bmp"), [](TPictora& P) { P.AdjustColors(0, 30, 0); }, "jpg"));
-    // Three threads in this process, and three worker processes.
-    for (const QStringList& Way : {QStringList{"-j", "3"}, QStringList{"-j", "3", "--isolate"}}) {
+    // Three worker processes, and three threads in this process.
+    for (const QStringList& Way : {QStringList{"-j", "3"}, QStringList{"-j", "3", "--threads"}}) {
         SCOPED_TRACE(Way.join(' ').toStdString());
-        const QString Name = Way.size() == 2 ? "threads" : "processes";
+        const QString Name = Way.size() == 2 ? "processes" : "threads";
         const TRun Three = RunPictora(QStringList{"adjust", "--contrast", "30", "-d", Path(Name), "--format", "jpg",
                                                   "--report", Path(Name + ".jsonl"), "-q"} +
                                       Way + Inputs);
@@ -273,8 +273,8 @@ TEST_F(CliScale, AKilledWorkerLeavesNoPartialFileAndARerunCompletes)
 {
     // Pictures large enough that each write takes a while.
     const QStringList Inputs = MakeInputs(6, 1600, 1200);
-    const QStringList Args{"convert", Path("in"), "-d", Path("out"), "--format", "jpg", "-j", "2", "--isolate",
-                           "--skip-existing", "--quiet"};
+    const QStringList Args{"convert", Path("in"), "-d", Path("out"), "--format", "jpg", "-j", "2", "--skip-existing",
+                           "--quiet"};
     QProcess P;
     P.start(ProgramPath(), Args);
     ASSERT_TRUE(P.waitForStarted());
@@ -311,7 +311,7 @@ TEST_F(CliScale, AKilledWorkerLeavesNoPartialFileAndARerunCompletes)
 
     // Stopping the batch itself stops its workers, and theirs go too; with
     // threads, every thread's temporary goes.
-    for (const QString& Way : {QStringLiteral("--isolate"), QStringLiteral("--quiet")}) {
+    for (const QString& Way : {QStringLiteral("--quiet"), QStringLiteral("--threads")}) {
         const QString Out = Path("out-" + Way.mid(2));
         QProcess Stopped;
         Stopped.start(ProgramPath(), {"convert", Path("in"), "-d", Out, "--format", "jpg", "-j", "2", Way});

@@ -2,6 +2,7 @@
 // and header kind read to the right colours, and damaged or oversized files
 // refused before anything is allocated or changed.
 #include "BmpFiles.h"
+#include "platform/BmpCodec.h"
 #include "platform/Graphics.h"
 
 #include <gtest/gtest.h>
@@ -248,8 +249,8 @@ TEST(BmpCodec, PngDataNamedBmpLoadsByContent)
 }
 
 // A picture of no width, no height or other than one plane is refused; a
-// colour table is read by its declared size and the pixels from the declared
-// offset, even where that offset points into the table.
+// colour table is read by its declared size, and where the pixel offset
+// points into the table the pixels are read after it, with a warning.
 TEST(BmpCodec, HeaderSizesPlanesAndOverlappingColourTable)
 {
     const QByteArray Pixels = Rows({Bytes({1, 2, 3, 4, 5, 6})}, false);
@@ -277,15 +278,18 @@ TEST(BmpCodec, HeaderSizesPlanesAndOverlappingColourTable)
     }
 
     // Four entries declared; the pixel offset is the table's first entry,
-    // whose bytes 02 01 are the two pixels' indexes.
+    // whose bytes 02 01 would be read as the two pixels' indexes.
     TSpec Spec{2, 1, 8};
     Spec.ClrUsed = 4;
     Spec.Palette = {qRgb(0, 1, 2), G, Bl, W};
     Spec.OffBitsOverride = 14 + 40;
     TBitmap B;
-    const auto Got = Load(Make(Spec, QByteArray()), &B);
+    const auto Got = Load(Make(Spec, Rows({Bytes({3, 1})}, false)), &B);
     ASSERT_EQ(Got.size(), 1u);
-    EXPECT_EQ(Got[0], (std::vector<QRgb>{Bl, G}));
+    EXPECT_EQ(Got[0], (std::vector<QRgb>{W, G}));
     ASSERT_NE(B.Palette(), nullptr);
     EXPECT_EQ(B.Palette()->Entries, Spec.Palette);
+    EXPECT_EQ(TakeBmpWarnings(), QStringList{"the pixel data offset 54 points into the colour table; the pixels are "
+                                             "read after the table, from byte 70"});
+    EXPECT_TRUE(TakeBmpWarnings().isEmpty());
 }
