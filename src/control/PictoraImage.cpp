@@ -86,13 +86,17 @@ void TPictoraImage::Load(const QString& FileName, const TLoadOptions& Options)
     } else {
         LoadThroughPicture(FileName, Options);
     }
-    if (HoldsJPEG) {
-        try {
-            FMetadata = ReadJPEGMetadataFile(FileName);
-        } catch (const Exception&) {
-            // Read a moment ago: only a file changed meanwhile gets here, and
-            // its picture stands without metadata.
-        }
+    if (HoldsJPEG)
+        KeepMetadataOf(FileName);
+}
+
+void TPictoraImage::KeepMetadataOf(const QString& FileName)
+{
+    try {
+        FMetadata = ReadJPEGMetadataFile(FileName);
+    } catch (const Exception&) {
+        // Decoded a moment ago: only a file changed meanwhile gets here, and
+        // its picture stands without metadata.
     }
 }
 
@@ -102,10 +106,7 @@ void TPictoraImage::LoadJPEGFile(const QString& FileName, const TLoadOptions& Op
     FMetadata = {};
     CheckMegapixels(FileName, Options.MaxMegapixels);
     DecodeDirectly(FileName, Options, Options.ScaleRatio);
-    try {
-        FMetadata = ReadJPEGMetadataFile(FileName);
-    } catch (const Exception&) {
-    }
+    KeepMetadataOf(FileName);
 }
 
 void TPictoraImage::DecodeDirectly(const QString& FileName, const TLoadOptions& Options, int ScaleRatio)

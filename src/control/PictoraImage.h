@@ -128,6 +128,8 @@ public:
 private:
     void DecodeDirectly(const QString& FileName, const TLoadOptions& Options, int ScaleRatio);
     void LoadThroughPicture(const QString& FileName, const TLoadOptions& Options);
+    // The file's metadata into Metadata(); none when it cannot be read.
+    void KeepMetadataOf(const QString& FileName);
 
     std::unique_ptr<TPicture> FPicture;
     TWorkingBuffer FBuffer;
