@@ -6,6 +6,7 @@
 #include "control/Pictora.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGRegistration.h"
+#include "jpeg/LosslessTransform.h"
 #include "platform/Classes.h"
 #include "platform/ColorProfile.h"
 
@@ -281,6 +282,17 @@ void RegisterComparisons()
         QImage Image = SourceBitmap()->Image();
         const QByteArray P3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
         Compare(State, "ColorManagement P3 (added)", 1.0, 6, [&] { ConvertToSRGB(Image, P3); }, PlainDecodeMemory);
+    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // A lossless turn moves the compressed blocks; the plain side is what a
+    // turn by the pixels costs besides the turn itself: a decode and an
+    // encode of the same photo.
+    benchmark::RegisterBenchmark("Lossless rotate right", [](benchmark::State& State) {
+        Compare(State, "Lossless rotate right", 0.2, 6,
+                [] { benchmark::DoNotOptimize(TransformJPEGUpright(Photo->Jpeg, 6, TEdgeBlocks::Refuse)); },
+                [] {
+                    PlainDecodeMemory();
+                    PlainEncode();
+                });
     })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("TJPEGBitmap::SaveToStream", [](benchmark::State& State) {
         auto Bitmap = SourceBitmap();

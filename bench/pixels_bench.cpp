@@ -35,6 +35,7 @@ namespace {
 constexpr int W = 6000, H = 4000;
 constexpr int64_t RowBytes = (3 * W + 3) & ~3;
 constexpr int64_t DIBBytes = RowBytes * H;  // 72,000,000
+constexpr int64_t PictureBytes = int64_t(W) * H * 4;  // 96,000,000, the 32-bit picture
 
 struct TFixture {
     QWidget Parent;
@@ -79,14 +80,17 @@ struct TFixture {
 
 TFixture* Fixture = nullptr;
 
-void BM_Memcpy(benchmark::State& State)
+
+// One copy of Bytes: the baseline of the operations (the 24-bit buffer) and
+// of the turns (the 32-bit picture).
+void BM_Memcpy(benchmark::State& State, int64_t Bytes)
 {
-    std::vector<uint8_t> From(size_t(DIBBytes), 1), To(size_t(DIBBytes), 2);
+    std::vector<uint8_t> From(size_t(Bytes), 1), To(size_t(Bytes), 2);
     for (auto _ : State) {
         std::memcpy(To.data(), From.data(), From.size());
         benchmark::ClobberMemory();
     }
-    State.SetBytesProcessed(State.iterations() * DIBBytes);
+    State.SetBytesProcessed(State.iterations() * Bytes);
 }
 
 // One public operation; Arg(0) uses the worker pool as the control does,
@@ -122,6 +126,8 @@ const std::vector<TOperation>& Operations()
         {"Invert", 3, [](TPictora& C) { C.Invert(); }},
         {"FlipHorizontal", 3, [](TPictora& C) { C.FlipHorizontal(); }},
         {"FlipVertical", 3, [](TPictora& C) { C.FlipVertical(); }},
+        {"RotateRight", 3, [](TPictora& C) { C.RotateRight(); }},
+        {"Rotate180", 3, [](TPictora& C) { C.Rotate180(); }},
         {"Contrast AdjustColors(0,50,0)", 3, [](TPictora& C) { C.AdjustColors(0, 50, 0); }},
         {"ToGray", 6, [](TPictora& C) { C.ToGray(); }},
         {"DrawGraph brightness", 6,
@@ -161,7 +167,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Fixture = new TFixture;
 
-    benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy, DIBBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_Memcpy32", BM_Memcpy, PictureBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const TOperation& Op : Operations())
         benchmark::RegisterBenchmark(Op.Name, BM_Operation, Op.Run)
             ->ArgName("threads")
@@ -192,6 +199,14 @@ int main(int argc, char** argv)
         }
         std::printf("(x memcpy: the whole method with the worker pool; 1 thread: the same on the calling "
                     "thread only; fastest repetition of each)\n");
+        // A turn works on the 32-bit picture itself, not on the 24-bit buffer.
+        const auto Copy32 = Reporter.Times.find("BM_Memcpy32/real_time");
+        const auto Turn = Reporter.Times.find("RotateRight/threads:1/real_time");
+        if (Copy32 != Reporter.Times.end() && Turn != Reporter.Times.end())
+            std::printf("RotateRight on 1 thread / memcpy of the %.0f MB 32-bit picture (%.2f ms): %.2f "
+                        "(target <= 3.0) %s\n",
+                        PictureBytes / 1e6, Copy32->second, Turn->second / Copy32->second,
+                        Turn->second / Copy32->second <= 3.0 ? "ok" : "MISSED");
     }
     delete Fixture;
     benchmark::Shutdown();

@@ -15,6 +15,9 @@ file(GLOB PICTORA_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/control/*.cpp ${PROJECT_SOURCE_DIR}/src/control/*.h
   ${PROJECT_SOURCE_DIR}/src/pixels/*.cpp ${PROJECT_SOURCE_DIR}/src/pixels/*.h
   ${PROJECT_SOURCE_DIR}/src/jpeg/*.cpp ${PROJECT_SOURCE_DIR}/src/jpeg/*.h)
+# The thumbnail cache's fail entries are kept per version (fail/pictora-VERSION).
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/control/ThumbnailCache.cpp PROPERTIES
+  COMPILE_DEFINITIONS PICTORA_VERSION_TEXT="${PROJECT_VERSION}")
 
 # In the tree, headers include each other as "platform/Graphics.h", with src/
 # on the include path. Installed, they sit below include/pictora/ and include
@@ -29,6 +32,9 @@ function(pictora_library_usage target)
     $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets JPEG::JPEG Threads::Threads)
+  target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
+  # Only src/jpeg includes turbojpeg.h; users of the library never see it.
+  target_link_libraries(${target} PRIVATE PkgConfig::TurboJPEG)
   # The public headers use C++20 (std::span, defaulted comparisons).
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra)

@@ -9,6 +9,9 @@
 #include "platform/SysUtils.h"
 
 
+#include <QDir>
+#include <QSaveFile>
+
 using namespace pictora;
 
 void RenderFullSize(const TBitmap& Source, const TAdjustment& Amounts, const std::vector<TEffect>& Effects,
@@ -40,4 +43,17 @@ bool IsWritablePictureExtension(const QString& Extension) { return IsWritableExt
 void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetadata& Meta)
 {
     WritePictureAtomically(Bitmap, FileName, JPEGSaveQuality, Meta);
+}
+
+void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes)
+{
+    QSaveFile File(FileName);
+    // Never write in place: a failure must not leave half a picture.
+    File.setDirectWriteFallback(false);
+    if (!File.open(QIODevice::WriteOnly))
+        throw EFCreateError(
+            QStringLiteral("Cannot create \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
+    if (File.write(Bytes) != Bytes.size() || !File.commit())
+        throw EWriteError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
 }

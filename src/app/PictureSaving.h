@@ -7,6 +7,7 @@
 #include "app/EffectHistory.h"
 #include "jpeg/JPEGMetadata.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -42,3 +43,7 @@ bool IsWritablePictureExtension(const QString& Extension);
 // empty bitmap or an extension without a writer, EWriteError/EFCreateError
 // when the file cannot be written.
 void WritePictureFile(pictora::TBitmap& Bitmap, const QString& FileName, const pictora::TJPEGMetadata& Meta = {});
+
+// Writes Bytes to FileName as WritePictureFile does: through a temporary file
+// in the same folder that replaces FileName only once complete.
+void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes);

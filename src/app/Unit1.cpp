@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/FolderBrowsing.h"
+#include "app/FolderCommands.h"
 #include "app/Real48.h"
 #include "jpeg/JPEGFit.h"
 #include "platform/Classes.h"
@@ -92,6 +93,7 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     setAcceptDrops(true);
     ConnectHandlers();
     PrepareGrowth();
+    Folder = new TFolderCommands(*this);
 
     LoadStartupPicture();
     adjustSize();
@@ -149,6 +151,7 @@ void TForm1::ConnectHandlers()
         {Undo1, &TForm1::UndoClick},                    {Redo1, &TForm1::RedoClick},
         {Reset1, &TForm1::ResetClick},                  {Copy1, &TForm1::CopyClick},
         {FlipHorizontal1, &TForm1::FlipHorizontalClick}, {Flipvertical1, &TForm1::FlipVerticalClick},
+        {RotateLeft1, &TForm1::RotateLeftClick},        {RotateRight1, &TForm1::RotateRightClick},
         {Togray2, &TForm1::ToGrayClick},                {Invert1, &TForm1::invertClick},
         {FullScreen1, &TForm1::FullScreenClick},
     };
@@ -403,6 +406,13 @@ void TForm1::Loadpicture2Click(QObject*)
 
 int TForm1::LoadIntoTemp(const QString& FileName)
 {
+    // Going forward: the picture may be decoded already.
+    QImage Ahead;
+    TJPEGLoadReport AheadReport;
+    if (Folder && Folder->TakeDecodedAhead(FileName, Ahead, AheadReport)) {
+        temp->AdoptDecodedPicture(Ahead, AheadReport, FileName);
+        return 1;
+    }
     // 0 (too large at every scale) goes the ordinary way, which refuses it
     // with the reason.
     const int Denominator = WindowScaleDenominator(FileName);
@@ -468,12 +478,20 @@ void TForm1::LoadPicture(const QString& FileName)
             FWarnings.prepend(Notice);
         FEffects.Clear();
         ShowSource();
+        emit PictureLoaded(FFileName);
     } catch (...) {
         // Whatever went wrong, the user gets one warning and the window goes on.
         ReportLoadFailure(FileName, std::current_exception());
     }
     UpdateStatus();
     UpdateCommands();
+}
+
+void TForm1::FileRenamed(const QString& NewPath)
+{
+    FFileName = QFileInfo(NewPath).absoluteFilePath();
+    UpdateStatus();
+    emit PictureLoaded(FFileName);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* Event)
@@ -511,6 +529,16 @@ void TForm1::FlipHorizontalClick(QObject*)
 void TForm1::FlipVerticalClick(QObject*)
 {
     ChooseEffect(TEffect::FlipVertical);
+}
+
+void TForm1::RotateLeftClick(QObject*)
+{
+    ChooseEffect(TEffect::RotateLeft);
+}
+
+void TForm1::RotateRightClick(QObject*)
+{
+    ChooseEffect(TEffect::RotateRight);
 }
 
 void TForm1::ToGrayClick(QObject*)
@@ -578,11 +606,15 @@ bool TForm1::SavePicture(const QString& FileName)
         MessageDlg(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(FileName), mtConfirmation,
                    mbYes | mbNo, 0) != AnsweredYes)
         return false;
+    TLosslessSave Saved;
     try {
         const TCursorGuard Busy(crHourGlass);
-        TBitmap Result;
-        RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
-        WritePictureFile(Result, FileName, FSavedMetadata);
+        Saved = FLossless.Save(FileName, SliderAmounts(), FEffects.Applied());
+        if (!Saved.Written) {
+            TBitmap Result;
+            RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
+            WritePictureFile(Result, FileName, FSavedMetadata);
+        }
     } catch (...) {
         QString Text = QStringLiteral("Error saving ") + FileName;
         if (const QString Reason = ExceptionMessage(std::current_exception()); !Reason.isEmpty())
@@ -592,6 +624,8 @@ bool TForm1::SavePicture(const QString& FileName)
     }
     // The shown file may be the one just replaced: its size on disk changed.
     UpdateStatus();
+    if (!Saved.Notice.isEmpty())
+        statusBar()->showMessage(Saved.Notice, SaveNoticeMilliseconds);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/EffectHistory.h"
+#include "app/LosslessSaving.h"
 #include "app/OpenDialog.h"
 #include "app/PaintBox.h"
 #include "app/PhotoLoading.h"
@@ -29,6 +30,7 @@
 using namespace pictora;
 
 class QLabel;
+class TFolderCommands;
 
 class TForm1 : public QMainWindow, public Ui_TForm1 {
     Q_OBJECT
@@ -42,12 +44,17 @@ public:
 
     // Height of the status line under the content, in pixels.
     static constexpr int StatusLineHeight = 20;
+    // How long the status line shows how a save was written.
+    static constexpr int SaveNoticeMilliseconds = 8000;
 
     // The component fields not held by the form description: the file
     // dialogs of the Load picture and Save picture as commands (owned by the
     // window).
     TOpenDialog* OpenDlg = nullptr;
     TOpenDialog* SaveDlg = nullptr;
+    // The folder commands: thumbnail strip, information panel, slideshow,
+    // trash, rename, copy and move, print (owned by the window).
+    TFolderCommands* Folder = nullptr;
 
     // Loads FileName into temp and prepares the working copies, as the Load
     // picture command does after its dialog: the new picture is shown with
@@ -80,6 +87,11 @@ public:
 
     // The file shown (empty for the start-up picture).
     const QString& FileName() const { return FFileName; }
+    // The file shown now goes by NewPath (renamed on disk); the picture and
+    // its edits stay.
+    void FileRenamed(const QString& NewPath);
+    // The picture as loaded, full size (before the sliders and effects).
+    const TBitmap& Source() const { return FSource; }
     // The effects in force, first chosen first.
     const std::vector<TEffect>& AppliedEffects() const { return FEffects.Applied(); }
 
@@ -95,6 +107,11 @@ public:
     };
     TPipelineState PipelineState() const;
 
+signals:
+    // A picture was loaded from FileName (full path) and is shown; also sent
+    // when the file shown was renamed.
+    void PictureLoaded(const QString& FileName);
+
 public slots:
     // Handlers: each takes the sending object and ignores it.
     void FormCreate(QObject* Sender);
@@ -106,6 +123,8 @@ public slots:
     void Loadpicture2Click(QObject* Sender);
     void FlipHorizontalClick(QObject* Sender);
     void FlipVerticalClick(QObject* Sender);
+    void RotateLeftClick(QObject* Sender);
+    void RotateRightClick(QObject* Sender);
     void ToGrayClick(QObject* Sender);
     void invertClick(QObject* Sender);
     void BitBtn1Click(QObject* Sender);
@@ -190,6 +209,7 @@ private:
     QStringList FWarnings;
     int FLoadedScale = 1;
     TJPEGMetadata FSavedMetadata;  // what a JPEG save of FSource carries
+    TLosslessSource FLossless;     // the loaded JPEG, for saves that only turn and mirror it
     QLabel* FStatusText = nullptr;
     QLabel* FStatusWarnings = nullptr;
     // The right column's places at the first size, moved right as it grows.

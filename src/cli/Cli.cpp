@@ -332,7 +332,8 @@ int RunCommand(const TCliOptions& Options, std::ostream& Out, std::ostream& Erro
     switch (Options.Command) {
     case TCommand::Adjust:
     case TCommand::Effect:
-    case TCommand::Convert: return RunTransformBatch(Options, Errors, Progress);
+    case TCommand::Convert:
+    case TCommand::Transform: return RunTransformBatch(Options, Errors, Progress);
     case TCommand::Histogram: return RunHistogram(Options, Out, Errors);
     case TCommand::Info: return RunInfo(Options, Out, Errors);
     case TCommand::None: break;

@@ -13,21 +13,24 @@ namespace {
 // Which commands accept an option.
 enum TOptionGroup : unsigned {
     ogLoad = 1,       // --scale, --block-smoothing, --no-auto-orient, --no-color-management
-    ogOutput = 2,     // -o, -d, --format, --quality, --strip
+    ogOutput = 2,     // -o, -d, --format
     ogAmounts = 4,    // --saturation, --contrast, --brightness
     ogHistogram = 8,  // --cumulative, --png, --size
     ogInputs = 16,    // -r, --files-from, -0, --shard
     ogBatch = 32,     // -j, --report, --skip-existing, --summary, -q
     ogLimit = 64,     // --max-megapixels
     ogInfo = 128,     // --json
+    ogEncode = 256,   // --quality, --strip
+    ogTrim = 512,     // --trim
 };
 
 unsigned Groups(TCommand Command)
 {
     switch (Command) {
-    case TCommand::Adjust: return ogLoad | ogOutput | ogAmounts | ogInputs | ogBatch | ogLimit;
+    case TCommand::Adjust: return ogLoad | ogOutput | ogEncode | ogAmounts | ogInputs | ogBatch | ogLimit;
     case TCommand::Effect:
-    case TCommand::Convert: return ogLoad | ogOutput | ogInputs | ogBatch | ogLimit;
+    case TCommand::Convert: return ogLoad | ogOutput | ogEncode | ogInputs | ogBatch | ogLimit;
+    case TCommand::Transform: return ogOutput | ogTrim | ogInputs | ogBatch | ogLimit;
     case TCommand::Histogram: return ogLoad | ogHistogram | ogLimit;
     case TCommand::Info: return ogInputs | ogLimit | ogInfo;
     default: return 0;
@@ -36,7 +39,8 @@ unsigned Groups(TCommand Command)
 
 TCommand CommandByName(const QString& Name)
 {
-    for (TCommand c : {TCommand::Adjust, TCommand::Effect, TCommand::Histogram, TCommand::Convert, TCommand::Info})
+    for (TCommand c : {TCommand::Adjust, TCommand::Effect, TCommand::Histogram, TCommand::Convert, TCommand::Info,
+                       TCommand::Transform})
         if (CommandName(c) == Name)
             return c;
     return TCommand::None;
@@ -70,39 +74,67 @@ void RequireWritable(const QString& FileName, const QString& What, TCommand Comm
                         Command);
 }
 
+// The effects by the names the command line gives them; Geometric: a turn or
+// a mirror, which transform also moves losslessly.
+struct TEffectName {
+    const char16_t* Name;
+    TEffect Effect;
+    bool Geometric;
+};
+constexpr TEffectName EffectNames[] = {
+    {u"invert", TEffect::Invert, false},
+    {u"gray", TEffect::Gray, false},
+    {u"grey", TEffect::Gray, false},
+    {u"flip-horizontal", TEffect::FlipHorizontal, true},
+    {u"flip-vertical", TEffect::FlipVertical, true},
+    {u"rotate-left", TEffect::RotateLeft, true},
+    {u"rotate-right", TEffect::RotateRight, true},
+    {u"rotate-180", TEffect::Rotate180, true},
+};
+
+// The first argument of effect, histogram and transform: what to do.
+struct TKindArgument {
+    TCommand Command;
+    const char* Missing;
+    const char* Choices;
+};
+constexpr TKindArgument KindArguments[] = {
+    {TCommand::Effect, "missing effect", "invert, gray, flip-horizontal, flip-vertical, rotate-left, rotate-right or rotate-180"},
+    {TCommand::Transform, "missing transform", "rotate-left, rotate-right, rotate-180, flip-horizontal or flip-vertical"},
+    {TCommand::Histogram, "missing histogram kind", "brightness or saturation"},
+};
+
+void TakeKind(TCliOptions& O, const TKindArgument& Kind)
+{
+    const TCommand C = O.Command;
+    const QString Choices = QLatin1String(Kind.Choices);
+    if (O.Inputs.isEmpty())
+        throw ECliUsage(QStringLiteral("%1: %2").arg(QLatin1String(Kind.Missing), Choices), C);
+    const QString Name = O.Inputs.takeFirst();
+    const QString Unknown = C == TCommand::Histogram ? QStringLiteral("histogram kind") : CommandName(C);
+    if (C == TCommand::Histogram) {
+        if (Name == u"brightness")
+            O.GraphKind = 1;
+        else if (Name == u"saturation")
+            O.GraphKind = 2;
+        else
+            throw ECliUsage(QStringLiteral("unknown %1 '%2': use %3").arg(Unknown, Name, Choices), C);
+        return;
+    }
+    for (const TEffectName& E : EffectNames)
+        if (Name == QStringView(E.Name) && (C == TCommand::Effect || E.Geometric)) {
+            O.Effect = E.Effect;
+            return;
+        }
+    throw ECliUsage(QStringLiteral("unknown %1 '%2': use %3").arg(Unknown, Name, Choices), C);
+}
+
 void CheckComplete(TCliOptions& O)
 {
     const TCommand C = O.Command;
-    if (C == TCommand::Effect || C == TCommand::Histogram) {
-        if (O.Inputs.isEmpty())
-            throw ECliUsage(C == TCommand::Effect
-                                ? QStringLiteral("missing effect: invert, gray, flip-horizontal or flip-vertical")
-                                : QStringLiteral("missing histogram kind: brightness or saturation"),
-                            C);
-        const QString Name = O.Inputs.takeFirst();
-        if (C == TCommand::Effect) {
-            if (Name == u"invert")
-                O.Effect = TEffect::Invert;
-            else if (Name == u"gray" || Name == u"grey")
-                O.Effect = TEffect::Gray;
-            else if (Name == u"flip-horizontal")
-                O.Effect = TEffect::FlipHorizontal;
-            else if (Name == u"flip-vertical")
-                O.Effect = TEffect::FlipVertical;
-            else
-                throw ECliUsage(
-                    QStringLiteral("unknown effect '%1': use invert, gray, flip-horizontal or flip-vertical").arg(Name),
-                    C);
-        } else {
-            if (Name == u"brightness")
-                O.GraphKind = 1;
-            else if (Name == u"saturation")
-                O.GraphKind = 2;
-            else
-                throw ECliUsage(
-                    QStringLiteral("unknown histogram kind '%1': use brightness or saturation").arg(Name), C);
-        }
-    }
+    for (const TKindArgument& Kind : KindArguments)
+        if (Kind.Command == C)
+            TakeKind(O, Kind);
 
     if (O.Inputs.isEmpty() && O.FilesFrom.isEmpty())
         throw ECliUsage(QStringLiteral("no input file given"), C);
@@ -145,6 +177,7 @@ QString CommandName(TCommand Command)
     case TCommand::Histogram: return QStringLiteral("histogram");
     case TCommand::Convert: return QStringLiteral("convert");
     case TCommand::Info: return QStringLiteral("info");
+    case TCommand::Transform: return QStringLiteral("transform");
     case TCommand::None: break;
     }
     return {};
@@ -241,9 +274,10 @@ constexpr TOptionSpec OptionSpecs[] = {
          S.O.Folder = NeedValue(V, "-d needs a folder name", S.Command);
      }},
     {"--format", nullptr, true, ogOutput, ApplyFormat},
-    {"--quality", nullptr, true, ogOutput,
+    {"--quality", nullptr, true, ogEncode,
      [](TParseState& S, const QString& N, const QString& V) { S.O.Quality = ParseInteger(N, V, 1, 100, S.Command); }},
-    {"--strip", nullptr, false, ogOutput, [](TParseState& S, const QString&, const QString&) { S.O.Strip = true; }},
+    {"--strip", nullptr, false, ogEncode, [](TParseState& S, const QString&, const QString&) { S.O.Strip = true; }},
+    {"--trim", nullptr, false, ogTrim, [](TParseState& S, const QString&, const QString&) { S.O.Trim = true; }},
     {"--saturation", nullptr, true, ogAmounts,
      [](TParseState& S, const QString& N, const QString& V) {
          S.O.Saturation = ParseInteger(N, V, MinAmount, MaxAmount, S.Command);
@@ -527,11 +561,12 @@ QString HelpText(TCommand Command)
             "\n"
             "Commands:\n"
             "  adjust      change saturation, contrast and brightness\n"
-            "  effect      invert, gray, flip-horizontal or flip-vertical\n"
+            "  effect      invert, gray, flip-horizontal, flip-vertical or rotate-*\n"
             "  histogram   print or draw a brightness or saturation histogram\n"
             "  convert     write pictures in another format\n"
             "  info        show size, format, orientation, colour profile and JPEG\n"
             "              details of pictures\n"
+            "  transform   turn or mirror JPEG files losslessly\n"
             "\n"
             "Options:\n"
             "  -h, --help     show this help ('pictora COMMAND --help' shows the help\n"
@@ -550,6 +585,7 @@ QString HelpText(TCommand Command)
             "  pictora convert scans/*.bmp -d jpeg --format jpg\n"
             "  pictora histogram brightness --cumulative photo.jpg --png graph.png\n"
             "  pictora info photo.jpg\n"
+            "  pictora transform rotate-left photo.jpg -o turned.jpg\n"
             "\n");
         T += QLatin1String(StatusHelp);
         return T;
@@ -586,6 +622,11 @@ QString HelpText(TCommand Command)
             "  gray             gray picture from each pixel's luminance\n"
             "  flip-horizontal  mirror left to right\n"
             "  flip-vertical    mirror top to bottom\n"
+            "  rotate-left      turn 90 degrees anticlockwise\n"
+            "  rotate-right     turn 90 degrees clockwise\n"
+            "  rotate-180       turn 180 degrees\n"
+            "The turns and flips decode and encode the picture again; 'pictora\n"
+            "transform' does them to JPEG files without losing anything.\n"
             "\n");
         T += QLatin1String(OutputHelp) + u'\n' + QLatin1String(LoadingHelp) + QLatin1String(LimitHelp) +
              QLatin1String(WarningsHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
@@ -627,6 +668,42 @@ QString HelpText(TCommand Command)
                             "  pictora convert photo.jpg -o photo.bmp\n"
                             "  pictora convert --scale 25 -r photos -d thumbs --quality 70\n"
                             "  pictora convert -r photos -d small --shard 0/4 --skip-existing\n\n");
+        break;
+    case TCommand::Transform:
+        T = QStringLiteral(
+            "Usage: pictora transform TRANSFORM [OPTION]... INPUT... (-o OUTPUT | -d FOLDER)\n"
+            "Turn or mirror each JPEG INPUT without decoding it: the compressed blocks\n"
+            "move to their new places, so the picture loses nothing. The result is\n"
+            "upright: the Exif orientation is applied as well and set to 1; every\n"
+            "other metadata segment is copied as it is.\n"
+            "\n"
+            "Transforms:\n"
+            "  rotate-left      turn 90 degrees anticlockwise\n"
+            "  rotate-right     turn 90 degrees clockwise\n"
+            "  rotate-180       turn 180 degrees\n"
+            "  flip-horizontal  mirror left to right\n"
+            "  flip-vertical    mirror top to bottom\n"
+            "\n"
+            "Blocks are 8 to 16 pixels wide and high (by the file's chroma\n"
+            "subsampling). A picture whose side is not a whole number of blocks where\n"
+            "the transform needs one is refused, naming its size, unless:\n"
+            "      --trim             drop the partial blocks at that edge (the output\n"
+            "                         is then up to 15 pixels smaller)\n"
+            "\n"
+            "Output (one of -o and -d):\n"
+            "  -o, --output FILE      write the single INPUT to FILE (.jpg or .jpeg)\n"
+            "  -d, --directory DIR    write each INPUT into DIR under its own name, and\n"
+            "                         the pictures of a folder INPUT under their paths\n"
+            "                         below it (DIR is made when missing)\n"
+            "      --format EXT       with -d: jpg or jpeg\n"
+            "An input file is never overwritten; each output is written to a temporary\n"
+            "file in its folder and renamed when complete.\n"
+            "\n");
+        T += QLatin1String(LimitHelp) + u'\n' + QLatin1String(InputsHelp) + u'\n' + QLatin1String(BatchHelp) + u'\n';
+        T += QStringLiteral("  -h, --help             show this help\n\n"
+                            "Examples:\n"
+                            "  pictora transform rotate-right portrait.jpg -o upright.jpg\n"
+                            "  pictora transform flip-horizontal --trim -r photos -d mirrored\n\n");
         break;
     case TCommand::Info:
         T = QStringLiteral(

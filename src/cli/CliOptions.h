@@ -11,7 +11,7 @@
 
 namespace pictora::cli {
 
-enum class TCommand { None, Adjust, Effect, Histogram, Convert, Info };
+enum class TCommand { None, Adjust, Effect, Histogram, Convert, Info, Transform };
 
 using TEffect = pictora::TEffect;
 
@@ -83,7 +83,8 @@ struct TCliOptions {
     int Contrast = 0;
     int Brightness = 0;
 
-    TEffect Effect = TEffect::Invert;
+    TEffect Effect = TEffect::Invert;  // effect's, and transform's turn or mirror
+    bool Trim = false;  // transform --trim: drop the partial blocks at the edges a turn cannot keep
 
     int GraphKind = 1;  // 1 brightness, 2 saturation (the control's DrawGraph kinds)
     bool Cumulative = false;

@@ -7,6 +7,7 @@
 #include "cli/OutputFiles.h"
 #include "cli/PictureFiles.h"
 #include "cli/SizeGuard.h"
+#include "cli/TransformCommand.h"
 #include "control/PictoraEffect.h"
 #include "control/PictoraImage.h"
 #include "platform/FileNames.h"
@@ -54,6 +55,8 @@ TFileStatus StatusByName(const QString& Name)
 
 TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QString& Output)
 {
+    if (O.Command == TCommand::Transform)
+        return TransformJPEGFile(O, Input, Output);
     TFileResult R;
     QElapsedTimer Clock;
     Clock.start();

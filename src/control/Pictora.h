@@ -142,6 +142,11 @@ public:
     void ToGray();
     void FlipHorizontal();
     void FlipVertical();
+    // Quarter turns anticlockwise (left) and clockwise (right), and a half
+    // turn: the picture's width and height change places for a quarter turn.
+    void RotateLeft();
+    void RotateRight();
+    void Rotate180();
 
     // --- graphs: Kind 1 brightness, 2 saturation ---------------------------
     void DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t X, int16_t Y, int16_t Width,
@@ -181,6 +186,11 @@ public:
     // name, whether the pixels were turned or converted (for the metadata of
     // outputs, OutputMetadata in jpeg/JPEGMetadata.h), and the warnings.
     const TJPEGLoadReport& LastLoadReport() const { return FImage.LastLoadReport(); }
+    // Shows Image, a picture decoded elsewhere (ahead of time, on another
+    // thread, with this control's load options), as a load would have shown
+    // it; Report becomes the last load's report and FileName's metadata the
+    // picture object's Metadata().
+    void AdoptDecodedPicture(const QImage& Image, const TJPEGLoadReport& Report, const QString& FileName = {});
 
 Q_SIGNALS:
     // After every change of the picture: a load, a pixel method, an

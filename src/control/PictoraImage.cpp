@@ -100,6 +100,17 @@ void TPictoraImage::KeepMetadataOf(const QString& FileName)
     }
 }
 
+void TPictoraImage::Adopt(const QImage& Image, const TJPEGLoadReport& Report, const QString& FileName)
+{
+    FPicture->Bitmap()->FromQImage(Image);
+    FLastLoad = Report;
+    FMetadata = {};
+    if (!FileName.isEmpty() && SniffPictureFile(FileName) == "jpg")
+        KeepMetadataOf(FileName);
+    FReducedBy = 1;
+    FDecodedDirectly = true;
+}
+
 void TPictoraImage::LoadJPEGFile(const QString& FileName, const TLoadOptions& Options)
 {
     FLastLoad = {};

@@ -83,6 +83,10 @@ public:
     // The last loaded file's metadata (JPEG files by content; empty for
     // others and after a failed load).
     const TJPEGMetadata& Metadata() const { return FMetadata; }
+    // Takes a picture decoded elsewhere (ahead of time, on another thread)
+    // as the result of a load of FileName with Report; Metadata() becomes
+    // FileName's (none for an empty name).
+    void Adopt(const QImage& Image, const TJPEGLoadReport& Report, const QString& FileName);
     // 1, 2, 4 or 8: the reduction FitMemoryLimit chose for the last load
     // (or the one ScaleRatio asked for); 1 for pictures at their own size.
     int ReducedBy() const { return FReducedBy; }
@@ -120,6 +124,11 @@ public:
     void ToGray();
     void FlipHorizontal();
     void FlipVertical();
+    // Quarter turns anticlockwise (left) and clockwise (right), and a half
+    // turn: the width and height change places for a quarter turn.
+    void RotateLeft();
+    void RotateRight();
+    void Rotate180();
 
     // --- graphs: Kind 1 brightness, 2 saturation -------------------------------
     void DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t X, int16_t Y, int16_t Width,

@@ -4,6 +4,7 @@
 #include "pixels/Adjustments.h"
 #include "pixels/Effects.h"
 #include "pixels/Graphs.h"
+#include "pixels/Rotation.h"
 
 namespace pictora {
 
@@ -37,6 +38,12 @@ void TPictoraImage::ToGray() { GrayBitmap(FBuffer, Bitmap()); }
 void TPictoraImage::FlipHorizontal() { FlipBitmapHorizontal(FBuffer, Bitmap()); }
 
 void TPictoraImage::FlipVertical() { FlipBitmapVertical(FBuffer, Bitmap()); }
+
+void TPictoraImage::RotateLeft() { RotateBitmapLeft(Bitmap()); }
+
+void TPictoraImage::RotateRight() { RotateBitmapRight(Bitmap()); }
+
+void TPictoraImage::Rotate180() { RotateBitmap180(Bitmap()); }
 
 void TPictoraImage::DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t X, int16_t Y, int16_t Width,
                               int16_t Height)

@@ -50,6 +50,13 @@ void TPictora::LoadFile(const QString& FileName, bool ShowOpenFailure)
     Q_EMIT Loaded(FileName);
 }
 
+void TPictora::AdoptDecodedPicture(const QImage& Image, const TJPEGLoadReport& Report, const QString& FileName)
+{
+    FImage.Adopt(Image, Report, FileName);
+    Repaint();
+    Q_EMIT PictureChanged();
+}
+
 void TPictora::LoadImageFile(const QString& FileName) { LoadFile(FileName, true); }
 
 void TPictora::LoadImageFileQuietly(const QString& FileName) { LoadFile(FileName, false); }

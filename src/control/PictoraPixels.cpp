@@ -54,6 +54,12 @@ void TPictora::FlipHorizontal() { FImage.FlipHorizontal(), PixelsChanged(); }
 
 void TPictora::FlipVertical() { FImage.FlipVertical(), PixelsChanged(); }
 
+void TPictora::RotateLeft() { FImage.RotateLeft(), PixelsChanged(); }
+
+void TPictora::RotateRight() { FImage.RotateRight(), PixelsChanged(); }
+
+void TPictora::Rotate180() { FImage.Rotate180(), PixelsChanged(); }
+
 void TPictora::DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t X, int16_t Y, int16_t Width,
                          int16_t Height)
 {

@@ -1,5 +1,7 @@
 #include "jpeg/ExifOrientation.h"
 
+#include "jpeg/ExifTiff.h"
+
 #include <cstring>
 
 namespace pictora {
@@ -8,23 +10,6 @@ namespace {
 
 constexpr uint16_t OrientationTag = 0x0112;
 constexpr uint16_t TypeShort = 3;
-constexpr size_t EntryBytes = 12;
-
-struct TTiffReader {
-    const uint8_t* Tiff;  // the TIFF header's first byte
-    size_t Size;
-    bool Big;  // "MM": most significant byte first
-
-    bool Has(size_t Offset, size_t Bytes) const { return Offset <= Size && Bytes <= Size - Offset; }
-    uint16_t U16(size_t At) const
-    {
-        return Big ? uint16_t(Tiff[At] << 8 | Tiff[At + 1]) : uint16_t(Tiff[At + 1] << 8 | Tiff[At]);
-    }
-    uint32_t U32(size_t At) const
-    {
-        return Big ? (uint32_t(U16(At)) << 16 | U16(At + 2)) : (uint32_t(U16(At + 2)) << 16 | U16(At));
-    }
-};
 
 }  // namespace
 
@@ -33,7 +18,7 @@ bool IsExifPayload(const uint8_t* Data, size_t Size)
     return Data && Size >= ExifSignatureSize && std::memcmp(Data, ExifSignature, ExifSignatureSize) == 0;
 }
 
-std::optional<size_t> ExifOrientationOffset(const uint8_t* Data, size_t Size)
+std::optional<TTiffReader> OpenExifTiff(const uint8_t* Data, size_t Size)
 {
     if (!IsExifPayload(Data, Size))
         return std::nullopt;
@@ -46,13 +31,22 @@ std::optional<size_t> ExifOrientationOffset(const uint8_t* Data, size_t Size)
         return std::nullopt;
     if (R.U16(2) != 42)
         return std::nullopt;
+    return R;
+}
+
+std::optional<size_t> ExifOrientationOffset(const uint8_t* Data, size_t Size)
+{
+    const std::optional<TTiffReader> Opened = OpenExifTiff(Data, Size);
+    if (!Opened)
+        return std::nullopt;
+    const TTiffReader& R = *Opened;
     const size_t Ifd = R.U32(4);
     if (!R.Has(Ifd, 2))
         return std::nullopt;
     const size_t Count = R.U16(Ifd);
     for (size_t I = 0; I < Count; ++I) {
-        const size_t Entry = Ifd + 2 + I * EntryBytes;
-        if (!R.Has(Entry, EntryBytes))
+        const size_t Entry = Ifd + 2 + I * ExifEntryBytes;
+        if (!R.Has(Entry, ExifEntryBytes))
             return std::nullopt;
         if (R.U16(Entry) != OrientationTag)
             continue;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include <xmmintrin.h>
@@ -216,7 +217,34 @@ void ScatterTransposed(const TUprightTarget& T, const uint32_t* Band, int Top, i
         ScatterTransposed<false>(T, Band, Top, Count, FlipColumn, FlipRow);
 }
 
+// What OrientImage does to a pixel, as a matrix on coordinates taken from the
+// picture's centre (x to the right, y down): {xx, xy, yx, yy} gives
+// x' = xx x + xy y, y' = yx x + yy y. Index: orientation - 1.
+struct TTurnMatrix {
+    int XX, XY, YX, YY;
+    friend bool operator==(const TTurnMatrix&, const TTurnMatrix&) = default;
+};
+constexpr TTurnMatrix TurnMatrices[8] = {
+    {1, 0, 0, 1},    // 1 as stored
+    {-1, 0, 0, 1},   // 2 mirrored left-right
+    {-1, 0, 0, -1},  // 3 turned 180 degrees
+    {1, 0, 0, -1},   // 4 mirrored top-bottom
+    {0, 1, 1, 0},    // 5 transposed
+    {0, -1, 1, 0},   // 6 turned clockwise: (x, y) -> (-y, x)
+    {0, -1, -1, 0},  // 7 transversed
+    {0, 1, -1, 0},   // 8 turned anticlockwise: (x, y) -> (y, -x)
+};
+
 }  // namespace
+
+int ComposeOrientations(int First, int Then)
+{
+    const auto Matrix = [](int O) { return TurnMatrices[O >= 1 && O <= 8 ? O - 1 : 0]; };
+    const TTurnMatrix A = Matrix(First), B = Matrix(Then);
+    const TTurnMatrix Product{B.XX * A.XX + B.XY * A.YX, B.XX * A.XY + B.XY * A.YY, B.YX * A.XX + B.YY * A.YX,
+                              B.YX * A.XY + B.YY * A.YY};
+    return int(std::find(std::begin(TurnMatrices), std::end(TurnMatrices), Product) - std::begin(TurnMatrices)) + 1;
+}
 
 uint32_t* UprightRowOf(const TUprightTarget& Target, int Y)
 {

@@ -22,6 +22,12 @@ namespace pictora {
 // depend on their number.
 void OrientImage(QImage& Image, int Orientation);
 
+// The orientation whose OrientImage does what OrientImage(First) followed by
+// OrientImage(Then) does: the eight orientations are the turns and mirrors of
+// a rectangle, and any two in a row are again one of them. Values outside
+// 1..8 count as 1.
+int ComposeOrientations(int First, int Then);
+
 // Width and height after OrientImage.
 inline bool OrientationSwapsSides(int Orientation) { return Orientation >= 5 && Orientation <= 8; }
 

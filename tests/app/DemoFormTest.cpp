@@ -3,6 +3,7 @@
 // commands, loading with its failures, drag and drop, closing. The window as
 // a tool (keys, undo, saving, growing, browsing) is WindowToolTest.
 #include "AppTestFiles.h"
+#include "app/FolderCommands.h"
 #include "app/Unit1.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGRegistration.h"
@@ -234,25 +235,33 @@ TEST_F(DemoForm, ControlsStandWhereTheFormDescriptionPutsThem)
         {Form->Loadpicture2->text(), "&Load picture"}, {Form->Exit1->text(), "&Exit"},
         {Form->Effects->title(), "&Effects"}, {Form->FlipHorizontal1->text(), "Flip &horizontal"},
         {Form->Flipvertical1->text(), "Flip &vertical"}, {Form->Togray2->text(), "To &gray"},
-        {Form->Invert1->text(), "&Invert"},
+        {Form->Invert1->text(), "&Invert"}, {Form->RotateLeft1->text(), "Rotate &left"},
+        {Form->RotateRight1->text(), "Rotate &right"},
     };
     for (const auto& T : Texts)
         EXPECT_EQ(T.Text, T.Expected);
     EXPECT_FALSE(Form->BitBtn1->icon().isNull());
 
-    // The File menu: Load picture, Save picture as, a separator, Next and
-    // Previous picture, a separator, Exit.
+    // The File menu: Load picture, Save picture as, a separator, the file
+    // commands, a separator, Print, a separator, Next and Previous picture,
+    // a separator, Exit.
     const QList<QAction*> File = Form->Loadpicture1->actions();
-    ASSERT_EQ(File.size(), 7);
+    ASSERT_EQ(File.size(), 14);
     EXPECT_EQ(File[0], Form->Loadpicture2);
     EXPECT_EQ(File[1], Form->Savepicture1);
     EXPECT_TRUE(File[2]->isSeparator());
-    EXPECT_EQ(File[3], Form->Nextpicture1);
-    EXPECT_EQ(File[4], Form->Previouspicture1);
-    EXPECT_TRUE(File[5]->isSeparator());
-    EXPECT_EQ(File[6], Form->Exit1);
+    EXPECT_EQ(File.mid(3, 4), (QList<QAction*>{Form->Folder->RenameItem, Form->Folder->CopyToItem,
+                                               Form->Folder->MoveToItem, Form->Folder->TrashItem}));
+    EXPECT_TRUE(File[7]->isSeparator());
+    EXPECT_EQ(File[8], Form->Folder->PrintItem);
+    EXPECT_TRUE(File[9]->isSeparator());
+    EXPECT_EQ(File[10], Form->Nextpicture1);
+    EXPECT_EQ(File[11], Form->Previouspicture1);
+    EXPECT_TRUE(File[12]->isSeparator());
+    EXPECT_EQ(File[13], Form->Exit1);
     EXPECT_EQ(Form->Effects->actions(),
-              (QList<QAction*>{Form->FlipHorizontal1, Form->Flipvertical1, Form->Togray2, Form->Invert1}));
+              (QList<QAction*>{Form->FlipHorizontal1, Form->Flipvertical1, Form->RotateLeft1, Form->RotateRight1,
+                               Form->Togray2, Form->Invert1}));
 
     // Tab order: the three sliders, then the close button, then round again;
     // the panels, pictures and labels take no focus.

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QColorSpace>
+#include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -218,4 +220,57 @@ TEST_F(PhotoWindow, ASavedJPEGKeepsTheInputsMetadata)
         EXPECT_EQ(Out.Comments, QList<QByteArray>{"a comment"});
         EXPECT_EQ(Out.IccProfile, C.ProfileKept ? Unusable : QByteArray());
     }
+}
+
+// Turns and flips of a JPEG are saved by moving its blocks, with the same
+// bytes as the command-line tool's transform; they are in the effect
+// history. A size the turn cannot keep whole is encoded again, and the
+// status line says why.
+TEST_F(PhotoWindow, TurnsSaveLosslesslyAsTheToolTransforms)
+{
+    const QString Program = QStringLiteral(PICTORA_CLI_PROGRAM);
+    if (Program.isEmpty())
+        GTEST_SKIP() << "the command-line tool is not built";
+    const QByteArray Portrait = WithExif(MakeJPEG(PhotoPattern(64, 48, 3)), MakeExif(6, false));
+    const struct {
+        const char* Transform;
+        QAction* TForm1::*Item;
+    } Cases[] = {{"rotate-left", &TForm1::RotateLeft1}, {"rotate-right", &TForm1::RotateRight1},
+                 {"flip-horizontal", &TForm1::FlipHorizontal1}};
+    const QString Input = Write(QStringLiteral("portrait.jpg"), Portrait);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Transform);
+        Load(Input);
+        const QSize Shown = Form->img->Picture()->Bitmap()->Image().size();
+        (Form.get()->*C.Item)->trigger();
+        ASSERT_EQ(Form->AppliedEffects().size(), 1u);
+        const QString Saved = Dir.filePath(QStringLiteral("saved.jpg"));
+        QFile::remove(Saved);
+        ASSERT_TRUE(Form->SavePicture(Saved));
+        EXPECT_EQ(Form->statusBar()->currentMessage().toStdString(), "saved losslessly");
+        QProcess Tool;
+        const QString ToolOutput = Dir.filePath(QStringLiteral("tool.jpg"));
+        QFile::remove(ToolOutput);
+        Tool.start(Program, {QStringLiteral("transform"), QLatin1String(C.Transform), Input, QStringLiteral("-o"), ToolOutput});
+        ASSERT_TRUE(Tool.waitForFinished(60000));
+        ASSERT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
+        EXPECT_EQ(apptest::ReadBytes(Saved), apptest::ReadBytes(ToolOutput));
+        // Undo takes the turn back, Redo makes it again.
+        Form->Undo1->trigger();
+        EXPECT_TRUE(Form->AppliedEffects().empty());
+        EXPECT_EQ(Form->img->Picture()->Bitmap()->Image().size(), Shown);
+        Form->Redo1->trigger();
+        EXPECT_EQ(Form->AppliedEffects().size(), 1u);
+    }
+
+    // 70 x 48 in blocks of 16: a left turn would have to move the partial
+    // column of blocks at the right edge.
+    Load(Write(QStringLiteral("odd.jpg"), MakeJPEG(PhotoPattern(70, 48, 3))));
+    Form->RotateLeft1->trigger();
+    const QString Saved = Dir.filePath(QStringLiteral("odd-saved.jpg"));
+    ASSERT_TRUE(Form->SavePicture(Saved));
+    EXPECT_EQ(Form->statusBar()->currentMessage().toStdString(), "saved re-encoded: the size is not a multiple of 16");
+    QImage Reencoded;
+    ASSERT_TRUE(Reencoded.load(Saved));
+    EXPECT_EQ(Reencoded.size(), QSize(48, 70));
 }

@@ -5,6 +5,7 @@
 // drawn at the display's resolution.
 #include "AppTestFiles.h"
 #include "app/FolderBrowsing.h"
+#include "app/FolderCommands.h"
 #include "app/Unit1.h"
 #include "app/Real48.h"
 #include "jpeg/JPEGBitmap.h"
@@ -247,6 +248,9 @@ TEST_F(WindowTool, CommandsHaveTheirShortcutsAndMenusTheirMnemonics)
         {Form->Undo1, "Ctrl+Z"},           {Form->Redo1, "Ctrl+Shift+Z"},      {Form->Reset1, "Ctrl+R"},
         {Form->Copy1, "Ctrl+C"},           {Form->FullScreen1, "F11"},         {Form->FlipHorizontal1, "H"},
         {Form->Flipvertical1, "V"},        {Form->Togray2, "G"},               {Form->Invert1, "I"},
+        {Form->Folder->ThumbnailsItem, "T"}, {Form->Folder->InformationItem, "Ctrl+I"},
+        {Form->Folder->SlideshowItem, "F5"}, {Form->Folder->TrashItem, "Del"},
+        {Form->Folder->RenameItem, "F2"},  {Form->Folder->PrintItem, "Ctrl+P"},
     };
     for (const auto& C : Cases)
         EXPECT_EQ(C.Item->shortcut(), QKeySequence(QString::fromLatin1(C.Keys))) << C.Item->text().toStdString();

@@ -96,6 +96,8 @@ struct TRobustCase {
     std::function<void(CliRobust&)> Run;
 };
 
+void PrintTo(const TRobustCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class CliRobust : public TCliTest, public ::testing::WithParamInterface<TRobustCase> {
 public:
     using TCliTest::Dir;
@@ -235,7 +237,10 @@ void ProcessLimit(CliRobust& T)
     for (const char* Limit : {"1", "2", "4"}) {
         SCOPED_TRACE(Limit);
         QDir(T.Path("o")).removeRecursively();
-        const TRun R = RunShell(T.Dir.path(), QStringLiteral("exec %1 --nproc=%2 %3 --reuid=65534 --regid=65534 --clear-groups "
+        // LeakSanitizer's exit check runs in a thread of its own, which the
+        // limit forbids, so a sanitizer build checks leaks everywhere but here.
+        const TRun R = RunShell(T.Dir.path(), QStringLiteral("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                                                             "exec %1 --nproc=%2 %3 --reuid=65534 --regid=65534 --clear-groups "
                                                              "\"$P\" convert in -d o -j 2 --summary -q")
                                                   .arg(Prlimit, Limit, Setpriv));
         EXPECT_EQ(R.Status, 0) << R.Err.toStdString();

@@ -284,8 +284,10 @@ inline long long FirstDifference(const TPixels& A, const TPixels& B)
 }
 
 // The plain library decode, for comparisons the djpeg program cannot make
-// (CMYK output, block smoothing off).
-inline TPixels PlainDecode(const QByteArray& Jpeg, J_COLOR_SPACE Out, int Denominator = 1, bool BlockSmoothing = true)
+// (CMYK output, block smoothing off, chroma repeated instead of
+// interpolated).
+inline TPixels PlainDecode(const QByteArray& Jpeg, J_COLOR_SPACE Out, int Denominator = 1, bool BlockSmoothing = true,
+                           bool FancyUpsampling = true)
 {
     pictora::TJPEGDecompress D;
     D.Guard([&] {
@@ -296,6 +298,7 @@ inline TPixels PlainDecode(const QByteArray& Jpeg, J_COLOR_SPACE Out, int Denomi
     D->scale_num = 1;
     D->scale_denom = JDIMENSION(Denominator);
     D->do_block_smoothing = BlockSmoothing ? TRUE : FALSE;
+    D->do_fancy_upsampling = FancyUpsampling ? TRUE : FALSE;
     D.Guard([&] { jpeg_start_decompress(D.Info()); });
     TPixels P{int(D->output_width), int(D->output_height), D->output_components, {}};
     P.Data.resize(size_t(P.Width) * P.Height * P.Channels);
@@ -352,8 +355,9 @@ inline std::vector<TBadCase> BadJPEGCases()
 }
 
 // An Exif APP1 payload whose first directory holds a width tag and the
-// orientation tag (type SHORT, count 1), in either byte order.
-inline QByteArray MakeExif(int Orientation, bool BigEndian)
+// orientation tag (type SHORT, count 1), in either byte order; with a
+// Thumbnail (JPEG data), a second directory points to it as cameras store it.
+inline QByteArray MakeExif(int Orientation, bool BigEndian, const QByteArray& Thumbnail = {})
 {
     QByteArray B("Exif\0\0", 6);
     auto U16 = [&](unsigned V) {
@@ -366,13 +370,21 @@ inline QByteArray MakeExif(int Orientation, bool BigEndian)
             U16(V & 0xFFFF), U16(V >> 16);
         }
     };
+    constexpr uint32_t Ifd1 = 8 + 30, ThumbnailData = Ifd1 + 30;  // two directories of two entries
     B.append(BigEndian ? "MM" : "II");
     U16(42);
     U32(8);  // the first directory follows the header
     U16(2);  // entries
     U16(0x0100), U16(4), U32(1), U32(640);                     // ImageWidth, LONG
     U16(0x0112), U16(3), U32(1), U16(unsigned(Orientation)), U16(0);  // Orientation, SHORT
-    U32(0);  // no next directory
+    U32(Thumbnail.isEmpty() ? 0 : Ifd1);
+    if (!Thumbnail.isEmpty()) {
+        U16(2);
+        U16(0x0201), U16(4), U32(1), U32(ThumbnailData);                 // JPEGInterchangeFormat
+        U16(0x0202), U16(4), U32(1), U32(uint32_t(Thumbnail.size()));  // its length
+        U32(0);
+        B.append(Thumbnail);
+    }
     return B;
 }
 

@@ -4,6 +4,8 @@
 #include "platform/Orientation.h"
 #include "platform/Parallel.h"
 
+#include "support/PicturePatterns.h"
+
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -15,14 +17,7 @@ using namespace pictora;
 
 namespace {
 
-QImage Pattern(int W, int H)
-{
-    QImage I(W, H, QImage::Format_RGB32);
-    for (int Y = 0; Y < H; ++Y)
-        for (int X = 0; X < W; ++X)
-            I.setPixel(X, Y, qRgb(X * 7 % 256, Y * 11 % 256, (X * Y) % 256));
-    return I;
-}
+QImage Pattern(int W, int H) { return testsupport::MovedPixelsPattern(W, H); }
 
 // The upright picture as Qt makes it.
 QImage Model(const QImage& S, int Orientation)
@@ -87,4 +82,20 @@ TEST(Orientation, ScatteredBandsMatchOrientImage)
                 }
                 EXPECT_EQ(Image, Expected);
             }
+}
+
+// Two upright turns in a row are the one ComposeOrientations names.
+TEST(Orientation, CompositionIsOneTurn)
+{
+    const QImage S = Pattern(7, 3);
+    for (int First = 1; First <= 8; ++First)
+        for (int Then = 1; Then <= 8; ++Then) {
+            SCOPED_TRACE(testing::Message() << First << " then " << Then);
+            QImage Twice = S.copy();
+            OrientImage(Twice, First);
+            OrientImage(Twice, Then);
+            QImage Once = S.copy();
+            OrientImage(Once, ComposeOrientations(First, Then));
+            EXPECT_EQ(Once, Twice);
+        }
 }

@@ -1,0 +1,91 @@
+#include "app/NextPicture.h"
+
+#include "app/FolderBrowsing.h"
+#include "jpeg/DirectLoader.h"
+#include "jpeg/JPEGFit.h"
+#include "jpeg/JPEGLoadOptions.h"
+#include "platform/ContentSniffing.h"
+#include "platform/SysUtils.h"
+
+#include <QFileInfo>
+
+using namespace pictora;
+
+TNextPicture::~TNextPicture()
+{
+    Drop();
+}
+
+void TNextPicture::Drop()
+{
+    if (FStop)
+        *FStop = true;
+    if (FDecode.valid())
+        FDecode.wait();
+    FDecode = {};
+    FStop.reset();
+    FFileName.clear();
+}
+
+bool TNextPicture::Finished() const
+{
+    return FDecode.valid() && FDecode.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Options)
+{
+    Drop();
+    const QString Next = NeighbourPicture(Current, 1);
+    if (Next.isEmpty() || SniffPictureFile(Next) != "jpg")
+        return;
+    try {
+        // A picture that fits only reduced goes the window's own way.
+        if (FittingScaleDenominatorForFile(Next) != 1)
+            return;
+    } catch (const Exception&) {
+        return;  // a damaged header: the load will say so
+    }
+    const QFileInfo Info(Next);
+    FFileName = Info.absoluteFilePath();
+    FModified = Info.lastModified();
+    FSize = Info.size();
+    FStop = std::make_shared<std::atomic<bool>>(false);
+    FDecode = std::async(std::launch::async, [FileName = FFileName, Options, Stop = FStop] {
+        TResult Result;
+        try {
+            TBitmap Bitmap;
+            TDirectJPEGOptions Direct;
+            Direct.Load = Options;
+            // Checked every 32 rows: a dropped decode ends soon.
+            Direct.Progress = [&Stop] {
+                if (*Stop)
+                    throw EAbort(QStringLiteral("dropped"));
+            };
+            DecodeJPEGFile(FileName, Direct, [&]() -> TBitmap& { return Bitmap; }, &Result.Report);
+            Result.Image = Bitmap.Image();
+            Result.Ok = true;
+        } catch (...) {
+            // The window's own load reports whatever went wrong.
+        }
+        return Result;
+    });
+}
+
+bool TNextPicture::Take(const QString& FileName, QImage& Image, TJPEGLoadReport& Report)
+{
+    const QFileInfo Info(FileName);
+    const bool Same = !FFileName.isEmpty() && Info.absoluteFilePath() == FFileName &&
+                      Info.lastModified() == FModified && Info.size() == FSize;
+    if (!Same) {
+        Drop();
+        return false;
+    }
+    TResult Result = FDecode.get();
+    FDecode = {};
+    Drop();
+    if (!Result.Ok)
+        return false;
+    Image = std::move(Result.Image);
+    Report = std::move(Result.Report);
+    return true;
+}

@@ -1,0 +1,191 @@
+#include "jpeg/LosslessTransform.h"
+
+#include "jpeg/ExifOrientation.h"
+#include "platform/Orientation.h"
+#include "platform/SysUtils.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <turbojpeg.h>
+
+namespace pictora {
+
+namespace {
+
+// TurboJPEG's handle and its output buffer, freed on every path.
+struct THandleFree {
+    void operator()(void* Handle) const { tjDestroy(Handle); }
+};
+using THandle = std::unique_ptr<void, THandleFree>;
+
+struct TBufferFree {
+    void operator()(unsigned char* Buffer) const { tjFree(Buffer); }
+};
+using TBuffer = std::unique_ptr<unsigned char, TBufferFree>;
+
+THandle NewTransformer()
+{
+    THandle Handle(tjInitTransform());
+    if (!Handle)
+        throw EOutOfMemory(QStringLiteral("Out of memory starting the JPEG transformer"));
+    return Handle;
+}
+
+[[noreturn]] void RaiseTurboJPEGError(void* Handle)
+{
+    throw EJPEGError(QString::fromLocal8Bit(tjGetErrorStr2(Handle)));
+}
+
+TJPEGBlockGeometry ReadGeometry(void* Handle, const QByteArray& Data)
+{
+    int Width = 0, Height = 0, Subsampling = -1, ColorSpace = -1;
+    if (tjDecompressHeader3(Handle, reinterpret_cast<const unsigned char*>(Data.constData()),
+                            static_cast<unsigned long>(Data.size()), &Width, &Height, &Subsampling, &ColorSpace) != 0)
+        RaiseTurboJPEGError(Handle);
+    if (Subsampling < 0 || Subsampling >= TJ_NUMSAMP)
+        throw EJPEGError(QStringLiteral("The JPEG file's chroma subsampling has no lossless transform"));
+    return {QSize(Width, Height), QSize(tjMCUWidth[Subsampling], tjMCUHeight[Subsampling])};
+}
+
+// TurboJPEG's operation for each orientation's upright turn (index: 1..8).
+constexpr int Operations[9] = {TJXOP_NONE,   TJXOP_NONE,      TJXOP_HFLIP, TJXOP_ROT180, TJXOP_VFLIP,
+                               TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
+
+int ValidTransform(int Transform) { return Transform >= 1 && Transform <= 8 ? Transform : 1; }
+
+// The place (offset, size) of the first Exif APP1 payload among the marker
+// segments before the first scan; nullopt when there is none or the segments
+// run out of the data.
+struct TPayloadPlace {
+    qsizetype Offset;
+    qsizetype Size;
+};
+
+std::optional<TPayloadPlace> FindExifPayload(const QByteArray& Data)
+{
+    const auto* Bytes = reinterpret_cast<const uint8_t*>(Data.constData());
+    const qsizetype Size = Data.size();
+    if (Size < 4 || Bytes[0] != 0xFF || Bytes[1] != 0xD8)
+        return std::nullopt;
+    qsizetype At = 2;
+    while (At + 4 <= Size && Bytes[At] == 0xFF) {
+        const uint8_t Marker = Bytes[At + 1];
+        if (Marker == 0xFF) {  // fill byte
+            ++At;
+            continue;
+        }
+        if (Marker == 0xDA || Marker == 0xD9)  // start of scan, end of image
+            return std::nullopt;
+        const qsizetype Length = qsizetype(Bytes[At + 2]) << 8 | Bytes[At + 3];
+        if (Length < 2 || At + 2 + Length > Size)
+            return std::nullopt;
+        if (Marker == 0xE1 && IsExifPayload(Bytes + At + 4, size_t(Length - 2)))
+            return TPayloadPlace{At + 4, Length - 2};
+        At += 2 + Length;
+    }
+    return std::nullopt;
+}
+
+int StoredOrientation(const QByteArray& Data)
+{
+    const auto Place = FindExifPayload(Data);
+    if (!Place)
+        return 1;
+    const int Orientation = ExifOrientation(Data.mid(Place->Offset, Place->Size));
+    return Orientation == 0 ? 1 : Orientation;
+}
+
+// Sets the orientation of Data's Exif block to 1 in place; the block keeps
+// its size, so nothing else moves.
+void MarkUpright(QByteArray& Data)
+{
+    const auto Place = FindExifPayload(Data);
+    if (!Place)
+        return;
+    const QByteArray Upright = WithExifOrientation(Data.mid(Place->Offset, Place->Size), 1);
+    Data.replace(Place->Offset, Place->Size, Upright);
+}
+
+}  // namespace
+
+EJPEGImperfectTransform::EJPEGImperfectTransform(const TJPEGBlockGeometry& Geometry)
+    : EJPEGError(QStringLiteral("the size %1 x %2 is not a multiple of %3")
+                     .arg(Geometry.Size.width())
+                     .arg(Geometry.Size.height())
+                     .arg(BlockSizeText(Geometry.Block))),
+      FGeometry(Geometry)
+{
+}
+
+QString BlockSizeText(QSize Block)
+{
+    if (Block.width() == Block.height())
+        return QString::number(Block.width());
+    return QStringLiteral("%1 x %2").arg(Block.width()).arg(Block.height());
+}
+
+TJPEGBlockGeometry ReadJPEGBlockGeometry(const QByteArray& Data)
+{
+    const THandle Handle = NewTransformer();
+    return ReadGeometry(Handle.get(), Data);
+}
+
+bool IsPerfectTransform(const TJPEGBlockGeometry& G, int Transform)
+{
+    const bool WholeWidth = G.Block.width() > 0 && G.Size.width() % G.Block.width() == 0;
+    const bool WholeHeight = G.Block.height() > 0 && G.Size.height() % G.Block.height() == 0;
+    switch (ValidTransform(Transform)) {
+    case 2:
+    case 8: return WholeWidth;
+    case 4:
+    case 6: return WholeHeight;
+    case 3:
+    case 7: return WholeWidth && WholeHeight;
+    default: return true;  // 1, 5
+    }
+}
+
+int UprightTransformOf(const QByteArray& Data, int Transform)
+{
+    return ComposeOrientations(StoredOrientation(Data), ValidTransform(Transform));
+}
+
+QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBlocks Edges, QString* Warning)
+{
+    if (Warning)
+        Warning->clear();
+    const THandle Handle = NewTransformer();
+    const TJPEGBlockGeometry Geometry = ReadGeometry(Handle.get(), Data);
+    // The library holds every coefficient of the picture, about as much as
+    // its bitmap would take.
+    if (!BitmapSizeAllowed(Geometry.Size.width(), Geometry.Size.height()))
+        throw EOutOfMemory(QStringLiteral("The %1 x %2 picture exceeds the 1 GiB limit")
+                               .arg(Geometry.Size.width())
+                               .arg(Geometry.Size.height()));
+    const int Applied = UprightTransformOf(Data, Transform);
+    const bool Perfect = IsPerfectTransform(Geometry, Applied);
+    if (!Perfect && Edges == TEdgeBlocks::Refuse)
+        throw EJPEGImperfectTransform(Geometry);
+
+    tjtransform Options{};
+    Options.op = Operations[Applied];
+    Options.options = Perfect ? TJXOPT_PERFECT : TJXOPT_TRIM;
+    unsigned char* Output = nullptr;
+    unsigned long OutputSize = 0;
+    const int Status = tjTransform(Handle.get(), reinterpret_cast<const unsigned char*>(Data.constData()),
+                                   static_cast<unsigned long>(Data.size()), 1, &Output, &OutputSize, &Options, 0);
+    const TBuffer Owned(Output);
+    // A warning (damaged data the library read past) still gives a whole
+    // file, as damaged as its source; an error gives none.
+    if (Status != 0 && (tjGetErrorCode(Handle.get()) != TJERR_WARNING || !Output || OutputSize == 0))
+        RaiseTurboJPEGError(Handle.get());
+    if (Status != 0 && Warning)
+        *Warning = QString::fromLocal8Bit(tjGetErrorStr2(Handle.get()));
+    QByteArray Result(reinterpret_cast<const char*>(Output), qsizetype(OutputSize));
+    MarkUpright(Result);
+    return Result;
+}
+
+}  // namespace pictora
