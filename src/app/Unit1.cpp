@@ -473,6 +473,7 @@ void TForm1::LoadPicture(const QString& FileName)
         FLoadedScale = Denominator;
         // The input's metadata as the load read it, adapted to what it did.
         FSavedMetadata = OutputMetadata(temp->Image().Metadata(), temp->LastLoadReport());
+        FLossless.Remember(FileName, Denominator);
         FWarnings = temp->LastLoadWarnings();
         if (const QString Notice = ReducedScaleNotice(Denominator); !Notice.isEmpty())
             FWarnings.prepend(Notice);
