@@ -1,10 +1,7 @@
 #include "cli/CliOptions.h"
 
-#include "jpeg/PictureWriter.h"
-
 #include "platform/FileNames.h"
 
-#include <QImageWriter>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -186,10 +183,6 @@ QString CommandName(TCommand Command)
     return {};
 }
 
-QStringList WritableExtensions() { return pictora::WritableExtensions(); }
-
-bool IsWritableExtension(const QString& Extension) { return pictora::IsWritableExtension(Extension); }
-
 namespace {
 
 // What the options of one command line share while they are applied.
@@ -313,6 +306,8 @@ constexpr TOptionSpec OptionSpecs[] = {
     {"--null", "-0", false, ogInputs,
      [](TParseState& S, const QString&, const QString&) { S.O.NulSeparated = true; }},
     {"--shard", nullptr, true, ogInputs, ApplyShard},
+    {"--threads", nullptr, false, ogBatch,
+     [](TParseState& S, const QString&, const QString&) { S.O.Threads = true; }},
     {"--jobs", "-j", true, ogBatch,
      [](TParseState& S, const QString& N, const QString& V) { S.O.Jobs = ParseInteger(N, V, 1, MaxJobs, S.Command); }},
     {"--report", nullptr, true, ogBatch,
@@ -506,6 +501,10 @@ const char* const BatchHelp =
     "                         results and messages are those of -j 1; when a\n"
     "                         worker cannot start, the batch says why and goes\n"
     "                         on with fewer (with none, in its own process)\n"
+    "      --threads          with -j, work on the files on threads of this\n"
+    "                         process instead (less memory and start-up; the\n"
+    "                         libraries' own messages are then not attributed\n"
+    "                         to a file, and --max-seconds needs workers)\n"
     "      --skip-existing    leave an input whose output exists (resumes a run\n"
     "                         that was stopped)\n"
     "      --report FILE      write one JSON line per input to FILE: input,\n"
@@ -531,12 +530,11 @@ const char* const OutputHelp =
     "                         below it (DIR is made when missing)\n"
     "      --format EXT       with -d: give the outputs this extension (jpg, bmp,\n"
     "                         png, ...); default: each input's own\n"
-    "      --quality N        quality of the lossy outputs, .jpg, .jpeg, .webp,\n"
-    "                         .heic and .avif (1..100, default 85)\n"
+    "      --quality N        JPEG quality of .jpg and .jpeg outputs (1..100,\n"
+    "                         default 85)\n"
     "      --strip            write none of the input's metadata into JPEG outputs\n"
     "The output's extension picks its format: .jpg and .jpeg are baseline JPEG,\n"
-    ".bmp is a 24-bit bitmap, .heic and .avif are written with libheif, others\n"
-    "as the platform writes them.\n"
+    ".bmp is a 24-bit bitmap, others as the platform writes them.\n"
     "A JPEG output of a JPEG input keeps the input's Exif block (its orientation\n"
     "set to 1 when the picture was turned upright), XMP packet and comments,\n"
     "and its colour profile unless the colours were converted to sRGB.\n"
