@@ -170,8 +170,7 @@ TEST(JPEGWriter, KeepsAndResetsMetadata)
     }
 }
 
-// Warnings reach the load scope in plain words, each once; nothing is
-// gathered (or written anywhere) without a scope.
+// Warnings reach the load's report in plain words, each once.
 TEST(JPEGWarnings, PlainWordsEachOnce)
 {
     const QByteArray Good = MakeJPEG(PhotoPattern(64, 48, 3));
