@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The command-line tool on a batch: a folder of 16 12-megapixel JPEGs
-# (4000 x 3000) adjusted with -j 2 against -j 1, one 24-megapixel adjust
+# (4000 x 3000) adjusted with -j 2 (worker processes) against -j 1, against
+# -j 2 --threads and against the djpeg | cjpeg pipe run two at
+# a time over the same files (xargs -P 2), one 24-megapixel adjust
 # against libjpeg's own "djpeg | cjpeg -quality 85 -optimize" pipe (the
 # decode and encode the tool cannot avoid), and the peak memory of one job.
 # Every figure is measured in this run; each timing is the median of RUNS.
@@ -8,7 +10,8 @@
 # Usage: bench/cli_batch.sh [PROGRAM] [RUNS]
 #   PROGRAM  the built tool (default: build/src/cli/pictora)
 #   RUNS     timed runs of each command (default 3)
-# Targets on two cores: -j 2 / -j 1 <= 0.57; adjust / pipe <= 1.1.
+# Targets on two cores: -j 2 / -j 1 <= 0.57; -j 2 / pipes two at a time <= 0.6;
+# adjust / pipe <= 1.1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -81,6 +84,10 @@ adjust=(adjust -q --saturation 30 --contrast 20 --brightness 10)
 "$program" "${adjust[@]}" "$work/photos/p01.jpg" -o "$work/warm.jpg"  # warm-up
 measure j1 "$program" "${adjust[@]}" "$work/photos" -d "$work/out" -j 1
 measure j2 "$program" "${adjust[@]}" "$work/photos" -d "$work/out" -j 2
+measure j2threads "$program" "${adjust[@]}" "$work/photos" -d "$work/out" -j 2 --threads
+# The same decode and encode with libjpeg's tools, two files at a time.
+measure xargs2 sh -c "mkdir -p '$work/out' && ls '$work/photos'/*.jpg | xargs -P 2 -I{} sh -c \
+  'djpeg \"\$1\" | cjpeg -quality 85 -optimize -outfile \"$work/out/\$(basename \"\$1\")\"' sh {}"
 measure adjust24 "$program" "${adjust[@]}" "$work/big.jpg" -o "$work/adjusted.jpg"
 measure convert24 "$program" convert -q "$work/big.jpg" -o "$work/converted.jpg"
 measure pipe24 sh -c "djpeg '$work/big.jpg' | cjpeg -quality 85 -optimize -outfile '$work/piped.jpg'"
@@ -92,6 +99,8 @@ measure one12 "$program" "${adjust[@]}" "$work/photos/p01.jpg" -o "$work/one.jpg
 echo
 awk -v a="$(cat "$work/j1.wall")" -v b="$(cat "$work/j2.wall")" \
   'BEGIN { printf "batch of 16 x 12 MP: -j 1 %.2f s, -j 2 %.2f s, -j 2 / -j 1 = %.2f (target <= 0.57)\n", a, b, b / a }'
+awk -v a="$(cat "$work/j2.wall")" -v t="$(cat "$work/j2threads.wall")" -v x="$(cat "$work/xargs2.wall")" \
+  'BEGIN { printf "batch of 16 x 12 MP: -j 2 --threads %.2f s, threads / processes = %.2f; djpeg | cjpeg two at a time (xargs -P 2) %.2f s, -j 2 / xargs = %.2f, -j 2 --threads / xargs = %.2f (target <= 0.6)\n", t, t / a, x, a / x, t / x }'
 awk -v a="$(cat "$work/adjust24.wall")" -v b="$(cat "$work/pipe24.wall")" \
   'BEGIN { printf "24 MP: adjust %.2f s, djpeg | cjpeg -quality 85 -optimize %.2f s, adjust / pipe = %.2f wall (target <= 1.1)\n", a, b, a / b }'
 awk -v a="$(cat "$work/adjust24.cpu")" -v b="$(cat "$work/pipe24.cpu")" \

@@ -1,6 +1,7 @@
 # cmake --install BUILD --prefix P installs:
-#   P/include/pictora/pictora.h, pictora_export.h and the public headers in
-#     their folders (platform/, control/, jpeg/, ...);
+#   P/include/pictora/pictora.h, pictora_export.h and the public headers
+#     (PICTORA_PUBLIC_HEADERS) in their folders below it, reached as
+#     <pictora/control/Pictora.h>: the include root is P/include alone;
 #   the library in P/<libdir>;
 #   P/<libdir>/cmake/Pictora/ PictoraConfig.cmake, PictoraConfigVersion.cmake,
 #     PictoraTargets*.cmake (namespace Pictora::);
@@ -11,15 +12,18 @@ include(${CMAKE_CURRENT_LIST_DIR}/PictoraHeaders.cmake)
 
 set(PICTORA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Pictora)
 
-pictora_public_headers(PICTORA_PUBLIC_HEADERS ${PROJECT_SOURCE_DIR}/include/pictora/pictora.h)
+pictora_check_public_headers()
+set(PICTORA_INSTALLED_HEADERS ${PROJECT_BINARY_DIR}/installed-headers/pictora)
 foreach(header IN LISTS PICTORA_PUBLIC_HEADERS)
   get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/src/${header}
+  pictora_installed_copy(${PROJECT_SOURCE_DIR}/src/${header} ${PICTORA_INSTALLED_HEADERS}/${header})
+  install(FILES ${PICTORA_INSTALLED_HEADERS}/${header}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pictora/${folder}
     COMPONENT Pictora_Development)
 endforeach()
+pictora_installed_copy(${PROJECT_SOURCE_DIR}/include/pictora/pictora.h ${PICTORA_INSTALLED_HEADERS}/pictora.h)
 install(FILES
-    ${PROJECT_SOURCE_DIR}/include/pictora/pictora.h
+    ${PICTORA_INSTALLED_HEADERS}/pictora.h
     ${PROJECT_BINARY_DIR}/include/pictora/pictora_export.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pictora
   COMPONENT Pictora_Development)

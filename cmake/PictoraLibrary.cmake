@@ -31,8 +31,10 @@ pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/control/ThumbnailCache.cpp PROPERTIES
   COMPILE_DEFINITIONS PICTORA_VERSION_TEXT="${PROJECT_VERSION}")
 
-# Headers include each other as "platform/Graphics.h": the folder above them
-# is on the include path, in the tree (src/) as installed (include/pictora/).
+# In the tree, headers include each other as "platform/Graphics.h", with src/
+# on the include path. Installed, they sit below include/pictora/ and include
+# each other as <pictora/platform/Graphics.h> (PictoraHeaders.cmake rewrites
+# the copies), so include/ is the one include root an embedder gets.
 # <pictora/pictora.h> and the generated <pictora/pictora_export.h> are found
 # through include/ in both.
 function(pictora_library_usage target)
@@ -40,7 +42,6 @@ function(pictora_library_usage target)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/pictora>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets JPEG::JPEG Threads::Threads)
   target_link_libraries(${target} PRIVATE PkgConfig::LCMS2 PkgConfig::LIBHEIF PkgConfig::EXIV2)

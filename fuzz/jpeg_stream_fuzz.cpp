@@ -11,7 +11,7 @@
 #include "FuzzSupport.h"
 
 #ifdef PICTORA_FUZZ_CLI
-#include "cli/JPEGHeader.h"
+#include "jpeg/JPEGHeader.h"
 #endif
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGError.h"
@@ -35,7 +35,7 @@ void CheckHeaderReader(const uint8_t* Data, size_t Size, const fuzzsupport::TDec
     fuzzsupport::WriteFile(FilePath, Data, Size);
     pictora::cli::TJPEGHeader Header;
     try {
-        Header = pictora::cli::ReadJPEGHeader(FilePath);
+        Header = pictora::ReadJPEGHeader(FilePath);
     } catch (const EJPEGError&) {
         if (Declared.Width != 0)
             fuzzsupport::Fail(Target, "the header reader refused a header the library reads");

@@ -10,6 +10,12 @@ void ApplyEffects(TPictora& Control, const std::vector<TEffect>& Effects)
         ApplyEffect(Control, Effect);
 }
 
+void ApplyEffects(TPictoraImage& Image, const std::vector<TEffect>& Effects)
+{
+    for (TEffect Effect : Effects)
+        ApplyEffect(Image, Effect);
+}
+
 void TEffectHistory::Add(TEffect Effect)
 {
     FApplied.push_back(Effect);

@@ -13,6 +13,7 @@
 using TEffect = pictora::TEffect;
 // Runs every effect of Effects on Control, first to last.
 void ApplyEffects(pictora::TPictora& Control, const std::vector<TEffect>& Effects);
+void ApplyEffects(pictora::TPictoraImage& Image, const std::vector<TEffect>& Effects);
 
 // True for the effects that move pixels to other places (flips, turns).
 bool MovesPixels(TEffect Effect);

@@ -53,17 +53,16 @@ void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Optio
     FDecode = std::async(std::launch::async, [FileName = FFileName, Options, Stop = FStop] {
         TResult Result;
         try {
-            TJPEGLoadScope Scope(Options);
             TBitmap Bitmap;
             TDirectJPEGOptions Direct;
+            Direct.Load = Options;
             // Checked every 32 rows: a dropped decode ends soon.
             Direct.Progress = [&Stop] {
                 if (*Stop)
                     throw EAbort(QStringLiteral("dropped"));
             };
-            DecodeJPEGFile(FileName, Direct, [&]() -> TBitmap& { return Bitmap; });
+            DecodeJPEGFile(FileName, Direct, [&]() -> TBitmap& { return Bitmap; }, &Result.Report);
             Result.Image = Bitmap.Image();
-            Result.Report = Scope.Report();
             Result.Ok = true;
         } catch (...) {
             // The window's own load reports whatever went wrong.

@@ -1,7 +1,6 @@
 #include "app/PhotoLoading.h"
 
 #include "jpeg/JPEGFit.h"
-#include "jpeg/JPEGLoadOptions.h"
 #include "platform/ContentSniffing.h"
 #include "platform/SysUtils.h"
 
@@ -43,15 +42,4 @@ QString ReducedScaleNotice(int Denominator)
     return QStringLiteral("shown at 1/%1 size: the full picture would exceed the 1 GiB limit; "
                           "saving writes this size")
         .arg(Denominator);
-}
-
-TJPEGMetadata SavedMetadata(const QString& FileName, const TJPEGLoadReport& Load)
-{
-    if (!HoldsJPEG(FileName))
-        return {};
-    try {
-        return OutputMetadata(ReadJPEGMetadataFile(FileName), Load);
-    } catch (const Exception&) {
-        return {};
-    }
 }

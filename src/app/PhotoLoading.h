@@ -1,6 +1,6 @@
 // What the window adds to the control's loading for photos: the reduced
 // scale at which a JPEG too large for the bitmap limit is still shown, and
-// the metadata a save of the loaded picture carries.
+// its notice.
 #pragma once
 
 #include "jpeg/JPEGMetadata.h"
@@ -27,10 +27,3 @@ bool WorthAQuickPreview(const QString& FileName);
 // full size.
 QString ReducedScaleNotice(int Denominator);
 
-// The metadata a JPEG save of FileName's picture carries, given what its
-// load found and did (see OutputMetadata): the Exif block with the
-// orientation reset where the pixels were turned upright, the XMP packet,
-// the comments, and the profile unless the pixels were converted to sRGB.
-// Empty for a file that holds no JPEG or whose metadata cannot be read:
-// metadata is never a reason for a load or a save to fail.
-pictora::TJPEGMetadata SavedMetadata(const QString& FileName, const pictora::TJPEGLoadReport& Load);

@@ -1,14 +1,15 @@
 #include "app/PictureSaving.h"
 
 #include "control/Pictora.h"
+#include "control/PictureFile.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
+
 #include <QDir>
-#include <QImageWriter>
 #include <QSaveFile>
 
 using namespace pictora;
@@ -16,10 +17,10 @@ using namespace pictora;
 void RenderFullSize(const TBitmap& Source, const TAdjustment& Amounts, const std::vector<TEffect>& Effects,
                     TBitmap& Result)
 {
-    // A hidden control runs the same methods the command-line tool runs on its
-    // hidden control, so the pixels are the same. It shares Source's pixels
-    // until the first change writes a copy of its own.
-    TPictora Worker(nullptr);
+    // A picture object runs the same methods the command-line tool runs on
+    // its own, so the pixels are the same. It shares Source's pixels until the
+    // first change writes a copy of its own.
+    TPictoraImage Worker;
     Worker.Picture()->SetBitmap(&Source);
     // All three at 0 leave every pixel as it is: no pass over the picture.
     if (!Amounts.IsNone())
@@ -41,21 +42,7 @@ bool IsWritablePictureExtension(const QString& Extension) { return IsWritableExt
 
 void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetadata& Meta)
 {
-    const QString Ext = LowerExtension(FileName);
-    if (Ext.isEmpty())
-        throw EInvalidGraphic(QStringLiteral("The name has no extension to choose the format by"));
-    if (!IsWritablePictureExtension(Ext))
-        throw EInvalidGraphic(QStringLiteral("Pictures cannot be written as \".%1\" files").arg(Ext));
-    if (Bitmap.Empty())
-        throw EInvalidGraphic(QStringLiteral("The picture is empty"));
-
-    // Encoded in memory first: nothing touches the disk unless the encoder
-    // succeeded.
-    TMemoryStream Encoded;
-    WritePictureAs(Bitmap, Ext, Encoded, JPEGSaveQuality, Meta);
-
-    WriteFileAtomically(FileName, QByteArray::fromRawData(reinterpret_cast<const char*>(Encoded.Memory()),
-                                                          qsizetype(Encoded.Size())));
+    WritePictureAtomically(Bitmap, FileName, JPEGSaveQuality, Meta);
 }
 
 void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes)

@@ -418,7 +418,7 @@ int TForm1::LoadIntoTemp(const QString& FileName)
     QImage Ahead;
     TJPEGLoadReport AheadReport;
     if (Folder && Folder->TakeDecodedAhead(FileName, Ahead, AheadReport)) {
-        temp->AdoptDecodedPicture(Ahead, AheadReport);
+        temp->AdoptDecodedPicture(Ahead, AheadReport, FileName);
         return 1;
     }
     // 0 (too large at every scale) goes the ordinary way, which refuses it
@@ -493,7 +493,8 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
         PrepareImages(&FSource);
         FFileName = Info.absoluteFilePath();
         FLoadedScale = Denominator;
-        FSavedMetadata = SavedMetadata(FileName, temp->LastLoadReport());
+        // The input's metadata as the load read it, adapted to what it did.
+        FSavedMetadata = OutputMetadata(temp->Image().Metadata(), temp->LastLoadReport());
         FLossless.Remember(FileName, Denominator);
         FWarnings = temp->LastLoadWarnings();
         if (const QString Notice = ReducedScaleNotice(Denominator); !Notice.isEmpty())

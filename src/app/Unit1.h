@@ -82,7 +82,7 @@ public:
     // Writes the full-size picture (the loaded picture with the sliders'
     // amounts and the effects applied) to FileName in the format its
     // extension names, after asking whether to replace an existing file. A
-    // JPEG carries the loaded file's metadata (see SavedMetadata).
+    // JPEG carries the loaded file's metadata (OutputMetadata of the picture object's Metadata()).
     // False when the user declined or the save failed (a box tells why).
     bool SavePicture(const QString& FileName);
     // The full-size picture as SavePicture computes it.

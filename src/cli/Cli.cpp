@@ -2,7 +2,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Histogram.h"
-#include "cli/JPEGHeader.h"
+#include "jpeg/JPEGHeader.h"
 #include "cli/JsonLine.h"
 #include "cli/LibraryMessages.h"
 #include "cli/NameBytes.h"
@@ -15,7 +15,7 @@
 #include "cli/SizeGuard.h"
 #include "cli/TransformBatch.h"
 #include "cli/Workers.h"
-#include "control/Pictora.h"
+#include "control/PictoraImage.h"
 #include "platform/ContentSniffing.h"
 #include "platform/FileNames.h"
 
@@ -41,7 +41,7 @@ std::string Text(const QString& S) { return Shown(S); }
 // Loads FileName into Control and prints the load's warnings, after a failed
 // load too (before its error).
 // The load's warnings, the libraries' messages and what the content shows, under the input's name.
-QStringList LoadWarnings(TPictora& Control, const TOpenInput& In, TLibraryMessages& Messages, bool Loaded,
+QStringList LoadWarnings(TPictoraImage& Control, const TOpenInput& In, TLibraryMessages& Messages, bool Loaded,
                          QStringList Warnings)
 {
     AddWarnings(Warnings, Control.LastLoadWarnings());
@@ -56,7 +56,7 @@ QStringList LoadWarnings(TPictora& Control, const TOpenInput& In, TLibraryMessag
 // Loads the opened input into Control and prints the load's warnings after
 // Earlier ones (the header readers'), each once, after a failed load too
 // (before its error, which names the input).
-void LoadAndWarn(TPictora& Control, const TOpenInput& In, const QString& Name, const TLoadOptions& Options,
+void LoadAndWarn(TPictoraImage& Control, const TOpenInput& In, const QString& Name, const TLoadOptions& Options,
                  std::ostream& Errors, const QStringList& Earlier = {})
 {
     TLibraryMessages Messages;
@@ -93,7 +93,7 @@ int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
             }
             HeaderWarnings = Messages.Take();
         }
-        auto Control = std::make_unique<TPictora>(nullptr);
+        auto Control = std::make_unique<TPictoraImage>();
         LoadAndWarn(*Control, In, Input, LoadOptionsOf(O), Errors, HeaderWarnings);
         if (!O.GraphFile.isEmpty()) {
             TBitmap Graph;
@@ -180,9 +180,9 @@ void DescribeJPEG(const QString& Input, QString& Lines, QJsonObject& Json)
         Lines += QStringLiteral("  coding: arithmetic\n");
     Lines += QStringLiteral("  orientation: %1\n").arg(OrientationText(Orientation));
     Lines += QStringLiteral("  profile: %1\n").arg(Profile.isEmpty() ? QStringLiteral("none") : Profile);
-    Lines += QStringLiteral("  comments: %1\n").arg(H.Comments.size());
+    Lines += QStringLiteral("  comments: %1\n").arg(H.CommentCount);
     QJsonArray Comments;
-    for (const QByteArray& C : H.Comments) {
+    for (const QByteArray& C : H.Metadata.Comments) {
         Lines += QStringLiteral("  comment: %1\n").arg(PrintableComment(C));
         // Text as it is when it is UTF-8, escaped as above when not.
         const QString Text = QString::fromUtf8(C);
@@ -204,7 +204,7 @@ void DescribeJPEG(const QString& Input, QString& Lines, QJsonObject& Json)
 QSize LoadedSize(const TCliOptions& O, const TOpenInput& In, const QString& Input, std::ostream& Errors,
                  const QStringList& HeaderWarnings)
 {
-    auto Control = std::make_unique<TPictora>(nullptr);
+    auto Control = std::make_unique<TPictoraImage>();
     LoadAndWarn(*Control, In, Input, LoadOptionsOf(O), Errors, HeaderWarnings);
     return QSize(Control->Picture()->Width(), Control->Picture()->Height());
 }

@@ -1,4 +1,4 @@
-// The tool's commands, run on files through a hidden TPictora.
+// The tool's commands, run on files through a picture object (no widget).
 #pragma once
 
 #include "cli/CliOptions.h"
@@ -8,7 +8,7 @@
 namespace pictora::cli {
 
 // Runs a parsed command line: writes results (histogram counts, information)
-// on Out and reports on Errors. Needs a QApplication. Returns the exit status:
+// on Out and reports on Errors. Needs a QGuiApplication. Returns the exit status:
 // ExitSuccess, or ExitFailure when any file failed. Progress asks for the
 // progress bar on Errors during batches.
 int RunCommand(const TCliOptions& Options, std::ostream& Out, std::ostream& Errors, bool Progress);

@@ -6,7 +6,6 @@
 
 #include "platform/FileNames.h"
 
-#include <QImageWriter>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -123,9 +122,6 @@ QString CommandName(TCommand Command)
     return Command == TCommand::None ? QString() : QLatin1String(CommandSpec(Command).Name);
 }
 
-QStringList WritableExtensions() { return pictora::WritableExtensions(); }
-
-bool IsWritableExtension(const QString& Extension) { return pictora::IsWritableExtension(Extension); }
 
 // What the options of one command line share while they are applied.
 struct TParseState {
@@ -263,6 +259,10 @@ constexpr TOptionSpec OptionSpecs[] = {
      "take only share K of N (K from 0 to N-1): the inputs whose path hash (FNV-1a 64 of the path as given, or below "
      "the folder argument) modulo N is K; N runs on the same inputs share them out",
      ApplyShard},
+    {"--threads", nullptr, nullptr, None, ogBatch,
+     "with -j, work on the files on threads of this process instead of worker processes (less memory and start-up; "
+     "the libraries' own messages are then not attributed to a file, and --max-seconds needs workers)",
+     [](TParseState& S, const QString&, const QString&) { S.O.Threads = true; }},
     {"--jobs", "-j", "N", Word, ogBatch,
      "work on N files at once (default: the number of processors), each in a worker process of its own; results and "
      "messages are those of -j 1; when a worker cannot start, the batch says why and goes on with fewer (with none, "

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "control/PictoraEffect.h"
+#include "jpeg/PictureWriter.h"
 #include "platform/SysUtils.h"
 
 #include <QString>
@@ -51,6 +52,7 @@ struct TCliOptions {
     int ShardCount = 1;         //   path hash modulo N is K (0 <= K < N)
 
     // Batches of adjust, effect and convert.
+    bool Threads = false;       // --threads: -j runs threads in this process, not worker processes
     int Jobs = 0;               // -j: files at once; 0 = the number of processors
     QString ReportFile;         // --report: JSON Lines, one record per input
     bool SkipExisting = false;  // --skip-existing: an output that exists is not made again
@@ -113,10 +115,5 @@ QString HelpText(TCommand Command);
 // The line that follows a usage error: "Try 'pictora adjust --help' ...".
 QString TryHelpLine(TCommand Command);
 QString VersionText();
-
-// Extensions (lower case, no dot) the tool writes: those of the one
-// writer-by-extension table (jpeg/PictureWriter.h). Sorted.
-QStringList WritableExtensions();
-bool IsWritableExtension(const QString& Extension);
 
 }  // namespace pictora::cli

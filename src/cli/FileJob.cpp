@@ -8,7 +8,8 @@
 #include "cli/PictureFiles.h"
 #include "cli/SizeGuard.h"
 #include "cli/TransformCommand.h"
-#include "control/Pictora.h"
+#include "control/PictoraEffect.h"
+#include "control/PictoraImage.h"
 #include "platform/FileNames.h"
 
 #include <QDir>
@@ -33,7 +34,7 @@ QString StatusName(TFileStatus Status)
 
 namespace {
 
-void ApplyOperation(TPictora& Control, const TCliOptions& O)
+void ApplyOperation(TPictoraImage& Control, const TCliOptions& O)
 {
     switch (O.Command) {
     case TCommand::Adjust: Control.AdjustColors(int16_t(O.Saturation), int16_t(O.Contrast), int16_t(O.Brightness)); break;
@@ -59,21 +60,25 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     TFileResult R;
     QElapsedTimer Clock;
     Clock.start();
-    std::unique_ptr<TPictora> Control;
+    std::unique_ptr<TPictoraImage> Control;
     std::optional<TOpenInput> In;
-    TLibraryMessages Messages;
+    // The capture of library messages takes the process's standard error:
+    // a batch on threads goes without it.
+    std::optional<TLibraryMessages> Messages;
+    if (!O.Threads)
+        Messages.emplace();
     try {
         In.emplace(Input);
         const QString Path = In->Path();
         CheckMegapixels(Path, O.MaxMegapixels);
         CheckScans(Path);
-        Control = std::make_unique<TPictora>(nullptr);
+        Control = std::make_unique<TPictoraImage>();
         LoadPictureFile(*Control, Path, LoadOptionsOf(O));
         R.Width = Control->Picture()->Width();
         R.Height = Control->Picture()->Height();
         ApplyOperation(*Control, O);
         const TJPEGMetadata Meta =
-            O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(Path, *Control);
+            O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(*Control);
         // A -d folder (and the subfolders that mirror an input folder) is made
         // just before a picture goes into it, so a run in which every file
         // fails leaves no folder behind either. An -o file's folder must exist.
@@ -87,7 +92,8 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     }
     if (Control)
         R.Warnings = Control->LastLoadWarnings();
-    AddWarnings(R.Warnings, Messages.Take());
+    if (Messages)
+        AddWarnings(R.Warnings, Messages->Take());
     if (In && R.Status == TFileStatus::Done)
         AddWarnings(R.Warnings, ContentWarnings(In->Path()));
     for (QString& W : R.Warnings)

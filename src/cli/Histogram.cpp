@@ -4,12 +4,12 @@
 
 namespace pictora::cli {
 
-THistogram CountHistogram(TPictora& Control, int Kind)
+THistogram CountHistogram(TPictoraImage& Image, int Kind)
 {
     if (Kind != GraphBrightness && Kind != GraphSaturation)
         return THistogram{};
     // The counter DrawGraph itself uses, so the printed bins are the graph's.
-    return CountGraphBins(Control.WorkingBuffer(), PictureBitmap(Control), Kind);
+    return CountGraphBins(Image.WorkingBuffer(), Image.Bitmap(), Kind);
 }
 
 void MakeCumulative(THistogram& Counts)
@@ -18,11 +18,11 @@ void MakeCumulative(THistogram& Counts)
         Counts[i] += Counts[i - 1];
 }
 
-void DrawGraphBitmap(TPictora& Control, int Kind, bool Cumulative, int Width, int Height, TBitmap& Result)
+void DrawGraphBitmap(TPictoraImage& Image, int Kind, bool Cumulative, int Width, int Height, TBitmap& Result)
 {
     Result.SetWidth(Width);
     Result.SetHeight(Height);
-    Control.DrawGraph(int16_t(Kind), Cumulative, Result.Canvas(), 0, 0, int16_t(Width), int16_t(Height));
+    Image.DrawGraph(int16_t(Kind), Cumulative, Result.Canvas(), 0, 0, int16_t(Width), int16_t(Height));
 }
 
 }  // namespace pictora::cli

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -87,25 +88,53 @@ void MakeFolders(const QString& Folder)
 
 namespace {
 
-// The temporary file being written, reachable from a signal handler: a plain
-// buffer and a flag, nothing that allocates.
-char PendingName[4096];
-volatile sig_atomic_t PendingActive = 0;
+// The temporary files being written (one per thread that writes), reachable
+// from a signal handler: plain buffers and flags, nothing that allocates.
+constexpr int MaxPending = 320;
+char PendingNames[MaxPending][4096];
+volatile sig_atomic_t PendingActive[MaxPending];
+std::atomic<bool> PendingTaken[MaxPending];
 // A temporary file a signal renames to its target instead (KeepOnSignal).
 char KeptName[4096];
 char KeptTarget[4096];
 volatile sig_atomic_t KeptActive = 0;
 
-void SetPending(const QByteArray& Name)
+// A free slot for one writer; -1 when every slot is taken (that file is then
+// not removed on a signal).
+int ClaimPendingSlot()
 {
-    PendingActive = 0;
-    if (Name.size() < qsizetype(sizeof PendingName)) {
-        std::memcpy(PendingName, Name.constData(), size_t(Name.size()) + 1);
-        PendingActive = 1;
+    for (int i = 0; i < MaxPending; ++i) {
+        bool Free = false;
+        if (PendingTaken[i].compare_exchange_strong(Free, true))
+            return i;
+    }
+    return -1;
+}
+
+void ReleasePendingSlot(int Slot)
+{
+    if (Slot >= 0) {
+        PendingActive[Slot] = 0;
+        PendingTaken[Slot] = false;
     }
 }
 
-void ClearPending() { PendingActive = 0; }
+void SetPending(int Slot, const QByteArray& Name)
+{
+    if (Slot < 0)
+        return;
+    PendingActive[Slot] = 0;
+    if (Name.size() < qsizetype(sizeof PendingNames[Slot])) {
+        std::memcpy(PendingNames[Slot], Name.constData(), size_t(Name.size()) + 1);
+        PendingActive[Slot] = 1;
+    }
+}
+
+void ClearPending(int Slot)
+{
+    if (Slot >= 0)
+        PendingActive[Slot] = 0;
+}
 
 // Worker processes to end with this one: ids, 0 for a free slot.
 constexpr int MaxWorkers = 1024;
@@ -113,8 +142,9 @@ volatile sig_atomic_t WorkerPids[MaxWorkers];
 
 extern "C" void RemovePendingAndDie(int Signal)
 {
-    if (PendingActive)
-        ::unlink(PendingName);
+    for (int i = 0; i < MaxPending; ++i)
+        if (PendingActive[i])
+            ::unlink(PendingNames[i]);
     if (KeptActive)
         ::rename(KeptName, KeptTarget);
     for (int i = 0; i < MaxWorkers; ++i)
@@ -251,8 +281,19 @@ void RemoveTemporaryFilesOnSignals()
     }
 }
 
-TAtomicFile::TAtomicFile(const QString& Target) : FTarget(Target)
+TAtomicFile::TAtomicFile(const QString& Target) : FTarget(Target), FSlot(ClaimPendingSlot())
 {
+    try {
+        Create();
+    } catch (...) {
+        ReleasePendingSlot(FSlot);
+        throw;
+    }
+}
+
+void TAtomicFile::Create()
+{
+    const QString& Target = FTarget;
     const QString Prefix = TemporaryPrefix(Target, ::getpid());
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
         const QString Candidate =
@@ -261,14 +302,14 @@ TAtomicFile::TAtomicFile(const QString& Target) : FTarget(Target)
         // Pending before it exists: a signal right after the file is made
         // must find its name. A name already taken holds this process's id,
         // so removing it on a signal removes nothing of another's.
-        SetPending(Encoded);
+        SetPending(FSlot, Encoded);
         FDescriptor = ::open(Encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (FDescriptor >= 0) {
             FTempName = Candidate;
             return;
         }
         const int Error = errno;
-        ClearPending();
+        ClearPending(FSlot);
         if (Error != EEXIST)
             throw EFCreateError(QStringLiteral("%1: %2").arg(Target, Reason(Error)));
     }
@@ -283,8 +324,9 @@ TAtomicFile::~TAtomicFile()
         if (FKept)
             KeptActive = 0;
         ::unlink(BytesOfName(FTempName).constData());
-        ClearPending();
+        ClearPending(FSlot);
     }
+    ReleasePendingSlot(FSlot);
 }
 
 void TAtomicFile::Write(const void* Data, int64_t Size)
@@ -311,7 +353,7 @@ void TAtomicFile::KeepOnSignal()
     std::memcpy(KeptTarget, Target.constData(), size_t(Target.size()) + 1);
     KeptActive = 1;
     // The pending slot is for the file that must vanish on a signal.
-    ClearPending();
+    ClearPending(FSlot);
     FKept = true;
 }
 
@@ -329,7 +371,7 @@ void TAtomicFile::Commit()
             if (FKept)
                 KeptActive = 0;
             else
-                ClearPending();
+                ClearPending(FSlot);
             return;
         }
         Error = errno;

@@ -82,8 +82,11 @@ public:
     void KeepOnSignal();
 
 private:
+    void Create();
+
     QString FTarget;
     QString FTempName;
+    int FSlot;  // where a signal handler finds the temporary's name (-1: nowhere)
     int FDescriptor = -1;
     bool FCommitted = false;
     bool FKept = false;

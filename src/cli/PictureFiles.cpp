@@ -50,18 +50,19 @@ private:
 
 TLoadOptions LoadOptionsOf(const TCliOptions& O)
 {
-    return {O.ScaleRatio, O.BlockSmoothing, O.AutoOrient, O.ColorManagement};
+    TLoadOptions Options;
+    Options.ScaleRatio = O.ScaleRatio;
+    Options.BlockSmoothing = O.BlockSmoothing;
+    Options.AutoOrient = O.AutoOrient;
+    Options.ColorManagement = O.ColorManagement;
+    return Options;
 }
 
-void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options)
+void LoadPictureFile(TPictoraImage& Control, const QString& FileName, const TLoadOptions& Options)
 {
-    Control.SetScaleRatio(Interval100(Options.ScaleRatio));
-    Control.SetBlockSmoothing(Options.BlockSmoothing);
-    Control.SetAutoOrient(Options.AutoOrient);
-    Control.SetColorManagement(Options.ColorManagement);
     TakeBmpWarnings();  // none of an earlier file's
     try {
-        Control.LoadImageFileQuietly(FileName);
+        Control.Load(FileName, Options);
     } catch (const Exception&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -73,15 +74,14 @@ void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOpti
         throw EInvalidGraphic(QStringLiteral("The file holds no pixels"));
 }
 
-TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control)
+TJPEGMetadata OutputMetadataOf(const TPictoraImage& Image)
 {
-    // By content, as the control loaded it: a JPEG named ".bmp" has its
+    // By content, as the object loaded it: a JPEG named ".bmp" has its
     // metadata, a BMP named ".jpg" has none.
-    if (SniffPictureFile(Input) != "jpg")
-        return {};
-    TJPEGMetadata Meta = OutputMetadata(ReadJPEGMetadataFile(Input), Control.LastLoadReport());
+    TJPEGMetadata Meta = OutputMetadata(Image.Metadata(), Image.LastLoadReport());
     // Of the output's size, without the input's thumbnail.
-    Meta.Exif = OutputExif(Meta.Exif, Control.Picture()->Width(), Control.Picture()->Height());
+    if (!Meta.Exif.isEmpty() && Image.Picture())
+        Meta.Exif = OutputExif(Meta.Exif, Image.Picture()->Width(), Image.Picture()->Height());
     return Meta;
 }
 

@@ -1,9 +1,9 @@
-// Reading pictures into a control and writing bitmaps to files, as the tool
-// does them.
+// Reading pictures into a picture object and writing bitmaps to files, as
+// the tool does them.
 #pragma once
 
 #include "cli/CliOptions.h"
-#include "control/Pictora.h"
+#include "control/PictoraImage.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/PictureWriter.h"
 #include "jpeg/JPEGMetadata.h"
@@ -12,32 +12,25 @@
 
 namespace pictora::cli {
 
-struct TLoadOptions {
-    int ScaleRatio = 100;  // percent, for ".jpg" files
-    bool BlockSmoothing = false;
-    bool AutoOrient = true;       // JPEG pictures turned upright by their Exif orientation
-    bool ColorManagement = true;  // JPEG pictures converted from their colour profile to sRGB
-};
-
-// The load options of a command line.
+// The load options of a command line (scale, block smoothing, orientation
+// and colour profile; the megapixel limit is checked by the tool itself with
+// its own advice, CheckMegapixels).
 TLoadOptions LoadOptionsOf(const TCliOptions& Options);
 
-// Loads FileName into Control through its LoadImageFileQuietly, with the
-// given options: nothing is shown, and every failure (e.g. EFOpenError
-// "Can't open <file>: <reason>" for a JPEG file that cannot be opened) is
-// raised as an Exception with its text; a load that leaves no pixels raises
-// EInvalidGraphic. The load's warnings are Control.LastLoadWarnings(), after
-// a failure too.
-void LoadPictureFile(TPictora& Control, const QString& FileName, const TLoadOptions& Options);
+// Loads FileName into Image with the given options: every failure (e.g.
+// EFOpenError "Can't open <file>: <reason>" for a JPEG file that cannot be
+// opened) is raised as an Exception with its text; a load that leaves no
+// pixels raises EInvalidGraphic. The load's warnings are
+// Image.LastLoadWarnings(), after a failure too.
+void LoadPictureFile(TPictoraImage& Image, const QString& FileName, const TLoadOptions& Options);
 
-// The metadata a JPEG output of Input carries once Control has loaded it:
-// the input's Exif block, XMP packet, comments and colour profile as
+// The metadata a JPEG output carries once Image has loaded its input: the
+// input's Exif block, XMP packet, comments and colour profile as
 // OutputMetadata (jpeg/JPEGMetadata.h) adapts them to what the load did,
 // with the Exif block made true for the output (metadata/ExifOutput.h: the
-// control's pixel size, no thumbnail).
-// Empty when Input is not JPEG by its content. Raises EJPEGError when the
-// header of a JPEG input cannot be read.
-TJPEGMetadata OutputMetadataOf(const QString& Input, const TPictora& Control);
+// picture's pixel size, no thumbnail). Empty when the input is not JPEG by
+// its content.
+TJPEGMetadata OutputMetadataOf(const TPictoraImage& Image);
 
 // Warnings about content the readers worked around, after FileName was
 // loaded: the BMP reader's (a pixel offset into the colour table), and an XBM

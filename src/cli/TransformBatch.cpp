@@ -6,6 +6,7 @@
 #include "cli/JsonLine.h"
 #include "cli/NameBytes.h"
 #include "cli/OutputFiles.h"
+#include "cli/ThreadJobs.h"
 #include "cli/Workers.h"
 #include "platform/FileNames.h"
 
@@ -298,6 +299,11 @@ int RunTransformBatch(const TCliOptions& O, std::ostream& Errors, bool Progress)
     if (Jobs <= 1 && O.MaxSeconds == 0) {
         TInProcess Exec(O);
         return Batch->Run(Exec, 1);
+    }
+    // Threads share the process: no time limit can stop one of them alone.
+    if (O.Threads && O.MaxSeconds == 0) {
+        TThreadJobs Threads(O, std::max(1, Jobs));
+        return Batch->Run(Threads, 4 * Jobs);
     }
     TWorkerPool Pool(O, std::max(1, Jobs), [&](const QString& Text) { Batch->Note(Text); });
     // Results wait for an earlier slow file in a window of a few per worker.

@@ -4,7 +4,7 @@
 #include "cli/NameBytes.h"
 #include "cli/OutputFiles.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <iostream>
 #include <unistd.h>
@@ -37,8 +37,8 @@ int main(int argc, char** argv)
     if (Early >= 0)
         return pictora::cli::FinishStandardOutput(Early, std::cout, std::cerr);
 
-    // The control is never shown, so the tool runs on Qt's offscreen platform
-    // even where there is a display: a display it cannot reach would end the
+    // The tool uses no widget (a picture object per file), so it runs on Qt's
+    // offscreen platform even where there is a display: a display it cannot reach would end the
     // process, and the results (the graph's background is the palette's button
     // face) do not depend on where it runs. The user's own choice is kept.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -49,8 +49,8 @@ int main(int argc, char** argv)
     // taken as a Qt option.
     int QtArgc = 1;
     char* QtArgv[] = {argv[0], nullptr};
-    QApplication App(QtArgc, QtArgv);
-    QApplication::setApplicationName(QStringLiteral("pictora"));
+    QGuiApplication App(QtArgc, QtArgv);
+    QGuiApplication::setApplicationName(QStringLiteral("pictora"));
 
     pictora::cli::RemoveTemporaryFilesOnSignals();
     const int Status = pictora::cli::RunCommand(Options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);

@@ -13,8 +13,7 @@ TPictora::TPictora(QWidget* Owner) : TGraphicControl(Owner)
     // formats there; Qt is running by now (the control is a widget).
     RegisterJPEGFileFormats();
     RegisterHEIFFileFormats();
-    FPicture = std::make_unique<TPicture>();
-    FPicture->SetOnChange([this](TObject* Sender) { PictureChanged(Sender); });
+    Picture()->SetOnChange([this](TObject* Sender) { PictureChanged(Sender); });
     SetHeight(105);
     SetWidth(105);
     // Both fields are still zero: neither setter reacts.
@@ -32,16 +31,18 @@ TPictora::TPictora(QWidget* Owner) : TGraphicControl(Owner)
 
 TPictora::~TPictora()
 {
-    // The picture goes first, without reporting its release to a control that
-    // is being destroyed.
-    FPicture->SetOnChange({});
-    FPicture.reset();
+    // The picture object goes with the control, without reporting its
+    // release to a control that is being destroyed.
+    Picture()->SetOnChange({});
 }
 
 void TPictora::SetAutoSize(bool Value)
 {
+    const bool Changed = Value != FAutoSize;
     FAutoSize = Value;
     PictureChanged(this);
+    if (Changed)
+        Q_EMIT AutoSizeChanged();
 }
 
 void TPictora::SetBorder(bool Value)
@@ -50,6 +51,7 @@ void TPictora::SetBorder(bool Value)
         return;
     FBorder = Value;
     PictureChanged(this);
+    Q_EMIT BorderChanged();
 }
 
 void TPictora::SetCenter(bool Value)
@@ -58,6 +60,7 @@ void TPictora::SetCenter(bool Value)
         return;
     FCenter = Value;
     PictureChanged(this);
+    Q_EMIT CenterChanged();
 }
 
 void TPictora::SetForceOpaque(bool Value)
@@ -66,6 +69,7 @@ void TPictora::SetForceOpaque(bool Value)
         return;
     FForceOpaque = Value;
     PictureChanged(this);
+    Q_EMIT ForceOpaqueChanged();
 }
 
 void TPictora::SetOverSize(bool Value)
@@ -74,6 +78,7 @@ void TPictora::SetOverSize(bool Value)
         return;
     FOverSize = Value;
     PictureChanged(this);
+    Q_EMIT OverSizeChanged();
 }
 
 void TPictora::SetScaleStyle(TScaleStyle Value)
@@ -82,6 +87,7 @@ void TPictora::SetScaleStyle(TScaleStyle Value)
         return;
     FScaleStyle = Value;
     PictureChanged(this);
+    Q_EMIT ScaleStyleChanged();
 }
 
 void TPictora::SetTransparent(bool Value)
@@ -90,36 +96,38 @@ void TPictora::SetTransparent(bool Value)
         return;
     FTransparent = Value;
     PictureChanged(this);
+    Q_EMIT TransparentChanged();
 }
 
 void TPictora::SetPicture(TPicture* Value)
 {
     // The picture object reports the change, which runs PictureChanged.
-    FPicture->Assign(Value);
+    Picture()->Assign(Value);
 }
 
 void TPictora::PictureChanged(TObject*)
 {
     const int Allowance = FBorder ? 2 : 0;
-    const int PictureWidth = FPicture->Width();
-    const int PictureHeight = FPicture->Height();
+    const int PictureWidth = Picture()->Width();
+    const int PictureHeight = Picture()->Height();
     if (FAutoSize && PictureWidth > 0 && PictureHeight > 0)
         SetBounds(Left(), Top(), PictureWidth + Allowance, PictureHeight + Allowance);
 
     // An auto-sized bitmap covers the whole control, so the parent's
     // background need not be erased beneath it.
-    const bool IsBitmap = dynamic_cast<TBitmap*>(FPicture->Graphic()) != nullptr;
+    const bool IsBitmap = dynamic_cast<TBitmap*>(Picture()->Graphic()) != nullptr;
     if (FForceOpaque || (IsBitmap && FAutoSize))
         SetControlStyle(ControlStyle() | csOpaque);
     else
         SetControlStyle(ControlStyle() & ~csOpaque);
 
     Invalidate();
+    Q_EMIT PictureChanged();
 }
 
 HPALETTE TPictora::GetPalette()
 {
-    if (const auto* Bitmap = dynamic_cast<const TBitmap*>(FPicture->Graphic()))
+    if (const auto* Bitmap = dynamic_cast<const TBitmap*>(Picture()->Graphic()))
         return Bitmap->Palette();
     return nullptr;
 }

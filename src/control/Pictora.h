@@ -1,9 +1,13 @@
-// TPictora: the reusable image-display control. It owns one picture, draws it
-// fitted into its bounds, changes it in place (colour adjustments, effects),
-// draws histograms of it and loads picture files itself.
+// TPictora: the reusable image-display control. It holds one picture object
+// (TPictoraImage: the picture, its working buffer, loading, pixel changes,
+// histograms) and adds what needs a widget: it draws the picture fitted into
+// its bounds, repaints after every change, shows the busy cursor while it
+// loads and the "Can't open" box. It emits PictureChanged() after every
+// change of the picture, Loaded(FileName) after a load, and a NOTIFY signal
+// for each of its own properties.
 #pragma once
 
-#include "pixels/WorkingBuffer.h"
+#include "control/PictoraImage.h"
 #include "jpeg/JPEGLoadReport.h"
 #include "platform/Controls.h"
 #include "platform/DIB.h"
@@ -27,32 +31,32 @@ public:
 
     // Published properties, in the order the control exposes them. The one-byte
     // and 16-bit values are int properties, so form editors offer a number field.
-    Q_PROPERTY(TAlign Align READ Align WRITE SetAlign)
-    Q_PROPERTY(bool AutoOrient READ AutoOrient WRITE SetAutoOrient)
-    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
-    Q_PROPERTY(bool BlockSmoothing READ BlockSmoothing WRITE SetBlockSmoothing)
-    Q_PROPERTY(bool Border READ Border WRITE SetBorder)
-    Q_PROPERTY(bool Center READ Center WRITE SetCenter)
-    Q_PROPERTY(bool ColorManagement READ ColorManagement WRITE SetColorManagement)
-    Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor)
-    Q_PROPERTY(TDragMode DragMode READ DragMode WRITE SetDragMode)
-    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
-    Q_PROPERTY(bool ForceGray READ ForceGray WRITE SetForceGray)
-    Q_PROPERTY(bool ForceOpaque READ ForceOpaque WRITE SetForceOpaque)
-    Q_PROPERTY(bool Optimize READ Optimize WRITE SetOptimize)
-    Q_PROPERTY(bool OverSize READ OverSize WRITE SetOverSize)
-    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
-    Q_PROPERTY(TPicture* Picture READ Picture WRITE SetPicture)
-    Q_PROPERTY(QWidget* PopupMenu READ PopupMenu WRITE SetPopupMenu)
-    Q_PROPERTY(int Quality READ Quality WRITE SetQuality)
-    Q_PROPERTY(int ScaleRatio READ ScaleRatio WRITE SetScaleRatio)
-    Q_PROPERTY(bool ShowProgress READ ShowProgress WRITE SetShowProgress)
-    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
-    Q_PROPERTY(TScaleStyle ScaleStyle READ ScaleStyle WRITE SetScaleStyle)
-    Q_PROPERTY(int Smoothing READ Smoothing WRITE SetSmoothing)
-    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
-    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
-    Q_PROPERTY(bool SmoothScaling READ SmoothScaling WRITE SetSmoothScaling)
+    Q_PROPERTY(TAlign Align READ Align WRITE SetAlign NOTIFY AlignChanged)
+    Q_PROPERTY(bool AutoOrient READ AutoOrient WRITE SetAutoOrient NOTIFY AutoOrientChanged)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize NOTIFY AutoSizeChanged)
+    Q_PROPERTY(bool BlockSmoothing READ BlockSmoothing WRITE SetBlockSmoothing NOTIFY BlockSmoothingChanged)
+    Q_PROPERTY(bool Border READ Border WRITE SetBorder NOTIFY BorderChanged)
+    Q_PROPERTY(bool Center READ Center WRITE SetCenter NOTIFY CenterChanged)
+    Q_PROPERTY(bool ColorManagement READ ColorManagement WRITE SetColorManagement NOTIFY ColorManagementChanged)
+    Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor NOTIFY DragCursorChanged)
+    Q_PROPERTY(TDragMode DragMode READ DragMode WRITE SetDragMode NOTIFY DragModeChanged)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled NOTIFY EnabledChanged)
+    Q_PROPERTY(bool ForceGray READ ForceGray WRITE SetForceGray NOTIFY ForceGrayChanged)
+    Q_PROPERTY(bool ForceOpaque READ ForceOpaque WRITE SetForceOpaque NOTIFY ForceOpaqueChanged)
+    Q_PROPERTY(bool Optimize READ Optimize WRITE SetOptimize NOTIFY OptimizeChanged)
+    Q_PROPERTY(bool OverSize READ OverSize WRITE SetOverSize NOTIFY OverSizeChanged)
+    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint NOTIFY ParentShowHintChanged)
+    Q_PROPERTY(TPicture* Picture READ Picture WRITE SetPicture NOTIFY PictureChanged)
+    Q_PROPERTY(QWidget* PopupMenu READ PopupMenu WRITE SetPopupMenu NOTIFY PopupMenuChanged)
+    Q_PROPERTY(int Quality READ Quality WRITE SetQuality NOTIFY QualityChanged)
+    Q_PROPERTY(int ScaleRatio READ ScaleRatio WRITE SetScaleRatio NOTIFY ScaleRatioChanged)
+    Q_PROPERTY(bool ShowProgress READ ShowProgress WRITE SetShowProgress NOTIFY ShowProgressChanged)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint NOTIFY ShowHintChanged)
+    Q_PROPERTY(TScaleStyle ScaleStyle READ ScaleStyle WRITE SetScaleStyle NOTIFY ScaleStyleChanged)
+    Q_PROPERTY(int Smoothing READ Smoothing WRITE SetSmoothing NOTIFY SmoothingChanged)
+    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent NOTIFY TransparentChanged)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible NOTIFY VisibleChanged)
+    Q_PROPERTY(bool SmoothScaling READ SmoothScaling WRITE SetSmoothScaling NOTIFY SmoothScalingChanged)
 
     // A new control is 105 x 105 pixels and holds an empty picture.
     explicit TPictora(QWidget* Owner);
@@ -62,45 +66,46 @@ public:
     // JPEG files loaded by LoadImageFile (either path) are turned upright by
     // their Exif orientation. Default off: stored forms keep their behaviour.
     bool AutoOrient() const { return FAutoOrient; }
-    void SetAutoOrient(bool Value) { FAutoOrient = Value; }
+    void SetAutoOrient(bool Value) { StoreProperty(FAutoOrient, Value, &TPictora::AutoOrientChanged); }
     // JPEG files loaded by LoadImageFile are converted from their embedded
     // ICC profile to sRGB (gray and RGB files; CMYK keeps its conversion).
     // Default off.
     bool ColorManagement() const { return FColorManagement; }
-    void SetColorManagement(bool Value) { FColorManagement = Value; }
+    void SetColorManagement(bool Value) { StoreProperty(FColorManagement, Value, &TPictora::ColorManagementChanged); }
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);  // stores and reacts every time
     bool BlockSmoothing() const { return FBlockSmoothing; }
-    void SetBlockSmoothing(bool Value) { FBlockSmoothing = Value; }
+    void SetBlockSmoothing(bool Value) { StoreProperty(FBlockSmoothing, Value, &TPictora::BlockSmoothingChanged); }
     bool Border() const { return FBorder; }
     void SetBorder(bool Value);
     bool Center() const { return FCenter; }
     void SetCenter(bool Value);
     bool ForceGray() const { return FForceGray; }
-    void SetForceGray(bool Value) { FForceGray = Value; }
+    void SetForceGray(bool Value) { StoreProperty(FForceGray, Value, &TPictora::ForceGrayChanged); }
     bool ForceOpaque() const { return FForceOpaque; }
     void SetForceOpaque(bool Value);
     bool Optimize() const { return FOptimize; }
-    void SetOptimize(bool Value) { FOptimize = Value; }
+    void SetOptimize(bool Value) { StoreProperty(FOptimize, Value, &TPictora::OptimizeChanged); }
     bool OverSize() const { return FOverSize; }
     void SetOverSize(bool Value);
-    TPicture* Picture() const { return FPicture.get(); }
+    TPicture* Picture() const { return FImage.Picture(); }
     void SetPicture(TPicture* Value);  // copies; the caller keeps Value
     Interval100 Quality() const { return FQuality; }
-    void SetQuality(Interval100 Value) { FQuality = Value; }
+    void SetQuality(Interval100 Value) { StoreProperty(FQuality, Value, &TPictora::QualityChanged); }
     Interval100 ScaleRatio() const { return FScaleRatio; }
-    void SetScaleRatio(Interval100 Value) { FScaleRatio = Value; }
+    void SetScaleRatio(Interval100 Value) { StoreProperty(FScaleRatio, Value, &TPictora::ScaleRatioChanged); }
     TScaleStyle ScaleStyle() const { return FScaleStyle; }
     void SetScaleStyle(TScaleStyle Value);
     bool ShowProgress() const { return FShowProgress; }
-    void SetShowProgress(bool Value) { FShowProgress = Value; }
+    void SetShowProgress(bool Value) { StoreProperty(FShowProgress, Value, &TPictora::ShowProgressChanged); }
     Interval100 Smoothing() const { return FSmoothing; }
-    void SetSmoothing(Interval100 Value) { FSmoothing = Value; }
+    void SetSmoothing(Interval100 Value) { StoreProperty(FSmoothing, Value, &TPictora::SmoothingChanged); }
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
 
     // The common reaction to a picture or layout change: auto-size, opaque
-    // flag, invalidate.
+    // flag, invalidate, then the PictureChanged() signal. (An overload of the
+    // signal: connect to it as qOverload<>(&TPictora::PictureChanged).)
     void PictureChanged(TObject* Sender);
     // The picture's palette when it holds a bitmap, else nullptr.
     HPALETTE GetPalette() override;
@@ -116,7 +121,10 @@ public:
     // StoreBits(Bitmap), then frees the buffer.
     void ReleaseBits(HBITMAP Bitmap);
     // The buffer itself, for the pixel functions of src/pixels.
-    TWorkingBuffer& WorkingBuffer() { return FBuffer; }
+    TWorkingBuffer& WorkingBuffer() { return FImage.WorkingBuffer(); }
+    // The picture object the control shows.
+    TPictoraImage& Image() { return FImage; }
+    const TPictoraImage& Image() const { return FImage; }
 
     // --- colour adjustments (amounts in percent) ---------------------------
     // The ...Bits methods change the loaded buffer only (between LoadBits and
@@ -174,16 +182,42 @@ public:
     // The last load's warnings in plain words, each once, in the order met
     // ("the file ends early; the missing part is gray", ...); cleared when a
     // load starts, kept when it fails.
-    QStringList LastLoadWarnings() const { return FLastLoad.Warnings; }
+    QStringList LastLoadWarnings() const { return FImage.LastLoadWarnings(); }
     // What the last load found and did: the stored orientation, the profile's
     // name, whether the pixels were turned or converted (for the metadata of
     // outputs, OutputMetadata in jpeg/JPEGMetadata.h), and the warnings.
-    const TJPEGLoadReport& LastLoadReport() const { return FLastLoad; }
+    const TJPEGLoadReport& LastLoadReport() const { return FImage.LastLoadReport(); }
     // Shows Image, a picture decoded elsewhere (ahead of time, on another
     // thread, with this control's load options), as a load would have shown
-    // it; Report becomes the last load's report.
-    void AdoptDecodedPicture(const QImage& Image, const TJPEGLoadReport& Report);
+    // it; Report becomes the last load's report and FileName's metadata the
+    // picture object's Metadata().
+    void AdoptDecodedPicture(const QImage& Image, const TJPEGLoadReport& Report, const QString& FileName = {});
 
+Q_SIGNALS:
+    // After every change of the picture: a load, a pixel method, an
+    // assignment, a layout change that repaints it.
+    void PictureChanged();
+    // After a load succeeded, with the file's name.
+    void Loaded(const QString& FileName);
+    void AutoOrientChanged();
+    void AutoSizeChanged();
+    void BlockSmoothingChanged();
+    void BorderChanged();
+    void CenterChanged();
+    void ColorManagementChanged();
+    void ForceGrayChanged();
+    void ForceOpaqueChanged();
+    void OptimizeChanged();
+    void OverSizeChanged();
+    void QualityChanged();
+    void ScaleRatioChanged();
+    void ShowProgressChanged();
+    void ScaleStyleChanged();
+    void SmoothingChanged();
+    void TransparentChanged();
+    void SmoothScalingChanged();
+
+public:
     // --- smooth drawing (PictoraSmooth.cpp) ---------------------------------
     // Off (the default), a scaled picture is drawn by nearest neighbour. On,
     // a reduced picture shows every screen pixel as the average of the
@@ -197,33 +231,41 @@ protected:
     void Paint() override;
 
 private:
-    TWorkingBuffer FBuffer;  // declared before the fields that refer into it
+    TPictoraImage FImage;  // declared before the fields that refer into it
 
 public:
     // The working pixel buffer's description (fields of WorkingBuffer()),
     // meaningful between LoadBits and ReleaseBits. Rows are FRowBytes long,
     // bottom row first, pixels blue, green, red; FPieceCount pieces of
-    // FPieceSize bytes each hold whole rows. Read-only for callers.
-    int32_t& FBitsWidth = FBuffer.Width;
-    int32_t& FBitsHeight = FBuffer.Height;
-    int32_t& FRowBytes = FBuffer.RowBytes;
-    uint8_t**& FRows = FBuffer.Rows;  // FBitsHeight row pointers, row 0 the bottom row
-    BITMAPINFO*& FBitsInfo = FBuffer.Info;
-    uint16_t& FBitsInfoSize = FBuffer.InfoSize;
-    int32_t& FRowTableSize = FBuffer.RowTableSize;  // bytes of the row table
-    int32_t& FPieceSize = FBuffer.PieceSize;        // bytes of every piece, at most 65500
-    uint8_t**& FPieces = FBuffer.Pieces;
-    int32_t& FPieceCount = FBuffer.PieceCount;
+    // FPieceSize bytes each hold whole rows. The fields are read-only; the
+    // rows they lead to are the buffer's pixels, which callers may change.
+    const int32_t& FBitsWidth = FImage.WorkingBuffer().Width;
+    const int32_t& FBitsHeight = FImage.WorkingBuffer().Height;
+    const int32_t& FRowBytes = FImage.WorkingBuffer().RowBytes;
+    uint8_t** const& FRows = FImage.WorkingBuffer().Rows;  // FBitsHeight row pointers, row 0 the bottom row
+    BITMAPINFO* const& FBitsInfo = FImage.WorkingBuffer().Info;
+    const uint16_t& FBitsInfoSize = FImage.WorkingBuffer().InfoSize;
+    const int32_t& FRowTableSize = FImage.WorkingBuffer().RowTableSize;  // bytes of the row table
+    const int32_t& FPieceSize = FImage.WorkingBuffer().PieceSize;        // bytes of every piece, at most 65500
+    uint8_t** const& FPieces = FImage.WorkingBuffer().Pieces;
+    const int32_t& FPieceCount = FImage.WorkingBuffer().PieceCount;
 
 private:
     void LoadFile(const QString& FileName, bool ShowOpenFailure);
-    // LoadJPEGFile's decoding, without the load record.
-    void DecodeIntoPicture(const QString& FileName);
+    // The load options of the control's properties.
+    TLoadOptions LoadOptions();
+    // Repaints after a change of the pixels and says so.
+    void PixelsChanged();
+    // Sets Field to Value; emits Signal when it changed.
+    template <class T>
+    void StoreProperty(T& Field, T Value, void (TPictora::*Signal)())
+    {
+        if (Field == Value)
+            return;
+        Field = Value;
+        Q_EMIT(this->*Signal)();
+    }
 
-    // Runs Load with the control's JPEG load options and keeps its report.
-    void RecordLoad(const std::function<void()>& Load);
-
-    std::unique_ptr<TPicture> FPicture;
     bool FForceOpaque = false;
     bool FAutoSize = false;
     bool FBlockSmoothing = false;
@@ -240,7 +282,6 @@ private:
     Interval100 FScaleRatio = 0;
     bool FAutoOrient = false;
     bool FColorManagement = false;
-    TJPEGLoadReport FLastLoad;
 
     // Smooth drawing: the property and its pyramid and last drawn size.
     struct TSmoothCache;

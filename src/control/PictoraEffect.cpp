@@ -5,18 +5,28 @@
 
 namespace pictora {
 
-void ApplyEffect(TPictora& Control, TEffect Effect)
+namespace {
+
+// The control and the picture object have the same effect methods.
+template <class T>
+void Run(T& Target, TEffect Effect)
 {
     switch (Effect) {
-    case TEffect::Invert: Control.Invert(); break;
-    case TEffect::Gray: Control.ToGray(); break;
-    case TEffect::FlipHorizontal: Control.FlipHorizontal(); break;
-    case TEffect::FlipVertical: Control.FlipVertical(); break;
-    case TEffect::RotateLeft: Control.RotateLeft(); break;
-    case TEffect::RotateRight: Control.RotateRight(); break;
-    case TEffect::Rotate180: Control.Rotate180(); break;
+    case TEffect::Invert: Target.Invert(); break;
+    case TEffect::Gray: Target.ToGray(); break;
+    case TEffect::FlipHorizontal: Target.FlipHorizontal(); break;
+    case TEffect::FlipVertical: Target.FlipVertical(); break;
+    case TEffect::RotateLeft: Target.RotateLeft(); break;
+    case TEffect::RotateRight: Target.RotateRight(); break;
+    case TEffect::Rotate180: Target.Rotate180(); break;
     }
 }
+
+}  // namespace
+
+void ApplyEffect(TPictora& Control, TEffect Effect) { Run(Control, Effect); }
+
+void ApplyEffect(TPictoraImage& Image, TEffect Effect) { Run(Image, Effect); }
 
 int GeometryOfEffects(const std::vector<TEffect>& Effects)
 {

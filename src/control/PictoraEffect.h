@@ -9,6 +9,7 @@
 namespace pictora {
 
 class TPictora;
+class TPictoraImage;
 
 enum class TEffect { Invert, Gray, FlipHorizontal, FlipVertical, RotateLeft, RotateRight, Rotate180 };
 
@@ -16,6 +17,8 @@ enum class TEffect { Invert, Gray, FlipHorizontal, FlipVertical, RotateLeft, Rot
 // (Invert, ToGray, FlipHorizontal, FlipVertical, RotateLeft, RotateRight,
 // Rotate180).
 PICTORA_EXPORT void ApplyEffect(TPictora& Control, TEffect Effect);
+// The same on a picture object (its own methods of those names).
+PICTORA_EXPORT void ApplyEffect(TPictoraImage& Image, TEffect Effect);
 
 // What a run of effects does to the picture's geometry, as the Exif
 // orientation (1..8) whose upright turn does the same: 1 for none, 2 and 4

@@ -22,8 +22,8 @@ void TPictora::Paint()
         ControlCanvas->Rectangle(0, 0, Width(), Height());
     }
 
-    const int PictureWidth = FPicture->Width();
-    const int PictureHeight = FPicture->Height();
+    const int PictureWidth = Picture()->Width();
+    const int PictureHeight = Picture()->Height();
     if (PictureWidth != 0 && PictureHeight != 0) {
         pictora::TFitInput Fit;
         Fit.ControlWidth = Width();
@@ -41,7 +41,7 @@ void TPictora::Paint()
         if (Dest.Width() > 0 && Dest.Height() > 0) {
             if (!FTransparent) {
                 if (!(FSmoothScaling && DrawSmooth(Dest)))
-                    ControlCanvas->StretchDraw(Dest, FPicture->Graphic());
+                    ControlCanvas->StretchDraw(Dest, Picture()->Graphic());
             } else {
                 // Scale once into a scratch bitmap of the final size, then copy
                 // it one to one, showing the key colour in the button face.
@@ -49,7 +49,7 @@ void TPictora::Paint()
                 const TRect Source = Rect(0, 0, Dest.Width(), Dest.Height());
                 Scratch.SetWidth(Source.Width());
                 Scratch.SetHeight(Source.Height());
-                Scratch.Canvas()->StretchDraw(Source, FPicture->Graphic());
+                Scratch.Canvas()->StretchDraw(Source, Picture()->Graphic());
                 ControlCanvas->Brush()->SetColor(clBtnFace);
                 const TColor Key = Scratch.Canvas()->Pixels(0, Scratch.Height() - 1);
                 ControlCanvas->BrushCopy(Dest, &Scratch, Source, Key);

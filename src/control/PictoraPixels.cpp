@@ -1,99 +1,69 @@
-// TPictora's pixel methods: each runs a kernel of src/pixels on the
-// control's working buffer over the picture's bitmap, then repaints.
+// TPictora's pixel methods: each forwards to the picture object, whose
+// methods run the kernels of src/pixels, then repaints and says so.
 #include "control/Pictora.h"
-#include "pixels/Adjustments.h"
-#include "pixels/Effects.h"
-#include "pixels/Graphs.h"
-#include "pixels/Rotation.h"
 
 namespace pictora {
 
-TBitmap* PictureBitmap(const TPictora& Control)
-{
-    TPicture* Picture = Control.Picture();
-    return Picture ? dynamic_cast<TBitmap*>(Picture->Graphic()) : nullptr;
-}
+TBitmap* PictureBitmap(const TPictora& Control) { return Control.Image().Bitmap(); }
 
 HBITMAP PictureBitmapHandle(const TPictora& Control) { return BitmapPixelsHandle(PictureBitmap(Control)); }
 
-void TPictora::LoadBits() { FBuffer.Load(PictureBitmap(*this)); }
+void TPictora::PixelsChanged()
+{
+    Repaint();
+    Q_EMIT PictureChanged();
+}
 
-void TPictora::AllocateBits() { FBuffer.Allocate(PictureBitmap(*this)); }
+void TPictora::LoadBits() { FImage.LoadBits(); }
 
-void TPictora::StoreBits(HBITMAP Bitmap) { FBuffer.Store(Bitmap); }
+void TPictora::AllocateBits() { FImage.AllocateBits(); }
 
-void TPictora::ReleaseBits(HBITMAP Bitmap) { FBuffer.Release(Bitmap); }
+void TPictora::StoreBits(HBITMAP Bitmap) { FImage.StoreBits(Bitmap); }
 
-void TPictora::BrightnessBits(int16_t Value) { BrightnessRows(FBuffer, Value); }
+void TPictora::ReleaseBits(HBITMAP Bitmap) { FImage.ReleaseBits(Bitmap); }
 
-void TPictora::ContrastBits(int16_t Value) { ContrastRows(FBuffer, Value); }
+void TPictora::BrightnessBits(int16_t Value) { FImage.BrightnessBits(Value); }
 
-void TPictora::SaturationBits(int16_t Value) { SaturationRows(FBuffer, Value); }
+void TPictora::ContrastBits(int16_t Value) { FImage.ContrastBits(Value); }
+
+void TPictora::SaturationBits(int16_t Value) { FImage.SaturationBits(Value); }
 
 void TPictora::AdjustBrightness(int16_t Value)
 {
-    if (AdjustBitmapBrightness(FBuffer, PictureBitmap(*this), Value))
-        Repaint();
+    if (FImage.AdjustBrightness(Value))
+        PixelsChanged();
 }
 
 void TPictora::AdjustSaturation(int16_t Value)
 {
-    if (AdjustBitmapSaturation(FBuffer, PictureBitmap(*this), Value))
-        Repaint();
+    if (FImage.AdjustSaturation(Value))
+        PixelsChanged();
 }
 
 void TPictora::AdjustColors(int16_t Saturation, int16_t Contrast, int16_t Brightness)
 {
-    AdjustBitmapColors(FBuffer, PictureBitmap(*this), Saturation, Contrast, Brightness);
-    Repaint();
+    FImage.AdjustColors(Saturation, Contrast, Brightness);
+    PixelsChanged();
 }
 
-void TPictora::Invert()
-{
-    InvertBitmap(FBuffer, PictureBitmap(*this));
-    Repaint();
-}
+void TPictora::Invert() { FImage.Invert(), PixelsChanged(); }
 
-void TPictora::ToGray()
-{
-    GrayBitmap(FBuffer, PictureBitmap(*this));
-    Repaint();
-}
+void TPictora::ToGray() { FImage.ToGray(), PixelsChanged(); }
 
-void TPictora::FlipHorizontal()
-{
-    FlipBitmapHorizontal(FBuffer, PictureBitmap(*this));
-    Repaint();
-}
+void TPictora::FlipHorizontal() { FImage.FlipHorizontal(), PixelsChanged(); }
 
-void TPictora::FlipVertical()
-{
-    FlipBitmapVertical(FBuffer, PictureBitmap(*this));
-    Repaint();
-}
+void TPictora::FlipVertical() { FImage.FlipVertical(), PixelsChanged(); }
 
-void TPictora::RotateLeft()
-{
-    RotateBitmapLeft(PictureBitmap(*this));
-    Repaint();
-}
+void TPictora::RotateLeft() { FImage.RotateLeft(), PixelsChanged(); }
 
-void TPictora::RotateRight()
-{
-    RotateBitmapRight(PictureBitmap(*this));
-    Repaint();
-}
+void TPictora::RotateRight() { FImage.RotateRight(), PixelsChanged(); }
 
-void TPictora::Rotate180()
-{
-    RotateBitmap180(PictureBitmap(*this));
-    Repaint();
-}
+void TPictora::Rotate180() { FImage.Rotate180(), PixelsChanged(); }
 
 void TPictora::DrawGraph(int16_t Kind, bool Cumulative, TCanvas* Canvas, int16_t X, int16_t Y, int16_t Width,
                          int16_t Height)
 {
-    DrawBitmapGraph(FBuffer, PictureBitmap(*this), Kind, Cumulative, Canvas, X, Y, Width, Height);
+    FImage.DrawGraph(Kind, Cumulative, Canvas, X, Y, Width, Height);
 }
 
 }  // namespace pictora

@@ -23,13 +23,14 @@ void TPictora::SetSmoothScaling(bool Value)
     if (!Value)
         FSmooth.reset();
     Invalidate();
+    Q_EMIT SmoothScalingChanged();
 }
 
 // Draws the picture reduced into Dest; false when the plain drawing should
 // do it (no bitmap, or no reduction on either axis).
 bool TPictora::DrawSmooth(const TRect& Dest)
 {
-    const TBitmap* Bitmap = dynamic_cast<const TBitmap*>(FPicture->Graphic());
+    const TBitmap* Bitmap = dynamic_cast<const TBitmap*>(Picture()->Graphic());
     if (!Bitmap || Bitmap->Image().isNull())
         return false;
     const QImage& Image = Bitmap->Image();

@@ -73,10 +73,10 @@ TMadeThumbnail JPEGThumbnail(const QString& FileName, int Pixels)
         return {FittedTo(Exif, Pixels), {}, TThumbnailSource::ExifThumbnail};
     // 1/8 is the library's cheapest scale: the inverse DCT makes one pixel of
     // each 8 x 8 block, so most of the decoding work is never done.
-    TJPEGLoadScope Scope(TJPEGLoadOptions{true, true});
     TBitmap Bitmap;
     TDirectJPEGOptions Options;
     Options.ScaleRatio = 12;
+    Options.Load = TJPEGLoadOptions{true, true};
     DecodeJPEGFile(FileName, Options, [&]() -> TBitmap& { return Bitmap; });
     return {FittedTo(Bitmap.Image(), Pixels), {}, TThumbnailSource::ScaledDecode};
 }

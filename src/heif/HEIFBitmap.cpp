@@ -1,7 +1,6 @@
 #include "heif/HEIFBitmap.h"
 
 #include "heif/HEIFDecoder.h"
-#include "jpeg/JPEGLoadOptions.h"
 #include "platform/ColorProfile.h"
 #include "platform/QtImageIO.h"
 
@@ -9,27 +8,23 @@ namespace pictora {
 
 namespace {
 
-// What the load scope asks for and what it learns: the profile found, the
-// colours converted or a warning why not.
-void ApplyColour(THEIFPicture& Picture)
+// The colours converted when ColorManagement asks for it, and what was found
+// and done.
+THEIFLoadFindings ApplyColour(THEIFPicture& Picture, bool ColorManagement)
 {
-    TJPEGLoadScope* Scope = TJPEGLoadScope::Current();
-    if (!Scope)
-        return;
-    TJPEGLoadReport& Report = Scope->Report();
-    Report.StoredOrientation = 0;
-    Report.Oriented = false;
-    Report.ProfileName = Picture.ProfileName;
-    Report.ConvertedToSRGB = false;
-    if (!Scope->Options().ColorManagement)
-        return;
+    THEIFLoadFindings Findings;
+    Findings.ProfileName = Picture.ProfileName;
+    if (!ColorManagement)
+        return Findings;
     if (Picture.NclxUnsupported)
-        Scope->AddWarning(QStringLiteral("the colour description (%1) cannot be converted; the colours are shown as stored")
-                              .arg(Picture.ProfileName));
+        Findings.Warnings.append(
+            QStringLiteral("the colour description (%1) cannot be converted; the colours are shown as stored")
+                .arg(Picture.ProfileName));
     else if (!Picture.Icc.isEmpty() && ConvertToSRGB(Picture.Image, Picture.Icc))
-        Report.ConvertedToSRGB = true;
+        Findings.ConvertedToSRGB = true;
     else if (!Picture.Icc.isEmpty())
-        Scope->AddWarning(QStringLiteral("the colour profile cannot be used; the colours are shown as stored"));
+        Findings.Warnings.append(QStringLiteral("the colour profile cannot be used; the colours are shown as stored"));
+    return Findings;
 }
 
 }  // namespace
@@ -37,8 +32,9 @@ void ApplyColour(THEIFPicture& Picture)
 void THEIFBitmap::LoadFromStream(TStream& Stream)
 {
     THEIFPicture Picture = DecodeHEIF(ReadStreamRest(Stream));
-    ApplyColour(Picture);
+    THEIFLoadFindings Findings = ApplyColour(Picture, FColorManagement);
     SetImage(std::move(Picture.Image), nullptr);
+    FFindings = std::move(Findings);
 }
 
 void THEIFBitmap::SaveToStream(TStream& Stream) { WriteHEIF(Stream, Image(), FCodec, HEIFSaveQuality); }

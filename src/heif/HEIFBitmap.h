@@ -5,25 +5,41 @@
 
 #include "platform/Graphics.h"
 
+#include <QString>
+#include <QStringList>
+
 namespace pictora {
 
 enum class THEIFCodec { HEVC, AV1 };
 
+// What a load found about the picture's colours and did with them.
+struct THEIFLoadFindings {
+    QString ProfileName;           // the profile's or colour description's name; empty when none
+    bool ConvertedToSRGB = false;  // the pixels were converted from it to sRGB
+    QStringList Warnings;          // plain words: why the colours are shown as stored
+};
+
 class PICTORA_EXPORT THEIFBitmap : public TBitmap {
 public:
     explicit THEIFBitmap(THEIFCodec Codec = THEIFCodec::HEVC) : FCodec(Codec) {}
-    // Decodes the primary image (DecodeHEIF). Inside a load scope
-    // (jpeg/JPEGLoadOptions.h) with ColorManagement, the colours are
-    // converted from the file's profile to sRGB and the scope gets the
-    // report; a profile that cannot be used leaves them as stored with a
-    // warning. The bitmap is unchanged on failure.
+    // Decodes the primary image (DecodeHEIF). With colour management (set
+    // by SetLoadOptions) the colours are converted from the file's profile
+    // to sRGB; a profile that cannot be used leaves them as stored with a
+    // warning. LastLoadFindings() says what was found and done. The bitmap
+    // is unchanged on failure.
     void LoadFromStream(TStream& Stream) override;
+    // Whether the next loads convert the colours to sRGB (off by default:
+    // the stored colours are kept). Not copied by Clone.
+    void SetLoadOptions(bool ColorManagement) { FColorManagement = ColorManagement; }
+    const THEIFLoadFindings& LastLoadFindings() const { return FFindings; }
     // Encodes at HEIFSaveQuality with the bitmap's codec.
     void SaveToStream(TStream& Stream) override;
     std::unique_ptr<TGraphic> Clone() const override;
 
 private:
     THEIFCodec FCodec;
+    bool FColorManagement = false;
+    THEIFLoadFindings FFindings;
 };
 
 // Quality (0..100) of the lossy HEIF and AVIF outputs by default.

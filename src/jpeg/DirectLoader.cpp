@@ -1,5 +1,6 @@
 #include "jpeg/DirectLoader.h"
 
+#include "jpeg/InputFile.h"
 #include "jpeg/JPEGBoundary.h"
 #include "jpeg/JPEGDecoder.h"
 #include "jpeg/JPEGLoadOptions.h"
@@ -7,14 +8,8 @@
 #include "jpeg/UprightRows.h"
 #include "platform/SysUtils.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 namespace pictora {
 
@@ -23,34 +18,14 @@ namespace {
 // Rows between two progress displays.
 constexpr int ProgressInterval = 32;
 
-struct TFileCloser {
-    void operator()(std::FILE* F) const { std::fclose(F); }
-};
-using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
-
-QString SystemReason(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
-
-// A regular file opened for reading; EFOpenError otherwise.
-TFilePtr OpenForReading(const QString& FileName)
-{
-    TFilePtr F(std::fopen(QFile::encodeName(FileName).constData(), "rb"));
-    if (!F)
-        throw EFOpenError(FileName, SystemReason(errno));
-    struct stat Status;
-    if (fstat(fileno(F.get()), &Status) != 0)
-        throw EFOpenError(FileName, SystemReason(errno));
-    if (S_ISDIR(Status.st_mode))
-        throw EFOpenError(FileName, SystemReason(EISDIR));
-    return F;
-}
-
 // Decodes the rows of a started reader into a bitmap of the output size,
 // each in its upright place (Rows).
 class TRowsIntoBitmap {
 public:
     TRowsIntoBitmap(TJPEGDecompress& D, TJPEGRowReader& Reader, TUprightRows& Rows, TBitmap& Bitmap,
-                    const std::function<void()>& Progress)
-        : D(D), Reader(Reader), Rows(Rows), Bitmap(Bitmap), Progress(Progress), OutputHeight(int(Reader.Height()))
+                    const TDirectJPEGOptions& Options, TJPEGLoadReport* Report)
+        : D(D), Reader(Reader), Rows(Rows), Bitmap(Bitmap), Progress(Options.Progress), Options(Options),
+          Report(Report), OutputHeight(int(Reader.Height()))
     {
     }
     void Run();
@@ -66,6 +41,8 @@ private:
     TUprightRows& Rows;
     TBitmap& Bitmap;
     const std::function<void()>& Progress;
+    const TDirectJPEGOptions& Options;
+    TJPEGLoadReport* Report;
     int OutputHeight;  // stored rows
 };
 
@@ -107,20 +84,20 @@ void TRowsIntoBitmap::Run()
         ShowProgress(Top, Rows.Decode(Count));
     }
     // The colours converted when the load asked for it.
-    if (FinishDecodedImage(D, Bitmap.ImageForWriting()))
+    if (FinishDecodedImage(D, Bitmap.ImageForWriting(), Options.Load, Report))
         Bitmap.FromQImage(QImage(std::move(Bitmap.ImageForWriting())));
 }
 
 }  // namespace
 
 void DecodeJPEGFile(const QString& FileName, const TDirectJPEGOptions& Options,
-                    const std::function<TBitmap&()>& Target)
+                    const std::function<TBitmap&()>& Target, TJPEGLoadReport* Report)
 {
     TFilePtr F = OpenForReading(FileName);
     TJPEGDecompress D;
+    TJPEGWarningsToReport Warnings(D, Report);
     std::FILE* Raw = F.get();
     D.Guard([&] {
-        jpeg_set_marker_processor(D.Info(), JPEG_COM, CommentHandler);
         jpeg_stdio_src(D.Info(), Raw);
         jpeg_read_header(D.Info(), TRUE);
     });
@@ -129,9 +106,9 @@ void DecodeJPEGFile(const QString& FileName, const TDirectJPEGOptions& Options,
     D->do_block_smoothing = Options.BlockSmoothing ? TRUE : FALSE;
 
     TJPEGRowReader Reader(D);
-    Reader.Start();
-    TUprightRows Rows(Reader, DecodeOrientation(D));
-    TRowsIntoBitmap(D, Reader, Rows, Target(), Options.Progress).Run();
+    Reader.Start(Options.Load);
+    TUprightRows Rows(Reader, DecodeOrientation(D, Options.Load));
+    TRowsIntoBitmap(D, Reader, Rows, Target(), Options, Report).Run();
     try {
         Reader.Finish();
     } catch (const EJPEGError&) {

@@ -16,8 +16,8 @@ using namespace pictora;
 void TJPEGBitmap::LoadFromStream(TStream& Stream)
 {
     TJPEGDecompress D;
+    TJPEGWarningsToReport Warnings(D, FReport);
     D.Guard([&] {
-        jpeg_set_marker_processor(D.Info(), JPEG_COM, CommentHandler);
         SetStreamSource(D.Info(), Stream);
         jpeg_read_header(D.Info(), TRUE);
     });
@@ -26,9 +26,9 @@ void TJPEGBitmap::LoadFromStream(TStream& Stream)
     D->do_block_smoothing = TRUE;
 
     TJPEGRowReader Reader(D);
-    Reader.Start();
-    // Upright from the first row when the load scope asks for it.
-    TUprightRows Rows(Reader, DecodeOrientation(D));
+    Reader.Start(FLoadOptions);
+    // Upright from the first row when the load options ask for it.
+    TUprightRows Rows(Reader, DecodeOrientation(D, FLoadOptions));
 
     // The new picture is decoded into an image of its own; this bitmap keeps
     // its old one until decoding has succeeded.
@@ -39,9 +39,7 @@ void TJPEGBitmap::LoadFromStream(TStream& Stream)
     Rows.SetTarget(Image.bits(), Image.bytesPerLine());
     while (!Reader.Done())
         Rows.Decode(Rows.BandRows());
-    // The load options of the current scope, if any, while the saved
-    // segments live (finishing frees them).
-    FinishDecodedImage(D, Image);
+    FinishDecodedImage(D, Image, FLoadOptions, FReport);
     try {
         Reader.Finish();
     } catch (const EJPEGError&) {

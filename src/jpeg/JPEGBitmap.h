@@ -3,6 +3,7 @@
 // optimised Huffman tables). Everything else is the bitmap's behaviour.
 #pragma once
 
+#include "jpeg/JPEGLoadReport.h"
 #include "platform/Graphics.h"
 
 namespace pictora {
@@ -13,16 +14,26 @@ public:
     // smoothing. The previous image is replaced only when decoding succeeded;
     // otherwise EJPEGError (or the stream's own exception) is raised and the
     // bitmap is unchanged. The stream is left where the last 10240-byte read
-    // left it. Inside a TJPEGLoadScope (JPEGLoadOptions.h) the scope's options
-    // (orientation, colour profile) apply and the scope gets the report;
-    // without one the stored pixels are kept exactly.
+    // left it. The load options set by SetLoadOptions (orientation, colour
+    // profile) apply; without them the stored pixels are kept exactly.
     void LoadFromStream(TStream& Stream) override;
+    // The options the next loads apply, and the report they fill (nullptr:
+    // none; otherwise it must outlive those loads). Not copied by Clone.
+    void SetLoadOptions(const TJPEGLoadOptions& Options, TJPEGLoadReport* Report)
+    {
+        FLoadOptions = Options;
+        FReport = Report;
+    }
     // Encodes the bitmap at the stream's position (WriteJPEG at quality 85,
     // no metadata). Raises EJPEGError for an
     // empty bitmap and for a stream that accepts fewer bytes than offered.
     void SaveToStream(TStream& Stream) override;
     // A copy that is a TJPEGBitmap again.
     std::unique_ptr<TGraphic> Clone() const override;
+
+private:
+    TJPEGLoadOptions FLoadOptions;
+    TJPEGLoadReport* FReport = nullptr;
 };
 
 // Quality of every JPEG the bitmap writes.

@@ -1,6 +1,5 @@
 #include "jpeg/JPEGBoundary.h"
 
-#include "jpeg/JPEGLoadOptions.h"
 #include "jpeg/JPEGMessages.h"
 #include "platform/SysUtils.h"
 
@@ -104,15 +103,14 @@ void RaiseJPEGError(j_common_ptr Info)
 
 namespace {
 
-// Exif and XMP (APP1) and ICC (APP2) segments are kept whole, in the same
-// pass as the header, for the orientation and colour profile.
-void CreateObject(jpeg_decompress_struct* Info)
+// The segments the metadata needs are kept in the same pass as the header,
+// by our own marker processor (JPEGSegments.h).
+void CreateObject(jpeg_decompress_struct* Info, TJPEGSegments& Segments)
 {
     jpeg_create_decompress(Info);
-    jpeg_save_markers(Info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_save_markers(Info, JPEG_APP0 + 2, 0xFFFF);
+    SaveNeededSegments(Info, Segments);
 }
-void CreateObject(jpeg_compress_struct* Info) { jpeg_create_compress(Info); }
+void CreateObject(jpeg_compress_struct* Info, TJPEGSegments&) { jpeg_create_compress(Info); }
 
 }  // namespace
 
@@ -122,7 +120,7 @@ TJPEGObject<TInfo>::TJPEGObject()
     std::memset(static_cast<void*>(&FInfo), 0, sizeof FInfo);
     FInfo.err = InitJPEGErrorMgr(FErr);
     try {
-        Guard([this] { CreateObject(&FInfo); });
+        Guard([this] { CreateObject(&FInfo, FSegments); });
     } catch (...) {
         jpeg_destroy(Common());  // safe on a partly created object
         throw;
@@ -133,8 +131,6 @@ TJPEGObject<TInfo>::TJPEGObject()
 template <class TInfo>
 TJPEGObject<TInfo>::~TJPEGObject()
 {
-    if constexpr (std::is_same_v<TInfo, jpeg_decompress_struct>)
-        ReportJPEGWarnings(FErr);
     jpeg_destroy(Common());
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "jpeg/JPEGError.h"
+#include "jpeg/JPEGSegments.h"
 
 #include <csetjmp>
 #include <cstddef>
@@ -83,9 +84,10 @@ void JPEGGuard(j_common_ptr Info, F&& Call)
 
 // A library object (jpeg_decompress_struct or jpeg_compress_struct) with its
 // error manager, created on construction and destroyed on destruction. A
-// decompression object keeps the APP1 (Exif, XMP) and APP2 (ICC) segments it
-// reads, for the load options, and on destruction hands its warnings to the
-// load scope active on the thread (JPEGLoadOptions.h). The
+// decompression object keeps the header segments the metadata needs in
+// Segments() (JPEGSegments.h: the first Exif and XMP blocks, the ICC chunks,
+// and comments when Segments().KeepComments is set before the header is
+// read). The
 // library's whole-image buffers (progressive coefficients, the coefficients
 // kept for optimised Huffman tables) are limited to MaxBitmapBytes.
 template <class TInfo>
@@ -98,10 +100,14 @@ public:
 
     TInfo* Info() { return &FInfo; }
     TInfo* operator->() { return &FInfo; }
+    const TInfo* operator->() const { return &FInfo; }
     j_common_ptr Common() { return reinterpret_cast<j_common_ptr>(&FInfo); }
     long Warnings() const { return FErr.pub.num_warnings; }
     // The warnings kept so far, each code once.
     const TJPEGErrorMgr& ErrorMgr() const { return FErr; }
+    // The segments kept from the header (decompression objects only).
+    TJPEGSegments& Segments() { return FSegments; }
+    const TJPEGSegments& Segments() const { return FSegments; }
 
     template <class F>
     void Guard(F&& Call)
@@ -111,6 +117,7 @@ public:
 
 private:
     TJPEGErrorMgr FErr;
+    TJPEGSegments FSegments;
     TInfo FInfo;
 };
 

@@ -56,12 +56,11 @@ void LimitScans(j_common_ptr Info) noexcept
 
 }  // namespace
 
-QByteArray CMYKProfileToApply(TJPEGDecompress& D)
+QByteArray CMYKProfileToApply(const TJPEGDecompress& D, const TJPEGLoadOptions& Options)
 {
-    const TJPEGLoadScope* Scope = TJPEGLoadScope::Current();
-    if (!Scope || !Scope->Options().ColorManagement)
+    if (!Options.ColorManagement)
         return {};
-    QByteArray Icc = MetadataFromMarkers(D->marker_list).IccProfile;
+    QByteArray Icc = MetadataFromSegments(D.Segments()).IccProfile;
     return CMYKProfileUsable(Icc) ? Icc : QByteArray();
 }
 
@@ -71,7 +70,7 @@ TJPEGRowReader::~TJPEGRowReader()
         D->progress = nullptr;
 }
 
-void TJPEGRowReader::Start()
+void TJPEGRowReader::Start(const TJPEGLoadOptions& Options)
 {
     switch (D->jpeg_color_space) {
     case JCS_GRAYSCALE:
@@ -86,7 +85,7 @@ void TJPEGRowReader::Start()
         D->out_color_space = JCS_CMYK;
         FCMYK = true;
         FInverted = D->saw_Adobe_marker;
-        FCMYKProfile = CMYKProfileToApply(D);
+        FCMYKProfile = CMYKProfileToApply(D, Options);
         break;
     default:
         throw EJPEGError(QStringLiteral("Unsupported JPEG color space (%1 components)").arg(D->num_components));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "jpeg/JPEGBoundary.h"
+#include "jpeg/JPEGLoadReport.h"
 
 #include <QByteArray>
 
@@ -38,10 +39,10 @@ inline uint8_t MulDiv255(unsigned A, unsigned B)
 // convention, where a stored 0 means full ink.
 void CMYKToBGRX(const uint8_t* Src, uint8_t* Dst, uint32_t Width, bool Inverted);
 
-// The embedded CMYK profile a CMYK or YCCK file's rows go through: when the
-// current load scope asks for colour management and LittleCMS can use the
-// profile; empty otherwise (the rows keep CMYKToBGRX).
-QByteArray CMYKProfileToApply(TJPEGDecompress& D);
+// The embedded CMYK profile a CMYK or YCCK file's rows go through: when
+// Options ask for colour management and LittleCMS can use the profile; empty
+// otherwise (the rows keep CMYKToBGRX).
+QByteArray CMYKProfileToApply(const TJPEGDecompress& D, const TJPEGLoadOptions& Options);
 
 // Reads a decompression object whose header has been read. The caller sets
 // the scale and block smoothing, then calls Start.
@@ -57,8 +58,9 @@ public:
     // picture whose 32-bit bitmap would exceed MaxBitmapBytes, before the
     // library allocates its image buffers; then starts decompression, which
     // reads all scans of a multi-scan file and raises EJPEGError after
-    // MaxJPEGScans of them.
-    void Start();
+    // MaxJPEGScans of them. A CMYK file's rows go through its embedded
+    // profile when Options ask for colour management (CMYKProfileToApply).
+    void Start(const TJPEGLoadOptions& Options);
     uint32_t Width() { return D->output_width; }
     uint32_t Height() { return D->output_height; }
     bool Done() { return D->output_scanline >= D->output_height; }
@@ -73,7 +75,7 @@ private:
     TJPEGDecompress& D;
     bool FCMYK = false;
     bool FInverted = false;
-    // A CMYK file's embedded CMYK profile, when the load scope asks for
+    // A CMYK file's embedded CMYK profile, when the load options ask for
     // colour management and LittleCMS can use it: the rows go through it
     // instead of CMYKToBGRX.
     QByteArray FCMYKProfile;

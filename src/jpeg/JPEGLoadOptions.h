@@ -1,64 +1,49 @@
-// What a JPEG decode does beyond the stored pixels, and what it found.
-//
-// The options reach both decoders (the control's direct loader and
-// TJPEGBitmap::LoadFromStream, which the picture object calls for other JPEG
-// names) through a scope object: whoever starts a load (the control's
-// LoadImageFile) opens a TJPEGLoadScope on its thread; every decode on that
-// thread while it lives applies its options and adds to its report. Without
-// a scope a decode keeps the stored pixels exactly, as it always did, and its
-// warnings are dropped.
+// What a JPEG decode does beyond the stored pixels, and what it found: the
+// steps both decoders (the direct loader and TJPEGBitmap) share. The options
+// and the report travel as arguments; a decode without options keeps the
+// stored pixels exactly, and one without a report drops its findings.
 #pragma once
 
 #include "jpeg/JPEGBoundary.h"
 #include "jpeg/JPEGLoadReport.h"
 
 #include <QImage>
-#include <QString>
-#include <QStringList>
 
 namespace pictora {
 
-class TJPEGLoadScope {
-public:
-    explicit TJPEGLoadScope(const TJPEGLoadOptions& Options);
-    // Hands the report to the enclosing scope, if any (its warnings added to
-    // the enclosing ones), and makes that scope current again.
-    ~TJPEGLoadScope();
-    TJPEGLoadScope(const TJPEGLoadScope&) = delete;
-    TJPEGLoadScope& operator=(const TJPEGLoadScope&) = delete;
-
-    const TJPEGLoadOptions& Options() const { return FOptions; }
-    const TJPEGLoadReport& Report() const { return FReport; }
-    TJPEGLoadReport& Report() { return FReport; }
-    // Adds Text unless it is there already.
-    void AddWarning(const QString& Text);
-
-    // The innermost scope of the calling thread, or nullptr.
-    static TJPEGLoadScope* Current();
-
-private:
-    TJPEGLoadOptions FOptions;
-    TJPEGLoadReport FReport;
-    TJPEGLoadScope* FOuter;
-};
-
-// Called by a decoder once decompression has started (the header's saved
-// segments are there): the orientation, 1..8, in which to decode the rows
-// (TUprightRows), namely the Exif orientation when the current scope asks
-// for AutoOrient, otherwise 1. No scope, no or a broken Exif block: 1.
-int DecodeOrientation(TJPEGDecompress& D);
+// Called by a decoder once decompression has started (the header's segments
+// are kept): the orientation, 1..8, in which to decode the rows
+// (TUprightRows), namely the Exif orientation when Options asks for
+// AutoOrient, otherwise 1. No or a broken Exif block: 1.
+int DecodeOrientation(const TJPEGDecompress& D, const TJPEGLoadOptions& Options);
 
 // Called by a decoder once every row of Image (Format_RGB32, the output of D
 // at its scale, already turned by DecodeOrientation's orientation) is
-// decoded, before jpeg_finish_decompress (which frees the saved segments):
-// converts Image's colours when the current scope asks for it and records
-// what was found and done in the scope's report. Returns true when Image
-// changed here. Without a scope, does nothing. A broken Exif block or
-// profile never raises.
-bool FinishDecodedImage(TJPEGDecompress& D, QImage& Image);
+// decoded: converts Image's colours when Options asks for it and records
+// what was found and done in Report (when given). Returns true when Image
+// changed here. A broken Exif block or profile never raises.
+bool FinishDecodedImage(const TJPEGDecompress& D, QImage& Image, const TJPEGLoadOptions& Options,
+                        TJPEGLoadReport* Report);
 
-// Adds the warnings kept in Err to the current scope in plain words; called
-// when a decompression object ends.
-void ReportJPEGWarnings(const TJPEGErrorMgr& Err) noexcept;
+// Adds the warnings kept in Err to Report in plain words, each once.
+void AddJPEGWarnings(const TJPEGErrorMgr& Err, TJPEGLoadReport& Report) noexcept;
+
+// Hands a decompression object's warnings to a report when it goes, after a
+// failure too. Declare it after the object.
+class TJPEGWarningsToReport {
+public:
+    TJPEGWarningsToReport(const TJPEGDecompress& D, TJPEGLoadReport* Report) : FD(D), FReport(Report) {}
+    ~TJPEGWarningsToReport()
+    {
+        if (FReport)
+            AddJPEGWarnings(FD.ErrorMgr(), *FReport);
+    }
+    TJPEGWarningsToReport(const TJPEGWarningsToReport&) = delete;
+    TJPEGWarningsToReport& operator=(const TJPEGWarningsToReport&) = delete;
+
+private:
+    const TJPEGDecompress& FD;
+    TJPEGLoadReport* FReport;
+};
 
 }  // namespace pictora

@@ -1,7 +1,6 @@
 // What a JPEG load is asked to do beyond decoding the stored pixels, and
 // what it found and did. Plain values, so that the control's public header
-// needs nothing of the decoder (see JPEGLoadOptions.h for how a load gets
-// them).
+// needs nothing of the decoder; the decoders take them as arguments.
 #pragma once
 
 #include <QString>
@@ -28,6 +27,13 @@ struct TJPEGLoadReport {
     QString ProfileName;        // the embedded profile's description; empty when none
     bool ConvertedToSRGB = false;  // the pixels were converted from the profile to sRGB
     QStringList Warnings;       // plain words, each once, in the order first met
+
+    // Adds Text unless it is there already.
+    void AddWarning(const QString& Text)
+    {
+        if (!Warnings.contains(Text))
+            Warnings.append(Text);
+    }
 };
 
 }  // namespace pictora

@@ -3,7 +3,8 @@
 #include "jpeg/ExifOrientation.h"
 #include "jpeg/IccProfile.h"
 #include "jpeg/JPEGBoundary.h"
-#include "jpeg/JPEGLoadOptions.h"
+#include "jpeg/JPEGLoadReport.h"
+#include "jpeg/JPEGSegments.h"
 #include "jpeg/StreamManagers.h"
 #include "platform/ColorProfile.h"
 
@@ -13,15 +14,7 @@ namespace pictora {
 
 namespace {
 
-bool IsXmpPayload(const uint8_t* Data, size_t Size)
-{
-    return Size >= size_t(XmpSignatureSize) && std::memcmp(Data, XmpSignature, size_t(XmpSignatureSize)) == 0;
-}
-
-QByteArray Bytes(const jpeg_marker_struct* M)
-{
-    return QByteArray(reinterpret_cast<const char*>(M->data), qsizetype(M->data_length));
-}
+const uint8_t* Bytes(const QByteArray& Data) { return reinterpret_cast<const uint8_t*>(Data.constData()); }
 
 }  // namespace
 
@@ -29,37 +22,38 @@ int TJPEGMetadata::Orientation() const { return ExifOrientation(Exif); }
 
 QString TJPEGMetadata::ProfileName() const { return IccProfileName(IccProfile); }
 
-TJPEGMetadata MetadataFromMarkers(jpeg_saved_marker_ptr Markers)
+TJPEGMetadata MetadataFromSegments(const TJPEGSegments& Segments)
 {
+    // The segment store keeps only the first Exif and XMP blocks and only
+    // ICC chunks among the APP2 segments.
     TJPEGMetadata Meta;
     TIccAssembler Icc;
-    for (const jpeg_marker_struct* M = Markers; M; M = M->next) {
-        const uint8_t* Data = M->data;
-        const size_t Size = M->data_length;
-        if (M->marker == JPEG_APP0 + 1) {
-            if (Meta.Exif.isEmpty() && IsExifPayload(Data, Size))
-                Meta.Exif = Bytes(M);
-            else if (Meta.Xmp.isEmpty() && IsXmpPayload(Data, Size))
-                Meta.Xmp = Bytes(M);
-        } else if (M->marker == JPEG_APP0 + 2) {
-            Icc.Add(Data, Size);
-        } else if (M->marker == JPEG_COM) {
-            Meta.Comments.append(Bytes(M));
+    for (const TJPEGSegment& S : Segments.Kept) {
+        if (S.Marker == JPEG_APP0 + 1) {
+            if (IsExifPayload(Bytes(S.Data), size_t(S.Data.size())))
+                Meta.Exif = S.Data;
+            else
+                Meta.Xmp = S.Data;
+        } else if (S.Marker == JPEG_APP0 + 2) {
+            Icc.Add(Bytes(S.Data), size_t(S.Data.size()));
+        } else if (S.Marker == JPEG_COM) {
+            Meta.Comments.append(S.Data);
         }
     }
-    Meta.IccProfile = Icc.Profile();
+    if (!Segments.IccOverflow())
+        Meta.IccProfile = Icc.Profile();
     return Meta;
 }
 
 TJPEGMetadata ReadJPEGMetadata(TStream& Stream)
 {
     TJPEGDecompress D;
+    D.Segments().KeepComments = true;
     D.Guard([&] {
-        jpeg_save_markers(D.Info(), JPEG_COM, 0xFFFF);
         SetStreamSource(D.Info(), Stream);
         jpeg_read_header(D.Info(), TRUE);
     });
-    return MetadataFromMarkers(D->marker_list);
+    return MetadataFromSegments(D.Segments());
 }
 
 TJPEGMetadata ReadJPEGMetadataFile(const QString& FileName)

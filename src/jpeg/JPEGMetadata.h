@@ -8,11 +8,10 @@
 #include <QList>
 #include <QString>
 
-#include <jpeglib.h>
-
 namespace pictora {
 
 struct TJPEGLoadReport;
+struct TJPEGSegments;
 
 // The XMP packet's APP1 signature, its NUL included.
 inline constexpr char XmpSignature[] = "http://ns.adobe.com/xap/1.0/";
@@ -32,10 +31,10 @@ struct TJPEGMetadata {
     QString ProfileName() const;
 };
 
-// Gathers the metadata from the segments a decompression object saved
-// (APP1, APP2 and, where saved, COM). Never raises for bad blocks: a broken
+// Gathers the metadata from the segments a decompression object kept
+// (APP1, APP2 and, where kept, COM). Never raises for bad blocks: a broken
 // Exif block has no orientation, a broken profile set gives no profile.
-TJPEGMetadata MetadataFromMarkers(jpeg_saved_marker_ptr Markers);
+TJPEGMetadata MetadataFromSegments(const TJPEGSegments& Segments);
 
 // Reads the metadata of the JPEG data at the stream's position, reading the
 // header only (no pixel data). Raises EJPEGError for data that is no JPEG.

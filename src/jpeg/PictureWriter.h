@@ -17,8 +17,9 @@ namespace pictora {
 // case, without the dot).
 bool IsJPEGExtension(const QString& Extension);
 
-// The extensions (lower case, no dot, sorted) WritePictureAs writes: the
-// JPEG names, "bmp", the HEIF names and "avif", and every format Qt's
+// The extensions (lower case, no dot, sorted) WritePictureAs writes, the one
+// table of writable formats for the window, the tool and the picture object:
+// the JPEG names, "bmp", the HEIF names and "avif", and every format Qt's
 // writers offer.
 QStringList WritableExtensions();
 

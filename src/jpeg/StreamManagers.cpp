@@ -151,28 +151,4 @@ void SetStreamDest(j_compress_ptr Info, TStream& Stream)
     Dest->Stream = &Stream;
 }
 
-boolean CommentHandler(j_decompress_ptr Info)
-{
-    jpeg_source_mgr* Src = Info->src;
-    auto NextByte = [Info, Src]() -> unsigned {
-        if (Src->bytes_in_buffer == 0 && !(*Src->fill_input_buffer)(Info))
-            ERREXIT(Info, JERR_CANT_SUSPEND);
-        --Src->bytes_in_buffer;
-        return *Src->next_input_byte++;
-    };
-    const unsigned High = NextByte();
-    const unsigned Length = (High << 8) + NextByte();
-    // The length counts its own two bytes; the text is skipped a buffer at a time.
-    int32_t Remaining = int32_t(Length) - 2;
-    while (Remaining > 0) {
-        if (Src->bytes_in_buffer == 0 && !(*Src->fill_input_buffer)(Info))
-            ERREXIT(Info, JERR_CANT_SUSPEND);
-        const size_t Step = std::min(size_t(Remaining), Src->bytes_in_buffer);
-        Src->next_input_byte += Step;
-        Src->bytes_in_buffer -= Step;
-        Remaining -= int32_t(Step);
-    }
-    return TRUE;
-}
-
 }  // namespace pictora

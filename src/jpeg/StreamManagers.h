@@ -36,7 +36,4 @@ void SetStreamSource(j_decompress_ptr Info, TStream& Stream);
 // a guard, before jpeg_start_compress.
 void SetStreamDest(j_compress_ptr Info, TStream& Stream);
 
-// The processor for comment segments: skips the segment, keeps nothing.
-boolean CommentHandler(j_decompress_ptr Info);
-
 }  // namespace pictora

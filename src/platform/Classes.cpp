@@ -56,7 +56,7 @@ TFileStream::TFileStream(const QString& FileName, uint16_t Mode) : FFileName(Fil
     default: OpenMode |= QIODevice::ReadOnly; break;
     }
     if (!FFile.open(OpenMode))
-        throw EFOpenError(QStringLiteral("Cannot open file %1").arg(FileName));
+        throw EFOpenError(FileName, FFile.errorString());
 }
 
 TFileStream::~TFileStream() = default;

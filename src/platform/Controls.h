@@ -61,25 +61,48 @@ public:
     // display never realises one.
     virtual HPALETTE GetPalette() { return nullptr; }
 
-    // Plain stored properties of the platform's controls.
+    // Plain stored properties of the platform's controls. Each setter emits
+    // the property's ...Changed signal when the value changed.
     TAlign Align() const { return FAlign; }
-    void SetAlign(TAlign Value) { FAlign = Value; }
+    void SetAlign(TAlign Value) { Store(FAlign, Value, &TGraphicControl::AlignChanged); }
     TCursor DragCursor() const { return FDragCursor; }
-    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    void SetDragCursor(TCursor Value) { Store(FDragCursor, Value, &TGraphicControl::DragCursorChanged); }
     TDragMode DragMode() const { return FDragMode; }
-    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    void SetDragMode(TDragMode Value) { Store(FDragMode, Value, &TGraphicControl::DragModeChanged); }
     bool Enabled() const { return isEnabled(); }
-    void SetEnabled(bool Value) { setEnabled(Value); }
+    void SetEnabled(bool Value)
+    {
+        const bool Was = Enabled();
+        setEnabled(Value);
+        if (Enabled() != Was)
+            emit EnabledChanged();
+    }
     bool ParentShowHint() const { return FParentShowHint; }
-    void SetParentShowHint(bool Value) { FParentShowHint = Value; }
+    void SetParentShowHint(bool Value) { Store(FParentShowHint, Value, &TGraphicControl::ParentShowHintChanged); }
     bool ShowHint() const { return FShowHint; }
-    void SetShowHint(bool Value) { FShowHint = Value; }
+    void SetShowHint(bool Value) { Store(FShowHint, Value, &TGraphicControl::ShowHintChanged); }
     bool Visible() const { return isVisibleTo(parentWidget()); }
-    void SetVisible(bool Value) { setVisible(Value); }
+    void SetVisible(bool Value)
+    {
+        const bool Was = Visible();
+        setVisible(Value);
+        if (Visible() != Was)
+            emit VisibleChanged();
+    }
     QWidget* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(QWidget* Value) { FPopupMenu = Value; }
+    void SetPopupMenu(QWidget* Value) { Store(FPopupMenu, Value, &TGraphicControl::PopupMenuChanged); }
 
 signals:
+    // The NOTIFY signals of the properties above.
+    void AlignChanged();
+    void DragCursorChanged();
+    void DragModeChanged();
+    void EnabledChanged();
+    void ParentShowHintChanged();
+    void ShowHintChanged();
+    void VisibleChanged();
+    void PopupMenuChanged();
+
     void OnClick();
     void OnDblClick();
     void OnDragDrop();
@@ -90,6 +113,15 @@ signals:
     void OnMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
 protected:
+    template <class T>
+    void Store(T& Field, T Value, void (TGraphicControl::*Signal)())
+    {
+        if (Field == Value)
+            return;
+        Field = Value;
+        emit(this->*Signal)();
+    }
+
     // Draws the control on Canvas(). The default draws nothing. An exception
     // ends the paint and is reported on standard error; it never reaches Qt.
     virtual void Paint() {}

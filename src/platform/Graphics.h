@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -230,6 +231,10 @@ public:
     // raises EInvalidGraphic "Unknown picture file extension (.%s)" otherwise.
     // The current graphic is replaced only when loading succeeded.
     void LoadFromFile(const QString& FileName);
+    // The same, calling Prepare with the new graphic before it reads the
+    // file: a caller gives a format's class its load options this way.
+    using TPrepareGraphic = std::function<void(TGraphic&)>;
+    void LoadFromFile(const QString& FileName, const TPrepareGraphic& Prepare);
     void SaveToFile(const QString& FileName);
 
     const TNotifyEvent& OnChange() const { return FOnChange; }

@@ -150,7 +150,7 @@ namespace {
 // The graphic for a file whose content is another registered format than its
 // name says, loaded by its content; nullptr when the content matches the name
 // or nothing recognises it. A failure names both formats.
-std::unique_ptr<TGraphic> LoadByContent(const QString& FileName)
+std::unique_ptr<TGraphic> LoadByContent(const QString& FileName, const TPicture::TPrepareGraphic& Prepare)
 {
     const QString Extension = ExtractFileExt(FileName);
     const QString Content = QString::fromLatin1(SniffPictureFile(FileName));
@@ -160,6 +160,8 @@ std::unique_ptr<TGraphic> LoadByContent(const QString& FileName)
     if (!Class)
         return nullptr;
     std::unique_ptr<TGraphic> Loaded = Class();
+    if (Prepare)
+        Prepare(*Loaded);
     try {
         Loaded->LoadFromFile(FileName);
     } catch (const EOutOfMemory&) {
@@ -173,14 +175,18 @@ std::unique_ptr<TGraphic> LoadByContent(const QString& FileName)
 
 }  // namespace
 
-void TPicture::LoadFromFile(const QString& FileName)
+void TPicture::LoadFromFile(const QString& FileName) { LoadFromFile(FileName, {}); }
+
+void TPicture::LoadFromFile(const QString& FileName, const TPrepareGraphic& Prepare)
 {
     const TGraphicClass Class = FileFormatClass(ExtractFileExt(FileName));
     if (!Class)
         throw EInvalidGraphic(UnknownExtension(FileName));
-    std::unique_ptr<TGraphic> Loaded = LoadByContent(FileName);
+    std::unique_ptr<TGraphic> Loaded = LoadByContent(FileName, Prepare);
     if (!Loaded) {
         Loaded = Class();
+        if (Prepare)
+            Prepare(*Loaded);
         Loaded->LoadFromFile(FileName);  // on failure the picture keeps its graphic
     }
     TakeGraphic(std::move(Loaded));

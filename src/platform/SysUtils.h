@@ -41,7 +41,7 @@ PICTORA_EXCEPTION(EAbort, Exception);  // silent: the user has already been told
 
 // A file could not be opened. With a file name and the system's reason the
 // message is "Can't open <FileName>: <Reason>".
-class EFOpenError : public EStreamError {
+class PICTORA_EXPORT EFOpenError : public EStreamError {
 public:
     using EStreamError::EStreamError;
     EFOpenError(const QString& FileName, const QString& Reason);

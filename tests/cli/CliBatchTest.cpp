@@ -49,28 +49,34 @@ TEST_F(CliScale, ParallelRunsGiveTheBytesAndMessagesOfOneAtATime)
     // Quiet: the summaries' times could differ.
     const TRun One = RunPictora(QStringList{"adjust", "--contrast", "30", "-j", "1", "-d", Path("one"), "--format",
                                             "jpg", "--report", Path("one.jsonl"), "-q"} + Inputs);
-    const TRun Three = RunPictora(QStringList{"adjust", "--contrast", "30", "-j", "3", "-d", Path("three"), "--format",
-                                              "jpg", "--report", Path("three.jsonl"), "-q"} + Inputs);
     EXPECT_EQ(One.Status, 1);
-    EXPECT_EQ(Three.Status, 1);
-    EXPECT_EQ(Three.Err, One.Err);  // the same messages, in input order
     EXPECT_EQ(One.Err.count('\n'), 2) << One.Err.toStdString();
     const QStringList Files = FilesIn(Path("one"));
     ASSERT_EQ(Files.size(), 7);
-    EXPECT_EQ(FilesIn(Path("three")), Files);
-    for (const QString& F : Files)
-        EXPECT_EQ(ReadFile(Path("three/" + F)), ReadFile(Path("one/" + F))) << F.toStdString();
     EXPECT_EQ(ReadFile(Path("one/p1.jpg")),
               ControlResult(Path("in/p1.bmp"), [](TPictora& P) { P.AdjustColors(0, 30, 0); }, "jpg"));
-    // The reports agree but for the times.
-    QList<QJsonObject> A = Records(Path("one.jsonl")), B = Records(Path("three.jsonl"));
-    ASSERT_EQ(A.size(), Inputs.size());
-    ASSERT_EQ(B.size(), Inputs.size());
-    for (qsizetype i = 0; i < A.size(); ++i) {
-        A[i].remove("ms");
-        B[i].remove("ms");
-        B[i]["output"] = B[i]["output"].toString().replace(Path("three"), Path("one"));
-        EXPECT_EQ(A[i], B[i]) << i;
+    // Three worker processes, and three threads in this process.
+    for (const QStringList& Way : {QStringList{"-j", "3"}, QStringList{"-j", "3", "--threads"}}) {
+        SCOPED_TRACE(Way.join(' ').toStdString());
+        const QString Name = Way.size() == 2 ? "processes" : "threads";
+        const TRun Three = RunPictora(QStringList{"adjust", "--contrast", "30", "-d", Path(Name), "--format", "jpg",
+                                                  "--report", Path(Name + ".jsonl"), "-q"} +
+                                      Way + Inputs);
+        EXPECT_EQ(Three.Status, 1);
+        EXPECT_EQ(Three.Err, One.Err);  // the same messages, in input order
+        EXPECT_EQ(FilesIn(Path(Name)), Files);
+        for (const QString& F : Files)
+            EXPECT_EQ(ReadFile(Path(Name + "/" + F)), ReadFile(Path("one/" + F))) << F.toStdString();
+        // The reports agree but for the times.
+        QList<QJsonObject> A = Records(Path("one.jsonl")), B = Records(Path(Name + ".jsonl"));
+        ASSERT_EQ(A.size(), Inputs.size());
+        ASSERT_EQ(B.size(), Inputs.size());
+        for (qsizetype i = 0; i < A.size(); ++i) {
+            A[i].remove("ms");
+            B[i].remove("ms");
+            B[i]["output"] = B[i]["output"].toString().replace(Path(Name), Path("one"));
+            EXPECT_EQ(A[i], B[i]) << i;
+        }
     }
 }
 
@@ -303,17 +309,21 @@ TEST_F(CliScale, AKilledWorkerLeavesNoPartialFileAndARerunCompletes)
                   ControlResult(Inputs[i], [](TPictora&) {}, "jpg"))
             << i;
 
-    // Stopping the batch itself stops its workers, and theirs go too.
-    QProcess Stopped;
-    Stopped.start(ProgramPath(), {"convert", Path("in"), "-d", Path("out2"), "--format", "jpg", "-j", "2"});
-    ASSERT_TRUE(Stopped.waitForStarted());
-    QDir(Dir.path()).mkpath("out2");
-    if (WaitForTemporary(Stopped, Path("out2")).isEmpty())
-        return;
-    ::kill(pid_t(Stopped.processId()), SIGTERM);
-    ASSERT_TRUE(Stopped.waitForFinished(60000));
-    for (const QString& F : FilesIn(Path("out2")))
-        EXPECT_FALSE(F.startsWith('.')) << F.toStdString();
+    // Stopping the batch itself stops its workers, and theirs go too; with
+    // threads, every thread's temporary goes.
+    for (const QString& Way : {QStringLiteral("--quiet"), QStringLiteral("--threads")}) {
+        const QString Out = Path("out-" + Way.mid(2));
+        QProcess Stopped;
+        Stopped.start(ProgramPath(), {"convert", Path("in"), "-d", Out, "--format", "jpg", "-j", "2", Way});
+        ASSERT_TRUE(Stopped.waitForStarted());
+        QDir(Dir.path()).mkpath(Out);
+        if (WaitForTemporary(Stopped, Out).isEmpty())
+            continue;
+        ::kill(pid_t(Stopped.processId()), SIGTERM);
+        ASSERT_TRUE(Stopped.waitForFinished(60000));
+        for (const QString& F : FilesIn(Out))
+            EXPECT_FALSE(F.startsWith('.')) << F.toStdString();
+    }
 }
 
 TEST_F(CliScale, QualityOfJPEGOutputs)

@@ -4,7 +4,7 @@
 
 #include "cli/Batch.h"
 #include "cli/CliOptions.h"
-#include "cli/JPEGHeader.h"
+#include "jpeg/JPEGHeader.h"
 #include "jpeg/JPEGError.h"
 #include "cli/OutputFiles.h"
 #include "cli/InputList.h"
@@ -333,14 +333,14 @@ TEST(CliJPEGHeader, ReadsComponentsColourSpaceProgressionAndComments)
     EXPECT_EQ(C.Components, 3);
     EXPECT_EQ(C.ColorSpace, "YCbCr");
     EXPECT_TRUE(C.Progressive);
-    EXPECT_EQ(C.Comments, (QList<QByteArray>{"first", QByteArray("two\nlines\0", 10)}));
+    EXPECT_EQ(C.Metadata.Comments, (QList<QByteArray>{"first", QByteArray("two\nlines\0", 10)}));
 
     WriteFile(Dir.filePath("g.jpg"), MakeJPEG(Image, {true, false, {}}));
     const TJPEGHeader G = ReadJPEGHeader(Dir.filePath("g.jpg"));
     EXPECT_EQ(G.Components, 1);
     EXPECT_EQ(G.ColorSpace, "grayscale");
     EXPECT_FALSE(G.Progressive);
-    EXPECT_TRUE(G.Comments.isEmpty());
+    EXPECT_TRUE(G.Metadata.Comments.isEmpty());
 
     // Damaged and truncated headers: the library's message, no crash.
     WriteFile(Dir.filePath("bad.jpg"), "\xFF\xD8\xFF\xE0 this is no header");

@@ -8,11 +8,14 @@
 #include "jpeg/IccProfile.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGFit.h"
+#include "jpeg/JPEGHeader.h"
 #include "jpeg/JPEGLoadOptions.h"
 #include "jpeg/JPEGMetadata.h"
 #include "jpeg/JPEGWriter.h"
 
 #include <QColorSpace>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace jpegtest;
 
@@ -167,8 +170,7 @@ TEST(JPEGWriter, KeepsAndResetsMetadata)
     }
 }
 
-// Warnings reach the load scope in plain words, each once; nothing is
-// gathered (or written anywhere) without a scope.
+// Warnings reach the load's report in plain words, each once.
 TEST(JPEGWarnings, PlainWordsEachOnce)
 {
     const QByteArray Good = MakeJPEG(PhotoPattern(64, 48, 3));
@@ -184,12 +186,13 @@ TEST(JPEGWarnings, PlainWordsEachOnce)
         {"extraneous bytes", Extraneous, {"the data is damaged in places (extraneous bytes before a marker)"}},
     };
     for (const auto& C : Cases) {
-        TJPEGLoadScope Scope({});
+        TJPEGLoadReport Report;
         TJPEGBitmap B;
+        B.SetLoadOptions({}, &Report);
         TMemoryStream S;
         Fill(S, C.Data);
         B.LoadFromStream(S);
-        EXPECT_EQ(Scope.Report().Warnings, C.Expected) << C.Name;
+        EXPECT_EQ(Report.Warnings, C.Expected) << C.Name;
     }
 }
 
@@ -237,4 +240,62 @@ TEST(JPEGFit, LargestReducedScaleThatFits)
     Fill(S, WithHugeDeclaredSize(MakeJPEG(PhotoPattern(16, 16, 3))));
     EXPECT_EQ(FittingScaleDenominator(S), 4);
     EXPECT_EQ(ScaleDenominator(ScaleRatioForDenominator(4)), 4);
+}
+
+// A header of many segments: the metadata the loads need is found among
+// them, the comments are kept up to their bound and counted beyond it, and
+// repeated Exif, XMP and foreign APP2 blocks do not displace the first ones.
+TEST(HeaderSegments, ManySegmentsKeepTheNeededMetadata)
+{
+    const QByteArray Plain = MakeJPEG(PhotoPattern(24, 16, 3));
+    const QByteArray Profile = QColorSpace(QColorSpace::SRgb).iccProfile();
+    const QByteArray Xmp = QByteArray(XmpSignature, XmpSignatureSize) + "<x:xmpmeta/>";
+    // Inserted after SOI one by one, so the file reads them in reverse.
+    QByteArray Jpeg = WithIcc(Plain, Profile, 200);
+    const int Comments = 20000;
+    QByteArray Many;
+    for (int I = 0; I < Comments; ++I) {
+        const QByteArray Text = QByteArray::number(I);
+        Many.append("\xFF\xFE", 2).append(char(0)).append(char(Text.size() + 2)).append(Text);
+        if (I % 1000 == 0) {
+            // Later Exif and XMP blocks and foreign APP2 segments are not the metadata.
+            const QByteArray LaterExif = MakeExif(3, false);
+            Many.append("\xFF\xE1", 2).append(char(LaterExif.size() + 2 >> 8)).append(char(LaterExif.size() + 2));
+            Many.append(LaterExif);
+            Many.append("\xFF\xE2\x00\x06MPF\0", 8);
+        }
+    }
+    Jpeg = Jpeg.left(2) + Many + Jpeg.mid(2);
+    Jpeg = WithSegmentAfterSOI(Jpeg, 0xE1, Xmp);
+    Jpeg = WithExif(Jpeg, MakeExif(6, true));
+
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath("many.jpg");
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Jpeg);
+    F.close();
+
+    const TJPEGHeader H = ReadJPEGHeader(Path);
+    EXPECT_EQ(H.CommentCount, Comments);
+    ASSERT_EQ(H.Metadata.Comments.size(), MaxKeptComments);
+    EXPECT_EQ(H.Metadata.Comments.front(), "0");
+    EXPECT_EQ(H.Metadata.Comments.back(), QByteArray::number(MaxKeptComments - 1));
+    EXPECT_EQ(H.Metadata.Orientation(), 6);
+    EXPECT_EQ(H.Metadata.Xmp, Xmp);
+    EXPECT_EQ(H.Metadata.IccProfile, Profile);
+
+    // A load turns the picture by the first Exif block and finds the profile.
+    TJPEGLoadReport Report;
+    TJPEGBitmap B;
+    B.SetLoadOptions({true, false}, &Report);
+    TMemoryStream S;
+    Fill(S, Jpeg);
+    B.LoadFromStream(S);
+    EXPECT_EQ(B.Width(), 16);
+    EXPECT_EQ(B.Height(), 24);
+    EXPECT_EQ(Report.StoredOrientation, 6);
+    EXPECT_TRUE(Report.Oriented);
+    EXPECT_FALSE(Report.ProfileName.isEmpty());
+    EXPECT_TRUE(Report.Warnings.isEmpty()) << Report.Warnings.join("; ").toStdString();
 }

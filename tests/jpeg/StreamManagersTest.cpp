@@ -313,7 +313,7 @@ TEST(StreamDest, ExceptionFromTheStreamPassesThroughUnchanged)
     EXPECT_THROW(CompressTo(Stream, PhotoPattern(120, 100, 3)), EWriteError);
 }
 
-TEST(CommentHandler, CommentsOfAnyLengthDecodeAsWithout)
+TEST(HeaderSegments, CommentsOfAnyLengthDecodeAsWithout)
 {
     const QByteArray Plain = MakeJPEG(PhotoPattern(33, 21, 3));
     TJPEGBitmap Reference;

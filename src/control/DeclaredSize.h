@@ -1,0 +1,19 @@
+// The size a picture file declares, read from its header alone: enough to
+// refuse a picture too large to hold before any pixel is decoded.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace pictora {
+
+// The size FileName's header declares: JPEG (by content) through libjpeg's
+// header reader, BMP (by content) from its info header, other formats from
+// the platform's image reader (by content too, whatever the extension says).
+// Empty when the file cannot be opened or its header is not understood: the
+// load then reports the fault in its own words.
+std::optional<QSize> DeclaredSize(const QString& FileName);
+
+}  // namespace pictora

@@ -1,0 +1,181 @@
+// TPictoraImage's loading: the format is decided by the content once, and the
+// options go to the decoders as arguments.
+#include "control/PictoraImage.h"
+
+#include "control/DeclaredSize.h"
+#include "heif/HEIFBitmap.h"
+#include "jpeg/DirectLoader.h"
+#include "jpeg/JPEGBitmap.h"
+#include "jpeg/JPEGDecoder.h"
+#include "jpeg/JPEGFit.h"
+#include "jpeg/JPEGRegistration.h"
+#include "platform/ContentSniffing.h"
+#include "platform/SysUtils.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace pictora {
+
+namespace {
+
+TJPEGLoadOptions JPEGOptionsOf(const TLoadOptions& Options)
+{
+    return TJPEGLoadOptions{Options.AutoOrient, Options.ColorManagement};
+}
+
+// Refuses a picture that declares more pixels than the limit, from its
+// header alone.
+void CheckMegapixels(const QString& FileName, int MaxMegapixels)
+{
+    if (MaxMegapixels <= 0)
+        return;
+    const std::optional<QSize> Size = DeclaredSize(FileName);
+    if (!Size)
+        return;
+    const int64_t Pixels = int64_t(Size->width()) * Size->height();
+    if (Pixels > int64_t(MaxMegapixels) * 1000000)
+        throw EInvalidGraphic(
+            QStringLiteral("the picture declares %1 x %2 pixels (%3 megapixels), more than the limit of %4 megapixels")
+                .arg(Size->width())
+                .arg(Size->height())
+                .arg(double(Pixels) / 1e6, 0, 'f', 1)
+                .arg(MaxMegapixels));
+}
+
+// The reduction that lets a JPEG too large for the bitmap limit be held;
+// 1 when it fits or cannot be held at any scale (the load then refuses it
+// with the reason), or when its header cannot be read (the load says why).
+int FittingReduction(const QString& FileName)
+{
+    try {
+        return std::max(1, FittingScaleDenominatorForFile(FileName));
+    } catch (const Exception&) {
+        return 1;
+    }
+}
+
+}  // namespace
+
+TPictoraImage::TPictoraImage()
+{
+    // Loading through the picture finds the JPEG and HEIF formats there.
+    RegisterJPEGFileFormats();
+    RegisterHEIFFileFormats();
+    FPicture = std::make_unique<TPicture>();
+}
+
+TPictoraImage::~TPictoraImage() = default;
+
+TBitmap* TPictoraImage::Bitmap() const { return dynamic_cast<TBitmap*>(FPicture->Graphic()); }
+
+void TPictoraImage::Load(const QString& FileName, const TLoadOptions& Options)
+{
+    FLastLoad = {};
+    FMetadata = {};
+    CheckMegapixels(FileName, Options.MaxMegapixels);
+    const QByteArray Content = SniffPictureFile(FileName);
+    const bool NamedJPG = ExtractFileExt(FileName).toUpper() == QLatin1String(".JPG");
+    const bool HoldsJPEG = Content == "jpg";
+    const int Reduction = Options.FitMemoryLimit && HoldsJPEG ? FittingReduction(FileName) : 1;
+    if (Reduction > 1) {
+        // Reduced whatever the name: only the direct decoder scales.
+        DecodeDirectly(FileName, Options, std::min(Options.ScaleRatio, ScaleRatioForDenominator(Reduction)));
+    } else if (NamedJPG && (HoldsJPEG || Content.isEmpty())) {
+        // Data nothing recognises goes to the decoder named by the extension,
+        // which says what is wrong with it.
+        DecodeDirectly(FileName, Options, Options.ScaleRatio);
+    } else {
+        LoadThroughPicture(FileName, Options);
+    }
+    if (HoldsJPEG)
+        KeepMetadataOf(FileName);
+}
+
+void TPictoraImage::KeepMetadataOf(const QString& FileName)
+{
+    try {
+        FMetadata = ReadJPEGMetadataFile(FileName);
+    } catch (const Exception&) {
+        // Decoded a moment ago: only a file changed meanwhile gets here, and
+        // its picture stands without metadata.
+    }
+}
+
+void TPictoraImage::Adopt(const QImage& Image, const TJPEGLoadReport& Report, const QString& FileName)
+{
+    FPicture->Bitmap()->FromQImage(Image);
+    FLastLoad = Report;
+    FMetadata = {};
+    if (!FileName.isEmpty() && SniffPictureFile(FileName) == "jpg")
+        KeepMetadataOf(FileName);
+    FReducedBy = 1;
+    FDecodedDirectly = true;
+}
+
+void TPictoraImage::LoadJPEGFile(const QString& FileName, const TLoadOptions& Options)
+{
+    FLastLoad = {};
+    FMetadata = {};
+    CheckMegapixels(FileName, Options.MaxMegapixels);
+    DecodeDirectly(FileName, Options, Options.ScaleRatio);
+    KeepMetadataOf(FileName);
+}
+
+void TPictoraImage::DecodeDirectly(const QString& FileName, const TLoadOptions& Options, int ScaleRatio)
+{
+    TDirectJPEGOptions Direct;
+    Direct.ScaleRatio = ScaleRatio;
+    Direct.BlockSmoothing = Options.BlockSmoothing;
+    Direct.Load = JPEGOptionsOf(Options);
+    Direct.Progress = Options.Progress;
+
+    // The picture is changed only once the file's header has been accepted;
+    // from then on a failure puts the old one back.
+    TPicture* Target = FPicture.get();
+    std::unique_ptr<TGraphic> Saved;
+    bool Changing = false;
+    try {
+        DecodeJPEGFile(
+            FileName, Direct,
+            [&]() -> TBitmap& {
+                Saved = Target->Graphic() ? Target->Graphic()->Clone() : nullptr;
+                Changing = true;
+                return *Target->Bitmap();
+            },
+            &FLastLoad);
+    } catch (...) {
+        if (Changing)
+            Target->SetGraphic(Saved.get());
+        throw;
+    }
+    FReducedBy = ScaleDenominator(ScaleRatio);
+    FDecodedDirectly = true;
+}
+
+void TPictoraImage::LoadThroughPicture(const QString& FileName, const TLoadOptions& Options)
+{
+    const TJPEGLoadOptions JPEG = JPEGOptionsOf(Options);
+    FPicture->LoadFromFile(FileName, [&](TGraphic& Graphic) {
+        if (auto* Jpeg = dynamic_cast<TJPEGBitmap*>(&Graphic))
+            Jpeg->SetLoadOptions(JPEG, &FLastLoad);
+        else if (auto* Heif = dynamic_cast<THEIFBitmap*>(&Graphic))
+            Heif->SetLoadOptions(Options.ColorManagement);
+    });
+    // The report is not the loaded graphic's to keep.
+    if (auto* Jpeg = dynamic_cast<TJPEGBitmap*>(FPicture->Graphic()))
+        Jpeg->SetLoadOptions({}, nullptr);
+    // A HEIF picture's colour findings become the report, as a JPEG
+    // decoder's would.
+    if (auto* Heif = dynamic_cast<THEIFBitmap*>(FPicture->Graphic())) {
+        const THEIFLoadFindings& Found = Heif->LastLoadFindings();
+        FLastLoad.ProfileName = Found.ProfileName;
+        FLastLoad.ConvertedToSRGB = Found.ConvertedToSRGB;
+        for (const QString& Warning : Found.Warnings)
+            FLastLoad.AddWarning(Warning);
+    }
+    FReducedBy = 1;
+    FDecodedDirectly = false;
+}
+
+}  // namespace pictora

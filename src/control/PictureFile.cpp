@@ -1,0 +1,51 @@
+#include "control/PictureFile.h"
+
+#include "jpeg/PictureWriter.h"
+#include "platform/Classes.h"
+#include "platform/SysUtils.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace pictora {
+
+namespace {
+
+QString LowerExtension(const QString& FileName)
+{
+    QString Ext = ExtractFileExt(FileName).toLower();
+    if (Ext.startsWith(u'.'))
+        Ext.remove(0, 1);
+    return Ext;
+}
+
+}  // namespace
+
+void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)
+{
+    const QString Ext = LowerExtension(FileName);
+    if (Ext.isEmpty())
+        throw EInvalidGraphic(QStringLiteral("The name has no extension to choose the format by"));
+    if (!IsWritableExtension(Ext))
+        throw EInvalidGraphic(QStringLiteral("Pictures cannot be written as \".%1\" files").arg(Ext));
+    if (Bitmap.Empty())
+        throw EInvalidGraphic(QStringLiteral("The picture is empty"));
+
+    // Encoded in memory first: nothing touches the disk unless the encoder
+    // succeeded.
+    TMemoryStream Encoded;
+    WritePictureAs(Bitmap, Ext, Encoded, Quality, Meta);
+
+    QSaveFile File(FileName);
+    // Never write in place: a failure must not leave half a picture.
+    File.setDirectWriteFallback(false);
+    if (!File.open(QIODevice::WriteOnly))
+        throw EFCreateError(
+            QStringLiteral("Cannot create \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
+    const qint64 Size = Encoded.Size();
+    if (File.write(reinterpret_cast<const char*>(Encoded.Memory()), Size) != Size || !File.commit())
+        throw EWriteError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
+}
+
+}  // namespace pictora

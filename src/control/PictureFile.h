@@ -1,0 +1,23 @@
+// Writing a picture to a file: the one writer that puts a picture under its
+// name only once it is complete.
+#pragma once
+
+#include "jpeg/JPEGMetadata.h"
+#include "platform/Graphics.h"
+
+#include <QString>
+
+namespace pictora {
+
+// Writes Bitmap to FileName in the format its extension names
+// (WritePictureAs: JPEG at Quality with Meta's segments, BMP, or Qt's
+// writers). The picture is encoded in memory first and then written to a
+// temporary file in the same folder that replaces FileName only once
+// complete, so a failure leaves FileName as it was and no temporary behind.
+// Raises EInvalidGraphic for an empty bitmap or an extension without a
+// writer (IsWritableExtension), EFCreateError/EWriteError naming the file
+// and the system's reason when it cannot be written.
+PICTORA_EXPORT void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Quality,
+                                           const TJPEGMetadata& Meta);
+
+}  // namespace pictora

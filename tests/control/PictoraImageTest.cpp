@@ -1,0 +1,175 @@
+// The picture object without a widget: several objects on threads of their
+// own give the bytes the control gives; its load options; the control's
+// signals.
+#include "ControlTestUtil.h"
+#include "jpeg/JPEGTestUtil.h"
+
+#include "control/PictoraImage.h"
+#include "control/PictureFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <thread>
+#include <vector>
+
+using namespace jpegtest;
+
+namespace {
+
+QString WriteFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Data)
+{
+    const QString Path = Dir.filePath(Name);
+    QFile F(Path);
+    EXPECT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Data);
+    return Path;
+}
+
+QByteArray ReadFile(const QString& Path)
+{
+    QFile F(Path);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+// One job: load with the orientation and profile options, adjust, change,
+// save with the metadata.
+struct TJob {
+    QString Input;
+    int16_t Brightness;
+    bool Invert;
+};
+
+void RunOnImage(TPictoraImage& Image, const TJob& Job, const QString& Output)
+{
+    TLoadOptions Options;
+    Options.AutoOrient = true;
+    Options.ColorManagement = true;
+    Image.Load(Job.Input, Options);
+    Image.AdjustColors(10, -5, Job.Brightness);
+    if (Job.Invert)
+        Image.Invert();
+    Image.FlipHorizontal();
+    Image.Save(Output, {});
+}
+
+void RunOnControl(TPictora& Control, const TJob& Job, const QString& Output)
+{
+    Control.SetAutoOrient(true);
+    Control.SetColorManagement(true);
+    Control.LoadImageFileQuietly(Job.Input);
+    Control.AdjustColors(10, -5, Job.Brightness);
+    if (Job.Invert)
+        Control.Invert();
+    Control.FlipHorizontal();
+    WritePictureAtomically(*PictureBitmap(Control), Output, 85,
+                           OutputMetadata(Control.Image().Metadata(), Control.LastLoadReport()));
+}
+
+}  // namespace
+
+TEST(PictoraImage, ObjectsOnThreadsGiveTheControlsBytes)
+{
+    QTemporaryDir Dir;
+    std::vector<TJob> Jobs;
+    const char* Names[] = {"a.jpg", "b.jpeg", "c.jpg", "d.png"};
+    for (int I = 0; I < 4; ++I) {
+        QByteArray Data = WithExif(MakeJPEG(PhotoPattern(97 + 13 * I, 61 + 7 * I, 3, uint32_t(I + 1))),
+                                   MakeExif(2 + 2 * I, I % 2 == 1));
+        if (I == 3) {
+            TBitmap B;
+            B.FromQImage(QImage::fromData(Data).convertToFormat(QImage::Format_RGB32));
+            WritePictureAtomically(B, Dir.filePath("d.png"), 85, {});
+            Data = ReadFile(Dir.filePath("d.png"));
+        }
+        Jobs.push_back({WriteFile(Dir, Names[I], Data), int16_t(-30 + 20 * I), I % 2 == 0});
+    }
+    std::vector<QByteArray> Expected;
+    for (size_t I = 0; I < Jobs.size(); ++I) {
+        TPictora Control(nullptr);
+        const QString Out = Dir.filePath(QStringLiteral("control%1.jpg").arg(I));
+        RunOnControl(Control, Jobs[I], Out);
+        Expected.push_back(ReadFile(Out));
+        ASSERT_FALSE(Expected.back().isEmpty());
+    }
+    // Every thread runs every job, in its own order, on its own object.
+    constexpr int Threads = 4;
+    std::vector<std::string> Failures(Threads);
+    std::vector<std::thread> Pool;
+    for (int T = 0; T < Threads; ++T)
+        Pool.emplace_back([&, T] {
+            try {
+                TPictoraImage Image;
+                for (size_t K = 0; K < Jobs.size(); ++K) {
+                    const size_t I = (K + size_t(T)) % Jobs.size();
+                    const QString Out = Dir.filePath(QStringLiteral("thread%1-%2.jpg").arg(T).arg(I));
+                    RunOnImage(Image, Jobs[I], Out);
+                    if (ReadFile(Out) != Expected[I])
+                        Failures[T] += "job " + std::to_string(I) + " differs; ";
+                }
+            } catch (const std::exception& E) {
+                Failures[T] += E.what();
+            }
+        });
+    for (std::thread& T : Pool)
+        T.join();
+    for (int T = 0; T < Threads; ++T)
+        EXPECT_EQ(Failures[T], "") << "thread " << T;
+}
+
+TEST(PictoraImage, LoadOptions)
+{
+    QTemporaryDir Dir;
+    const QByteArray Small = MakeJPEG(PhotoPattern(40, 30, 3));
+    const QString Oriented = WriteFile(Dir, "o.jpg", WithExif(Small, MakeExif(6, false)));
+    const QString Large = WriteFile(Dir, "large.jpg", WithDeclaredSize(Small, 2000, 1000));
+
+    TPictoraImage Image;
+    TLoadOptions Options;
+    Options.ScaleRatio = 50;
+    Image.Load(Oriented, Options);
+    EXPECT_EQ(Image.Picture()->Width(), 20);
+    EXPECT_EQ(Image.ReducedBy(), 2);
+    EXPECT_EQ(Image.LastLoadReport().StoredOrientation, 6);
+    EXPECT_EQ(Image.Metadata().Orientation(), 6);
+    Options.ScaleRatio = 100;
+    Options.AutoOrient = true;
+    Image.Load(Oriented, Options);
+    EXPECT_EQ(Image.Picture()->Width(), 30);
+    EXPECT_TRUE(Image.LastLoadReport().Oriented);
+
+    // Refused by its declared size before decoding; the picture stays.
+    Options.MaxMegapixels = 1;
+    EXPECT_THROW(Image.Load(Large, Options), EInvalidGraphic);
+    EXPECT_EQ(Image.Picture()->Width(), 30);
+    EXPECT_THROW(Image.Load(Dir.filePath("missing.jpg"), Options), EFOpenError);
+    EXPECT_EQ(Image.Picture()->Width(), 30);
+}
+
+TEST(PictoraImage, ControlSignals)
+{
+    QTemporaryDir Dir;
+    const QString Path = WriteFile(Dir, "a.jpg", MakeJPEG(PhotoPattern(20, 10, 3)));
+    TPictora Control(nullptr);
+    int Changed = 0, Quality = 0;
+    QStringList Loaded;
+    QObject::connect(&Control, qOverload<>(&TPictora::PictureChanged), [&] { ++Changed; });
+    QObject::connect(&Control, &TPictora::QualityChanged, [&] { ++Quality; });
+    QObject::connect(&Control, &TPictora::Loaded, [&](const QString& Name) { Loaded << Name; });
+    Control.LoadImageFile(Path);
+    EXPECT_EQ(Loaded, QStringList{Path});
+    EXPECT_GE(Changed, 1);
+    const int AfterLoad = Changed;
+    Control.Invert();
+    EXPECT_GT(Changed, AfterLoad);
+    Control.SetQuality(50);
+    Control.SetQuality(50);
+    EXPECT_EQ(Quality, 1);
+    int Align = 0;
+    QObject::connect(&Control, &TPictora::AlignChanged, [&] { ++Align; });
+    Control.SetAlign(TGraphicControl::alClient);
+    Control.SetAlign(TGraphicControl::alClient);
+    EXPECT_EQ(Align, 1);
+    EXPECT_THROW(Control.LoadImageFileQuietly(Dir.filePath("missing.jpg")), EFOpenError);
+    EXPECT_EQ(Loaded.size(), 1);
+}
