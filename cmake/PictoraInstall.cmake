@@ -50,10 +50,18 @@ install(FILES ${PROJECT_BINARY_DIR}/PictoraConfig.cmake ${PROJECT_BINARY_DIR}/Pi
 # pkg-config: the prefix is found from the .pc file's own folder.
 file(RELATIVE_PATH PICTORA_PC_PREFIX_FROM_PCDIR /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" PICTORA_PC_PREFIX_FROM_PCDIR "${PICTORA_PC_PREFIX_FROM_PCDIR}")
+# The codec libraries are the library's own business when it is shared; a
+# static archive needs them on every program's link line, even without
+# pkg-config's --static.
+set(PICTORA_PC_CODECS "zlib libturbojpeg lcms2 libheif exiv2")
 if(PICTORA_LIBRARY_TYPE STREQUAL "SHARED_LIBRARY")
   set(PICTORA_PC_CFLAGS "")
+  set(PICTORA_PC_REQUIRES "")
+  set(PICTORA_PC_REQUIRES_PRIVATE "${PICTORA_PC_CODECS}")
 else()
   set(PICTORA_PC_CFLAGS " -DPICTORA_STATIC_DEFINE")
+  set(PICTORA_PC_REQUIRES " ${PICTORA_PC_CODECS}")
+  set(PICTORA_PC_REQUIRES_PRIVATE "")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/pictora.pc.in ${PROJECT_BINARY_DIR}/pictora.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/pictora.pc
