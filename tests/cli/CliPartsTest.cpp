@@ -188,7 +188,7 @@ TEST(CliSizeGuard, DeclaredSizeFromTheHeaderAlone)
     for (const char* Name : {"p.jpg", "p.bmp", "p.png"}) {
         SCOPED_TRACE(Name);
         EXPECT_EQ(DeclaredSize(Dir.filePath(Name)), QSize(21, 13));
-        EXPECT_NO_THROW(CheckMegapixels(Dir.filePath(Name), 1));
+        EXPECT_NO_THROW(cli::CheckMegapixels(Dir.filePath(Name), 1));
     }
     // By content, whatever the name says.
     WriteFile(Dir.filePath("png.bmp"), EncodeQt(*B, "png"));
@@ -198,7 +198,7 @@ TEST(CliSizeGuard, DeclaredSizeFromTheHeaderAlone)
         EXPECT_EQ(DeclaredSize(Dir.filePath(Name)), QSize(21, 13)) << Name;
     EXPECT_FALSE(DeclaredSize(Dir.filePath("junk.jpg")));
     EXPECT_FALSE(DeclaredSize(Dir.filePath("missing.jpg")));
-    EXPECT_NO_THROW(CheckMegapixels(Dir.filePath("junk.jpg"), 1));  // the load will say what is wrong
+    EXPECT_NO_THROW(cli::CheckMegapixels(Dir.filePath("junk.jpg"), 1));  // the load will say what is wrong
 }
 
 TEST(CliOptions, HelpForTheToolAndEachCommand)
