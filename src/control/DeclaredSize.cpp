@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace pictora {
@@ -83,6 +84,24 @@ std::optional<QSize> DeclaredSize(const QString& FileName)
     if (Size.isValid())
         return Size;
     return std::nullopt;
+}
+
+void CheckMegapixels(const QString& FileName, int MaxMegapixels, const QString& Advice)
+{
+    if (MaxMegapixels <= 0)
+        return;
+    const std::optional<QSize> Size = DeclaredSize(FileName);
+    if (!Size)
+        return;
+    const int64_t Pixels = int64_t(Size->width()) * Size->height();
+    if (Pixels > int64_t(MaxMegapixels) * 1000000)
+        throw EInvalidGraphic(
+            QStringLiteral("the picture declares %1 x %2 pixels (%3 megapixels), more than the limit of %4 megapixels")
+                .arg(Size->width())
+                .arg(Size->height())
+                .arg(double(Pixels) / 1e6, 0, 'f', 1)
+                .arg(MaxMegapixels) +
+            Advice);
 }
 
 }  // namespace pictora

@@ -16,4 +16,10 @@ namespace pictora {
 // load then reports the fault in its own words.
 std::optional<QSize> DeclaredSize(const QString& FileName);
 
+// Raises EInvalidGraphic when FileName's header declares more than
+// MaxMegapixels million pixels (nothing is checked when MaxMegapixels is 0 or
+// the header tells no size). Advice, when given, ends the message: how the
+// caller's user moves the limit.
+void CheckMegapixels(const QString& FileName, int MaxMegapixels, const QString& Advice = {});
+
 }  // namespace pictora

@@ -24,25 +24,6 @@ TJPEGLoadOptions JPEGOptionsOf(const TLoadOptions& Options)
     return TJPEGLoadOptions{Options.AutoOrient, Options.ColorManagement};
 }
 
-// Refuses a picture that declares more pixels than the limit, from its
-// header alone.
-void CheckMegapixels(const QString& FileName, int MaxMegapixels)
-{
-    if (MaxMegapixels <= 0)
-        return;
-    const std::optional<QSize> Size = DeclaredSize(FileName);
-    if (!Size)
-        return;
-    const int64_t Pixels = int64_t(Size->width()) * Size->height();
-    if (Pixels > int64_t(MaxMegapixels) * 1000000)
-        throw EInvalidGraphic(
-            QStringLiteral("the picture declares %1 x %2 pixels (%3 megapixels), more than the limit of %4 megapixels")
-                .arg(Size->width())
-                .arg(Size->height())
-                .arg(double(Pixels) / 1e6, 0, 'f', 1)
-                .arg(MaxMegapixels));
-}
-
 // The reduction that lets a JPEG too large for the bitmap limit be held;
 // 1 when it fits or cannot be held at any scale (the load then refuses it
 // with the reason), or when its header cannot be read (the load says why).

@@ -20,29 +20,10 @@ using namespace pictora;
 
 namespace {
 
-struct TProfileCloser {
-    void operator()(void* P) const { cmsCloseProfile(P); }
-};
-using TProfile = std::unique_ptr<void, TProfileCloser>;
-
-QByteArray Save(cmsHPROFILE Profile)
-{
-    cmsUInt32Number Size = 0;
-    cmsSaveProfileToMem(Profile, nullptr, &Size);
-    QByteArray Bytes(qsizetype(Size), 0);
-    cmsSaveProfileToMem(Profile, Bytes.data(), &Size);
-    return Bytes;
-}
-
-QByteArray GrayProfile()
-{
-    cmsToneCurve* Gamma = cmsBuildGamma(nullptr, 1.8);
-    TProfile P(cmsCreateGrayProfile(cmsD50_xyY(), Gamma));
-    cmsFreeToneCurve(Gamma);
-    return Save(P.get());
-}
-
 QByteArray MatrixProfile() { return formatstest::WideRGBProfile(); }
+using formatstest::CMYKProfile;
+using formatstest::GrayProfile;
+using formatstest::TProfile;
 
 // LittleCMS's own conversion of RGB bytes to sRGB (default flags, as image
 // tools call it).
@@ -130,7 +111,7 @@ TEST(ColorProfile, NamesAndRefusals)
     EXPECT_FALSE(ConvertToSRGB(Image, Damaged));
     EXPECT_EQ(Image.pixel(2, 2), qRgb(10, 20, 30));
     const TProfile Lab(cmsCreateLab4Profile(nullptr));
-    EXPECT_FALSE(ConvertToSRGB(Image, Save(Lab.get())));
+    EXPECT_FALSE(ConvertToSRGB(Image, formatstest::SaveProfile(Lab.get())));
 }
 
 // A JPEG photo carrying the LUT profile: the control converts it (no
@@ -164,42 +145,6 @@ TEST(ColorProfile, ControlConvertsJPEGWithLUTProfile)
     EXPECT_LE(Worst, 1);
 }
 
-namespace {
-
-int SampleCMYK(const cmsUInt16Number In[], cmsUInt16Number Out[], void* ToLab)
-{
-    // Plain ink arithmetic: each ink takes its share of the light.
-    const cmsUInt16Number Rgb[3] = {
-        cmsUInt16Number((65535 - In[0]) * (65535.0 - In[3]) / 65535), cmsUInt16Number((65535 - In[1]) * (65535.0 - In[3]) / 65535),
-        cmsUInt16Number((65535 - In[2]) * (65535.0 - In[3]) / 65535)};
-    cmsDoTransform(ToLab, Rgb, Out, 1);
-    return 1;
-}
-
-// A printer-like CMYK profile: a LUT (Lab connection space) sampled from
-// plain ink arithmetic.
-QByteArray CMYKProfile()
-{
-    const TProfile SRGB(cmsCreate_sRGBProfile());
-    const TProfile Lab(cmsCreateLab2Profile(nullptr));
-    cmsHTRANSFORM ToLab = cmsCreateTransform(SRGB.get(), TYPE_RGB_16, Lab.get(), TYPE_LabV2_16, INTENT_PERCEPTUAL, 0);
-    TProfile Profile(cmsCreateProfilePlaceholder(nullptr));
-    cmsSetProfileVersion(Profile.get(), 2.1);
-    cmsSetDeviceClass(Profile.get(), cmsSigOutputClass);
-    cmsSetColorSpace(Profile.get(), cmsSigCmykData);
-    cmsSetPCS(Profile.get(), cmsSigLabData);
-    cmsPipeline* Lut = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* Grid = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(Grid, &SampleCMYK, ToLab, 0);
-    cmsPipelineInsertStage(Lut, cmsAT_END, Grid);
-    cmsWriteTag(Profile.get(), cmsSigAToB0Tag, Lut);
-    cmsWriteTag(Profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipelineFree(Lut);
-    cmsDeleteTransform(ToLab);
-    return Save(Profile.get());
-}
-
-}  // namespace
 
 // A CMYK JPEG (Adobe convention) with its profile: the control's rows are
 // LittleCMS's transform of the stored samples; without colour management,

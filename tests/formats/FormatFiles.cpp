@@ -123,20 +123,6 @@ QByteArray EncodeQt(const QImage& Image, const char* Format, int Bits, int Orien
 
 namespace {
 
-struct TProfileCloser {
-    void operator()(void* P) const { cmsCloseProfile(P); }
-};
-using TProfile = std::unique_ptr<void, TProfileCloser>;
-
-QByteArray Save(cmsHPROFILE Profile)
-{
-    cmsUInt32Number Size = 0;
-    cmsSaveProfileToMem(Profile, nullptr, &Size);
-    QByteArray Bytes(qsizetype(Size), 0);
-    cmsSaveProfileToMem(Profile, Bytes.data(), &Size);
-    return Bytes;
-}
-
 TProfile WideRGB()
 {
     const cmsCIExyY White{0.3127, 0.3290, 1};
@@ -154,9 +140,28 @@ int Sample(const cmsUInt16Number In[], cmsUInt16Number Out[], void* Transform)
     return 1;
 }
 
+int SampleCMYK(const cmsUInt16Number In[], cmsUInt16Number Out[], void* ToLab)
+{
+    // Plain ink arithmetic: each ink takes its share of the light.
+    const cmsUInt16Number Rgb[3] = {
+        cmsUInt16Number((65535 - In[0]) * (65535.0 - In[3]) / 65535), cmsUInt16Number((65535 - In[1]) * (65535.0 - In[3]) / 65535),
+        cmsUInt16Number((65535 - In[2]) * (65535.0 - In[3]) / 65535)};
+    cmsDoTransform(ToLab, Rgb, Out, 1);
+    return 1;
+}
+
 }  // namespace
 
-QByteArray WideRGBProfile() { return Save(WideRGB().get()); }
+QByteArray SaveProfile(cmsHPROFILE Profile)
+{
+    cmsUInt32Number Size = 0;
+    cmsSaveProfileToMem(Profile, nullptr, &Size);
+    QByteArray Bytes(qsizetype(Size), 0);
+    cmsSaveProfileToMem(Profile, Bytes.data(), &Size);
+    return Bytes;
+}
+
+QByteArray WideRGBProfile() { return SaveProfile(WideRGB().get()); }
 
 QByteArray LUTProfile()
 {
@@ -181,8 +186,38 @@ QByteArray LUTProfile()
     cmsMLUfree(Name);
     cmsPipelineFree(Lut);
     cmsDeleteTransform(ToLab);
-    return Save(Profile.get());
+    return SaveProfile(Profile.get());
 }
+
+QByteArray GrayProfile()
+{
+    cmsToneCurve* Gamma = cmsBuildGamma(nullptr, 1.8);
+    TProfile P(cmsCreateGrayProfile(cmsD50_xyY(), Gamma));
+    cmsFreeToneCurve(Gamma);
+    return SaveProfile(P.get());
+}
+
+QByteArray CMYKProfile()
+{
+    const TProfile SRGB(cmsCreate_sRGBProfile());
+    const TProfile Lab(cmsCreateLab2Profile(nullptr));
+    cmsHTRANSFORM ToLab = cmsCreateTransform(SRGB.get(), TYPE_RGB_16, Lab.get(), TYPE_LabV2_16, INTENT_PERCEPTUAL, 0);
+    TProfile Profile(cmsCreateProfilePlaceholder(nullptr));
+    cmsSetProfileVersion(Profile.get(), 2.1);
+    cmsSetDeviceClass(Profile.get(), cmsSigOutputClass);
+    cmsSetColorSpace(Profile.get(), cmsSigCmykData);
+    cmsSetPCS(Profile.get(), cmsSigLabData);
+    cmsPipeline* Lut = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* Grid = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(Grid, &SampleCMYK, ToLab, 0);
+    cmsPipelineInsertStage(Lut, cmsAT_END, Grid);
+    cmsWriteTag(Profile.get(), cmsSigAToB0Tag, Lut);
+    cmsWriteTag(Profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipelineFree(Lut);
+    cmsDeleteTransform(ToLab);
+    return SaveProfile(Profile.get());
+}
+
 
 bool WriteFile(const QString& Path, const QByteArray& Data)
 {

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QString>
 
+#include <lcms2.h>
+
+#include <memory>
+
 namespace formatstest {
 
 // A 64 x 48 test picture in four flat quadrants (red, green, blue, white
@@ -26,6 +30,15 @@ QByteArray EncodeHEIF(const QImage& Image, const char* Codec, int Bits, int Orie
 // 16 bits per sample; Orientation is written as TIFF's orientation tag.
 QByteArray EncodeQt(const QImage& Image, const char* Format, int Bits, int Orientation);
 
+// An open LittleCMS profile, closed when dropped.
+struct TProfileCloser {
+    void operator()(void* P) const { cmsCloseProfile(P); }
+};
+using TProfile = std::unique_ptr<void, TProfileCloser>;
+
+// Profile's ICC bytes.
+QByteArray SaveProfile(cmsHPROFILE Profile);
+
 // A wide-gamut RGB space (gamma 2.2) as a matrix/curve ICC profile.
 QByteArray WideRGBProfile();
 
@@ -33,6 +46,13 @@ QByteArray WideRGBProfile();
 // space (a 33-point grid, lut16), as scanners and print workflows make
 // them; described as "Scanner LUT".
 QByteArray LUTProfile();
+
+// A gray profile (gamma 1.8, D50).
+QByteArray GrayProfile();
+
+// A printer-like CMYK profile: a LUT (Lab connection space) sampled from
+// plain ink arithmetic.
+QByteArray CMYKProfile();
 
 // Writes Data to Path; false on failure.
 bool WriteFile(const QString& Path, const QByteArray& Data);
