@@ -801,6 +801,7 @@ void TForm1::RefitToControls()
         // The pictures keep their previous fit, drawn scaled by the controls.
         FFittedFor = original->size();
     }
+    WriteZoomText();
 }
 
 void TForm1::CentreOnScreen()

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSettings>
@@ -19,6 +20,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace pictora;
@@ -145,6 +147,20 @@ TEST_F(WindowView, TogglesAndFullScreenGiveThePictureTheRoom)
     EXPECT_TRUE(Form->original->isVisible());
     EXPECT_TRUE(Form->saturation->isVisible());
     EXPECT_TRUE(Form->menuBar()->isVisible());
+}
+
+// Fitted again after the window grew, the status line gives the new scale.
+TEST_F(WindowView, TheFitScaleFollowsTheWindowsSize)
+{
+    Form->LoadPicture(Bmp("placed.bmp", Placed(1200, 900)));
+    const QString Small = Form->ZoomText();
+    Form->resize(1000, 800);
+    Settle();
+    const QString Large = Form->ZoomText();
+    EXPECT_NE(Large, Small);
+    const QList<QLabel*> Labels = Form->statusBar()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(Labels.begin(), Labels.end(), [&](const QLabel* L) { return L->text().endsWith(Large); }))
+        << Large.toStdString();
 }
 
 // Zoomed, img shows the visible part of the picture at the screen's scale,
