@@ -2,12 +2,8 @@
 // platform: start-up state, the slider pipeline and its cache, the Effects
 // commands, loading with its failures, drag and drop, closing. The window as
 // a tool (keys, undo, saving, growing, browsing) is WindowToolTest.
-#include "AppTestFiles.h"
 #include "app/FolderCommands.h"
-#include "app/Unit1.h"
-#include "jpeg/JPEGBitmap.h"
-#include "jpeg/JPEGRegistration.h"
-#include "platform/Dialogs.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,51 +56,27 @@ QImage Computed(const QImage& Source, const std::function<void(TPictora&)>& Step
     return Reference.Picture()->Bitmap()->Image();
 }
 
-class DemoForm : public ::testing::Test {
+class DemoForm : public testsupport::TWindowTest {
 protected:
     void SetUp() override
     {
-        RegisterJPEGFileFormats();
-        ASSERT_TRUE(Dir.isValid());
-        // Closing a window must not post a quit to the test program's loop.
-        QApplication::setQuitOnLastWindowClosed(false);
-        PreviousHook = SetMessageDlgHook([this](const QString& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int Help) {
-            Messages << Msg;
-            EXPECT_EQ(Type, mtWarning);
-            EXPECT_EQ(Buttons, mbOK);
-            EXPECT_EQ(Help, 0);
-            return mrOk;
-        });
-        Form = std::make_unique<TForm1>();
-        Form->show();  // the paint boxes really paint
+        TWindowTest::SetUp();
+        StartWindow();
     }
-    void TearDown() override
+    // Every box the form shows is a plain warning.
+    int Answer(const QString& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int Help) override
     {
-        Form.reset();
-        SetMessageDlgHook(PreviousHook);
+        EXPECT_EQ(Type, mtWarning);
+        EXPECT_EQ(Buttons, mbOK);
+        EXPECT_EQ(Help, 0);
+        return TWindowTest::Answer(Msg, Type, Buttons, Help);
     }
-
-    static QImage Pixels(TPictora* Control) { return Control->Picture()->Bitmap()->Image(); }
-    QString WriteBmp(const QString& Name, const QImage& Image)
-    {
-        return apptest::SavePicture(Dir, Name, TBitmap(), Image);
-    }
-    QString WriteJpeg(const QString& Name, const QImage& Image)
-    {
-        return apptest::SavePicture(Dir, Name, TJPEGBitmap(), Image);
-    }
-    QString WriteBytes(const QString& Name, const QByteArray& Bytes) { return apptest::WriteBytes(Dir, Name, Bytes); }
     // Chooses Path in the open dialog and runs the Load picture command.
     void LoadThroughMenu(const QString& Path)
     {
         Form->OpenDlg->SetExecuteHook([Path](const TOpenDialog&) { return Path; });
         Form->Loadpicture2->trigger();
     }
-
-    QTemporaryDir Dir;
-    QStringList Messages;
-    TMessageDlgHook PreviousHook;
-    std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(DemoForm, StartsWithTheStoredPictureFittedAndTheSlidersAtZero)
@@ -580,7 +552,7 @@ TEST_F(DemoForm, ABadFileGivesErrorReadingAndLeavesThePictures)
     Form->lightness->setValue(25);
     for (const auto& C : Cases) {
         Messages.clear();
-        const QString Path = WriteBytes(C.Name, C.Bytes);
+        const QString Path = Write(C.Name, C.Bytes);
         const QImage Shown = Pixels(Form->img), Original = Pixels(Form->original);
         const TForm1::TPipelineState Before = Form->PipelineState();
         LoadThroughMenu(Path);

@@ -8,13 +8,10 @@
 #include "app/PrintLayout.h"
 #include "app/Slideshow.h"
 #include "app/ThumbnailStrip.h"
-#include "app/Unit1.h"
 #include "control/ThumbnailMaker.h"
-#include "jpeg/JPEGRegistration.h"
 #include "jpeg/JPEGTestUtil.h"
-#include "platform/Dialogs.h"
 #include "support/RunEvents.h"
-#include "AppTestFiles.h"
+#include "support/WindowFixture.h"
 #include "CameraExif.h"
 #include "FormatFiles.h"
 
@@ -43,12 +40,12 @@ namespace {
 
 // A folder of pictures (two JPEGs, a BMP, a damaged JPEG, a text file) and
 // a cache, trash and settings of the test's own.
-class FolderWindow : public ::testing::Test {
+class FolderWindow : public testsupport::TWindowTest {
 protected:
     void SetUp() override
     {
-        RegisterJPEGFileFormats();
-        ASSERT_TRUE(Dir.isValid() && Home.isValid());
+        TWindowTest::SetUp();
+        ASSERT_TRUE(Home.isValid());
         for (const char* Name : {"XDG_CACHE_HOME", "XDG_DATA_HOME"})
             Saved.emplace_back(Name, qgetenv(Name));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(Home.filePath(QStringLiteral("cache"))));
@@ -56,44 +53,32 @@ protected:
         QDir().mkpath(Home.filePath(QStringLiteral("data")));
         // Settings of the test's own, not the user's.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Home.filePath(QStringLiteral("config")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        PreviousHook = SetMessageDlgHook([this](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) {
-            Messages.push_back(Msg);
-            return mrOk;
-        });
         Ten = Write(QStringLiteral("photo 10.jpg"), MakeJPEG(PhotoPattern(320, 240, 3, 1)));
         Nine = Write(QStringLiteral("photo 9.jpg"), MakeJPEG(PhotoPattern(240, 320, 3, 2)));
         Broken = Write(QStringLiteral("broken.jpg"), "this is no picture");
         QImage Blue(64, 48, QImage::Format_RGB32);
         Blue.fill(Qt::blue);
-        Bmp = apptest::SavePicture(Dir, QStringLiteral("a.bmp"), TBitmap(), Blue);
+        Bmp = WriteBmp(QStringLiteral("a.bmp"), Blue);
         Write(QStringLiteral("notes.txt"), "not a picture name");
-        Form = std::make_unique<TForm1>();
+        StartWindow();
         Form->Folder->SetThumbnailsShown(true);
         Form->Folder->SetInformationShown(false);
         Form->Folder->SetConfirmTrash(false);
-        Form->show();
     }
     void TearDown() override
     {
-        Form.reset();
-        SetMessageDlgHook(PreviousHook);
+        TWindowTest::TearDown();
         for (const auto& [Name, Value] : Saved)
             qputenv(Name, Value);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
-    QString Write(const QString& Name, const QByteArray& Bytes) { return apptest::WriteBytes(Dir, Name, Bytes); }
     TThumbnailStrip& Strip() { return *Form->Folder->Strip(); }
 
-    QTemporaryDir Dir;
     QTemporaryDir Home;
     QString Ten, Nine, Broken, Bmp;
     std::vector<std::pair<const char*, QByteArray>> Saved;
-    std::vector<QString> Messages;
-    TMessageDlgHook PreviousHook;
-    std::unique_ptr<TForm1> Form;
 };
 
 }  // namespace

@@ -3,12 +3,8 @@
 // slider swept through its whole range. The process's memory and open files
 // must stay flat once the first rounds have filled Qt's caches and the pixel
 // block pool.
-#include "AppTestFiles.h"
-#include "app/Unit1.h"
 #include "jpeg/JPEGTestUtil.h"
-#include "jpeg/JPEGBitmap.h"
-#include "jpeg/JPEGRegistration.h"
-#include "platform/Dialogs.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,26 +90,12 @@ struct TFile {
     bool Refused;  // "Error reading " expected
 };
 
-class LongUse : public ::testing::Test {
+class LongUse : public testsupport::TWindowTest {
 protected:
-    void SetUp() override
-    {
-        RegisterJPEGFileFormats();
-        ASSERT_TRUE(Dir.isValid());
-        QApplication::setQuitOnLastWindowClosed(false);
-        PreviousHook = SetMessageDlgHook([this](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) {
-            Messages << Msg;
-            return mrOk;
-        });
-    }
-    void TearDown() override { SetMessageDlgHook(PreviousHook); }
-
     QString Save(TBitmap&& Writer, const QImage& Image, const QString& Name)
     {
         return apptest::SavePicture(Dir, Name, std::move(Writer), Image);
     }
-    QString Write(const QString& Name, const QByteArray& Bytes) { return apptest::WriteBytes(Dir, Name, Bytes); }
-
     // Good and damaged files in turn, JPEG and BMP mixed, of several sizes
     // and shapes so that every load reallocates.
     std::vector<TFile> Files()
@@ -139,9 +121,6 @@ protected:
         };
     }
 
-    QTemporaryDir Dir;
-    QStringList Messages;
-    TMessageDlgHook PreviousHook;
 };
 
 // Every slider from one end to the other in page steps and back to 0, with
@@ -161,8 +140,7 @@ TEST_F(LongUse, FiveHundredLoadsWithSliderSweepsKeepMemoryFlat)
     const std::vector<TFile> Cycle = Files();
     static_assert(Loads % 10 == 0 && WarmUp % 10 == 0 && PrintEvery % 10 == 0);
     ASSERT_EQ(Cycle.size(), 10u);
-    auto Form = std::make_unique<TForm1>();
-    Form->show();
+    StartWindow();
     QCoreApplication::processEvents();
 
     // Sampled after each whole cycle of files, when the window holds the

@@ -2,14 +2,11 @@
 // offscreen platform: portraits stand upright, colour profiles are applied,
 // the decoder's warnings reach the status line, a JPEG too large for the
 // bitmap limit opens reduced, and a saved JPEG keeps the input's metadata.
-#include "AppTestFiles.h"
 #include "app/PhotoLoading.h"
-#include "app/Unit1.h"
 #include "jpeg/JPEGMetadata.h"
-#include "jpeg/JPEGRegistration.h"
 #include "jpeg/JPEGTestUtil.h"
-#include "platform/Dialogs.h"
 #include "platform/Orientation.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QColorSpace>
@@ -25,27 +22,14 @@ using namespace jpegtest;
 
 namespace {
 
-class PhotoWindow : public ::testing::Test {
+class PhotoWindow : public testsupport::TWindowTest {
 protected:
     void SetUp() override
     {
-        RegisterJPEGFileFormats();
-        ASSERT_TRUE(Dir.isValid());
-        QApplication::setQuitOnLastWindowClosed(false);
-        PreviousHook = SetMessageDlgHook([this](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) {
-            Messages.push_back(Msg);
-            return mrOk;
-        });
-        Form = std::make_unique<TForm1>();
-        Form->show();
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        SetMessageDlgHook(PreviousHook);
+        TWindowTest::SetUp();
+        StartWindow();
     }
 
-    QString Write(const QString& Name, const QByteArray& Bytes) { return apptest::WriteBytes(Dir, Name, Bytes); }
     // Loads Path into the window; fails the test when a box was shown.
     void Load(const QString& Path)
     {
@@ -59,11 +43,6 @@ protected:
         Plain.LoadImageFile(Path);
         return Plain.Picture()->Bitmap()->Image();
     }
-
-    QTemporaryDir Dir;
-    std::vector<QString> Messages;
-    TMessageDlgHook PreviousHook;
-    std::unique_ptr<TForm1> Form;
 };
 
 }  // namespace

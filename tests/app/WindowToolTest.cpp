@@ -3,15 +3,11 @@
 // undo, redo and reset, saving and copying the full-size picture, a window
 // that grows, the status line, the load dialog, browsing a folder, and graphs
 // drawn at the display's resolution.
-#include "AppTestFiles.h"
 #include "app/FolderBrowsing.h"
 #include "app/FolderCommands.h"
-#include "app/Unit1.h"
 #include "app/Real48.h"
-#include "jpeg/JPEGBitmap.h"
-#include "jpeg/JPEGRegistration.h"
-#include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -91,42 +87,26 @@ struct TMessage {
     TMsgDlgType Type;
 };
 
-class WindowTool : public ::testing::Test {
+class WindowTool : public testsupport::TWindowTest {
 protected:
     void SetUp() override
     {
-        RegisterJPEGFileFormats();
-        ASSERT_TRUE(Dir.isValid());
-        QApplication::setQuitOnLastWindowClosed(false);
-        PreviousHook = SetMessageDlgHook([this](const QString& Msg, TMsgDlgType Type, TMsgDlgButtons, int) {
-            Messages.push_back({Msg, Type});
-            return Answer;
-        });
-        Form = std::make_unique<TForm1>();
-        Form->show();
+        TWindowTest::SetUp();
+        StartWindow();
     }
-    void TearDown() override
+    // Boxes with their kind, answered with Reply.
+    int Answer(const QString& Msg, TMsgDlgType Type, TMsgDlgButtons, int) override
     {
-        Form.reset();
-        SetMessageDlgHook(PreviousHook);
+        Boxes.push_back({Msg, Type});
+        return Reply;
     }
-
-    static QImage Pixels(TPictora* Control) { return Control->Picture()->Bitmap()->Image(); }
-    QString WriteJpeg(const QString& Name, const QImage& Image)
-    {
-        return apptest::SavePicture(Dir, Name, TJPEGBitmap(), Image);
-    }
-    QString WriteBmp(const QString& Name, const QImage& Image) { return apptest::SavePicture(Dir, Name, TBitmap(), Image); }
     QStringList FilesInDir() const
     {
         return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    QTemporaryDir Dir;
-    std::vector<TMessage> Messages;
-    int Answer = mrOk;
-    TMessageDlgHook PreviousHook;
-    std::unique_ptr<TForm1> Form;
+    std::vector<TMessage> Boxes;
+    int Reply = mrOk;
 };
 
 TEST_F(WindowTool, SlidersFollowTheValueConvention)
@@ -281,7 +261,7 @@ TEST_F(WindowTool, SaveWritesTheFullSizePictureAsTheCommandLineToolDoes)
 {
     const QString Input = WriteJpeg("photo.jpg", MakePhoto(640, 480));
     Form->LoadPicture(Input);
-    ASSERT_TRUE(Messages.empty());
+    ASSERT_TRUE(Boxes.empty());
     Form->saturation->setValue(20);
     Form->contrast->setValue(-10);
     Form->lightness->setValue(15);
@@ -298,7 +278,7 @@ TEST_F(WindowTool, SaveWritesTheFullSizePictureAsTheCommandLineToolDoes)
     });
     Form->Savepicture1->trigger();
     Screen()->SetCursorHook(PreviousCursorHook);
-    ASSERT_TRUE(Messages.empty()) << Messages.front().Text.toStdString();
+    ASSERT_TRUE(Boxes.empty()) << Boxes.front().Text.toStdString();
     EXPECT_EQ(Cursors, (std::vector<TCursor>{crHourGlass, crDefault}));
 
     // The same library calls the command-line tool makes.
@@ -352,7 +332,7 @@ TEST_F(WindowTool, TheFormatFollowsTheExtension)
         if (C.Exact)
             EXPECT_EQ(Back, Full) << C.Name;
     }
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(WindowTool, AFailedOrDeclinedSaveLeavesTheFolderAsItWas)
@@ -371,24 +351,24 @@ TEST_F(WindowTool, AFailedOrDeclinedSaveLeavesTheFolderAsItWas)
         {Dir.filePath("missing/out.jpg"), "Cannot create"},
     };
     for (const auto& F : Failures) {
-        Messages.clear();
+        Boxes.clear();
         EXPECT_FALSE(Form->SavePicture(F.Path));
-        ASSERT_EQ(Messages.size(), 1u) << F.Path.toStdString();
-        EXPECT_EQ(Messages[0].Type, mtError);
-        EXPECT_TRUE(Messages[0].Text.startsWith("Error saving " + F.Path + "\n")) << Messages[0].Text.toStdString();
-        EXPECT_TRUE(Messages[0].Text.contains(QString::fromLatin1(F.Reason))) << Messages[0].Text.toStdString();
+        ASSERT_EQ(Boxes.size(), 1u) << F.Path.toStdString();
+        EXPECT_EQ(Boxes[0].Type, mtError);
+        EXPECT_TRUE(Boxes[0].Text.startsWith("Error saving " + F.Path + "\n")) << Boxes[0].Text.toStdString();
+        EXPECT_TRUE(Boxes[0].Text.contains(QString::fromLatin1(F.Reason))) << Boxes[0].Text.toStdString();
         EXPECT_EQ(FilesInDir(), Before) << "nothing left behind";
     }
 
     // Overwriting asks first; No keeps the file.
-    Messages.clear();
-    Answer = mrCancel;
+    Boxes.clear();
+    Reply = mrCancel;
     EXPECT_FALSE(Form->SavePicture(Existing));
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].Type, mtConfirmation);
-    EXPECT_TRUE(Messages[0].Text.startsWith(Existing));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Type, mtConfirmation);
+    EXPECT_TRUE(Boxes[0].Text.startsWith(Existing));
     EXPECT_EQ(apptest::ReadBytes(Existing), "old bytes");
-    Answer = 6;  // Yes
+    Reply = 6;  // Yes
     EXPECT_TRUE(Form->SavePicture(Existing));
     EXPECT_TRUE(apptest::ReadBytes(Existing).startsWith("\xFF\xD8\xFF"));
     EXPECT_EQ(FilesInDir(), Before);
@@ -543,7 +523,7 @@ TEST_F(WindowTool, NextAndPreviousFollowTheNaturalOrderOfPictures)
     }
     Form->Previouspicture1->trigger();
     EXPECT_EQ(QFileInfo(Form->FileName()).fileName(), "photo 9.bmp");
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Boxes.empty());
     // A file that is gone keeps its place in the order.
     EXPECT_EQ(QFileInfo(NeighbourPicture(Dir.filePath("photo 4.jpg"), 1)).fileName(), "photo 9.bmp");
     EXPECT_EQ(QFileInfo(NeighbourPicture(Dir.filePath("photo 4.jpg"), -1)).fileName(), "Photo 2.png");

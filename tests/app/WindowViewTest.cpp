@@ -4,11 +4,7 @@
 // Every test of this program keeps the window's settings in a temporary
 // folder, cleared before each test: each window starts as at its very first
 // start.
-#include "AppTestFiles.h"
-#include "app/Unit1.h"
-#include "jpeg/JPEGBitmap.h"
-#include "jpeg/JPEGRegistration.h"
-#include "platform/Dialogs.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,26 +23,6 @@ using namespace pictora;
 
 namespace {
 
-// The settings of the whole test program live in one temporary folder and
-// are cleared before every test.
-class TTemporarySettings : public ::testing::EmptyTestEventListener {
-public:
-    TTemporarySettings() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Folder.path()); }
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Pictora"), QStringLiteral("pictora-demo"))
-            .clear();
-    }
-
-private:
-    QTemporaryDir Folder;
-};
-
-const bool SettingsInstalled = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TTemporarySettings);
-    return true;
-}();
-
 // A picture whose every pixel tells its place.
 QImage Placed(int Width, int Height)
 {
@@ -63,42 +39,20 @@ void Settle()
         QApplication::processEvents();
 }
 
-class WindowView : public ::testing::Test {
+class WindowView : public testsupport::TWindowTest {
 protected:
     void SetUp() override
     {
-        RegisterJPEGFileFormats();
-        ASSERT_TRUE(Dir.isValid());
-        QApplication::setQuitOnLastWindowClosed(false);
-        PreviousHook = SetMessageDlgHook([this](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) {
-            Messages << Msg;
-            return mrOk;
-        });
-        Form = std::make_unique<TForm1>();
-        Form->show();
+        TWindowTest::SetUp();
+        StartWindow();
         Settle();
     }
-    void TearDown() override
-    {
-        Form.reset();
-        SetMessageDlgHook(PreviousHook);
-    }
-    QString Bmp(const QString& Name, const QImage& Image) { return apptest::SavePicture(Dir, Name, TBitmap(), Image); }
-    QString Jpeg(const QString& Name, const QImage& Image)
-    {
-        return apptest::SavePicture(Dir, Name, TJPEGBitmap(), Image);
-    }
-    QImage Shown() const { return Form->img->Picture()->Bitmap()->Image(); }
+    QImage Shown() const { return Pixels(Form->img); }
     void Key(int K)
     {
         QKeyEvent Press(QEvent::KeyPress, K, Qt::NoModifier);
         QApplication::sendEvent(Form->img, &Press);
     }
-
-    QTemporaryDir Dir;
-    QStringList Messages;
-    TMessageDlgHook PreviousHook;
-    std::unique_ptr<TForm1> Form;
 };
 
 }  // namespace
@@ -152,7 +106,7 @@ TEST_F(WindowView, TogglesAndFullScreenGiveThePictureTheRoom)
 // Fitted again after the window grew, the status line gives the new scale.
 TEST_F(WindowView, TheFitScaleFollowsTheWindowsSize)
 {
-    Form->LoadPicture(Bmp("placed.bmp", Placed(1200, 900)));
+    Form->LoadPicture(WriteBmp("placed.bmp", Placed(1200, 900)));
     const QString Small = Form->ZoomText();
     Form->resize(1000, 800);
     Settle();
@@ -168,7 +122,7 @@ TEST_F(WindowView, TheFitScaleFollowsTheWindowsSize)
 TEST_F(WindowView, ZoomShowsTheVisiblePartAndTheSlidersAdjustIt)
 {
     const QImage Source = Placed(1200, 900);
-    Form->LoadPicture(Bmp("placed.bmp", Source));
+    Form->LoadPicture(WriteBmp("placed.bmp", Source));
     EXPECT_EQ(Form->ZoomText(), "Fit 18.3 %");
     Form->ZoomTo(1.0);
     ASSERT_FALSE(Form->Fitted());
@@ -210,7 +164,7 @@ TEST_F(WindowView, ZoomShowsTheVisiblePartAndTheSlidersAdjustIt)
 TEST_F(WindowView, DraggingAndArrowsPanAZoomedPicture)
 {
     const QImage Source = Placed(1200, 900);
-    Form->LoadPicture(Bmp("placed.bmp", Source));
+    Form->LoadPicture(WriteBmp("placed.bmp", Source));
     Form->ZoomTo(1.0);
     const QPointF Centre = Form->View().Centre;
     Form->PanBy(QPointF(20, 10));
@@ -226,12 +180,12 @@ TEST_F(WindowView, DraggingAndArrowsPanAZoomedPicture)
 // read, naming it, and stop at both ends.
 TEST_F(WindowView, BrowsingSkipsUnreadableFilesAndStopsAtTheEnds)
 {
-    Jpeg("1 first.jpg", Placed(40, 30));
+    WriteJpeg("1 first.jpg", Placed(40, 30));
     apptest::WriteBytes(Dir, "2 notes.jpg", "plain text, not a picture");
     apptest::WriteBytes(Dir, "3 empty.jpg", "");
-    Bmp("4 fourth.bmp", Placed(50, 20));
+    WriteBmp("4 fourth.bmp", Placed(50, 20));
     apptest::WriteBytes(Dir, "5 broken.bmp", "BMnot really");
-    Jpeg("6 last.jpg", Placed(30, 30));
+    WriteJpeg("6 last.jpg", Placed(30, 30));
     Form->OpenFolder(Dir.path());
     ASSERT_EQ(QFileInfo(Form->FileName()).fileName(), "1 first.jpg");
     EXPECT_EQ(Form->FolderPosition(), 1);
@@ -265,8 +219,8 @@ TEST_F(WindowView, BrowsingSkipsUnreadableFilesAndStopsAtTheEnds)
 // The three answers to "Save changes to ...?" when browsing with an effect.
 TEST_F(WindowView, UnsavedEditsAskBeforeTheyAreDropped)
 {
-    const QString First = Jpeg("a.jpg", Placed(40, 30));
-    Jpeg("b.jpg", Placed(30, 40));
+    const QString First = WriteJpeg("a.jpg", Placed(40, 30));
+    WriteJpeg("b.jpg", Placed(30, 40));
     Form->LoadPicture(First);
     EXPECT_FALSE(Form->HasUnsavedEdits());
     QStringList Questions;
@@ -308,7 +262,7 @@ TEST_F(WindowView, UnsavedEditsAskBeforeTheyAreDropped)
 
 TEST_F(WindowView, SettingsComeBackInTheNextWindow)
 {
-    const QString Picture = Jpeg("kept.jpg", Placed(40, 30));
+    const QString Picture = WriteJpeg("kept.jpg", Placed(40, 30));
     Form->LoadPicture(Picture);
     Form->resize(900, 700);
     Form->SetOriginalShown(false);
@@ -326,14 +280,14 @@ TEST_F(WindowView, SettingsComeBackInTheNextWindow)
     EXPECT_EQ(Form->OpenDlg->InitialDir(), Dir.path());
     // Ten at most, newest first.
     for (int I = 0; I < 12; ++I)
-        Form->LoadPicture(Jpeg(QStringLiteral("p%1.jpg").arg(I), Placed(20, 20)));
+        Form->LoadPicture(WriteJpeg(QStringLiteral("p%1.jpg").arg(I), Placed(20, 20)));
     EXPECT_EQ(Form->RecentPictures().size(), 10);
     EXPECT_EQ(Form->RecentPictures().first(), Dir.filePath("p11.jpg"));
 }
 
 TEST_F(WindowView, TheStatusLineElidesAndAMissingFileGivesItsReason)
 {
-    const QString Long = Jpeg(QStringLiteral("a picture with a very long name indeed, longer than the status line.jpg"),
+    const QString Long = WriteJpeg(QStringLiteral("a picture with a very long name indeed, longer than the status line.jpg"),
                               Placed(40, 30));
     Form->LoadPicture(Long);
     Settle();
@@ -352,7 +306,7 @@ TEST_F(WindowView, TheStatusLineElidesAndAMissingFileGivesItsReason)
 TEST_F(WindowView, FlipsWhileZoomedShowTheFlippedPicturesPart)
 {
     const QImage Source = Placed(900, 700);
-    Form->LoadPicture(Bmp("placed.bmp", Source));
+    Form->LoadPicture(WriteBmp("placed.bmp", Source));
     Form->ZoomTo(1.0);
     Form->PanBy(QPointF(300, 200));  // towards the top-left corner
     const QSize Area = Form->PictureArea();
