@@ -1,6 +1,6 @@
 #include "app/FolderBrowsing.h"
 
-#include "app/PictureSaving.h"
+#include "control/PictureFile.h"
 #include "platform/Graphics.h"
 
 #include <QCollator>

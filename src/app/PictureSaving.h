@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/EffectHistory.h"
+#include "control/PictureFile.h"
 #include "jpeg/JPEGMetadata.h"
 
 #include <QByteArray>
@@ -28,12 +29,6 @@ struct TAdjustment {
 void RenderFullSize(const pictora::TBitmap& Source, const TAdjustment& Amounts, const std::vector<TEffect>& Effects,
                     pictora::TBitmap& Result);
 
-// The extension of FileName, lower case, without the dot ("" for none).
-QString LowerExtension(const QString& FileName);
-
-// True for an extension (lower case, no dot) WritePictureFile can write.
-bool IsWritablePictureExtension(const QString& Extension);
-
 // Writes Bitmap to FileName in the format its extension names: "jpg" and
 // "jpeg" as baseline JPEG at JPEGSaveQuality carrying Meta's segments (with
 // no metadata, the bytes of TJPEGBitmap::SaveToStream), "bmp" as a 24-bit
@@ -43,7 +38,3 @@ bool IsWritablePictureExtension(const QString& Extension);
 // empty bitmap or an extension without a writer, EWriteError/EFCreateError
 // when the file cannot be written.
 void WritePictureFile(pictora::TBitmap& Bitmap, const QString& FileName, const pictora::TJPEGMetadata& Meta = {});
-
-// Writes Bytes to FileName as WritePictureFile does: through a temporary file
-// in the same folder that replaces FileName only once complete.
-void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes);

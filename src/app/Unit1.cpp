@@ -5,6 +5,7 @@
 #include "app/FolderCommands.h"
 #include "app/Real48.h"
 #include "jpeg/JPEGFit.h"
+#include "jpeg/PictureWriter.h"
 #include "platform/Classes.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -690,7 +691,7 @@ bool TForm1::SaveThroughDialog()
     const QFileInfo Loaded(FFileName);
     const QString Folder = FFileName.isEmpty() ? OpenDlg->InitialDir() : Loaded.absolutePath();
     QString Ext = LowerExtension(FFileName);
-    if (!IsWritablePictureExtension(Ext))
+    if (!IsWritableExtension(Ext))
         Ext = QStringLiteral("jpg");
     const QString Base = FFileName.isEmpty() ? QStringLiteral("picture") : Loaded.completeBaseName();
     SaveDlg->SetInitialDir(Folder);

@@ -9,8 +9,6 @@
 
 namespace pictora {
 
-namespace {
-
 QString LowerExtension(const QString& FileName)
 {
     QString Ext = ExtractFileExt(FileName).toLower();
@@ -19,7 +17,18 @@ QString LowerExtension(const QString& FileName)
     return Ext;
 }
 
-}  // namespace
+void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes)
+{
+    QSaveFile File(FileName);
+    // Never write in place: a failure must not leave half a picture.
+    File.setDirectWriteFallback(false);
+    if (!File.open(QIODevice::WriteOnly))
+        throw EFCreateError(
+            QStringLiteral("Cannot create \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
+    if (File.write(Bytes) != Bytes.size() || !File.commit())
+        throw EWriteError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
+}
 
 void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)
 {
@@ -36,16 +45,8 @@ void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Qualit
     TMemoryStream Encoded;
     WritePictureAs(Bitmap, Ext, Encoded, Quality, Meta);
 
-    QSaveFile File(FileName);
-    // Never write in place: a failure must not leave half a picture.
-    File.setDirectWriteFallback(false);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
-    const qint64 Size = Encoded.Size();
-    if (File.write(reinterpret_cast<const char*>(Encoded.Memory()), Size) != Size || !File.commit())
-        throw EWriteError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
+    WriteFileAtomically(FileName, QByteArray::fromRawData(reinterpret_cast<const char*>(Encoded.Memory()),
+                                                          qsizetype(Encoded.Size())));
 }
 
 }  // namespace pictora

@@ -5,9 +5,19 @@
 #include "jpeg/JPEGMetadata.h"
 #include "platform/Graphics.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace pictora {
+
+// The extension of FileName, lower case, without the dot ("" for none).
+PICTORA_EXPORT QString LowerExtension(const QString& FileName);
+
+// Writes Bytes to FileName through a temporary file in the same folder that
+// replaces FileName only once complete, so a failure leaves FileName as it
+// was and no temporary behind. Raises EFCreateError/EWriteError naming the
+// file and the system's reason.
+PICTORA_EXPORT void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes);
 
 // Writes Bitmap to FileName in the format its extension names
 // (WritePictureAs: JPEG at Quality with Meta's segments, BMP, or Qt's
