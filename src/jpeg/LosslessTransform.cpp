@@ -1,6 +1,7 @@
 #include "jpeg/LosslessTransform.h"
 
 #include "jpeg/ExifOrientation.h"
+#include "jpeg/JPEGMarkerWalk.h"
 #include "platform/Orientation.h"
 #include "platform/SysUtils.h"
 
@@ -66,26 +67,15 @@ struct TPayloadPlace {
 std::optional<TPayloadPlace> FindExifPayload(const QByteArray& Data)
 {
     const auto* Bytes = reinterpret_cast<const uint8_t*>(Data.constData());
-    const qsizetype Size = Data.size();
-    if (Size < 4 || Bytes[0] != 0xFF || Bytes[1] != 0xD8)
-        return std::nullopt;
-    qsizetype At = 2;
-    while (At + 4 <= Size && Bytes[At] == 0xFF) {
-        const uint8_t Marker = Bytes[At + 1];
-        if (Marker == 0xFF) {  // fill byte
-            ++At;
-            continue;
-        }
-        if (Marker == 0xDA || Marker == 0xD9)  // start of scan, end of image
-            return std::nullopt;
-        const qsizetype Length = qsizetype(Bytes[At + 2]) << 8 | Bytes[At + 3];
-        if (Length < 2 || At + 2 + Length > Size)
-            return std::nullopt;
-        if (Marker == 0xE1 && IsExifPayload(Bytes + At + 4, size_t(Length - 2)))
-            return TPayloadPlace{At + 4, Length - 2};
-        At += 2 + Length;
-    }
-    return std::nullopt;
+    std::optional<TPayloadPlace> Place;
+    WalkJPEGSegments(Bytes, size_t(Data.size()), [&](const TJPEGMarkerSegment& S) {
+        if (S.Marker == 0xDA)  // the segments before the first scan only
+            return false;
+        if (S.Marker == 0xE1 && IsExifPayload(Bytes + S.Payload, S.Length))
+            Place = TPayloadPlace{qsizetype(S.Payload), qsizetype(S.Length)};
+        return !Place;
+    });
+    return Place;
 }
 
 int StoredOrientation(const QByteArray& Data)
