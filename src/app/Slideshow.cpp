@@ -1,6 +1,6 @@
 #include "app/Slideshow.h"
 
-#include "control/Pictora.h"
+#include "control/PictoraImage.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -11,14 +11,16 @@ using namespace pictora;
 
 namespace {
 
-// A hidden control with the window's load options: JPEGs upright and in sRGB.
-QImage LoadWithControl(const QString& FileName)
+// A picture object with the window's load options: JPEGs upright and in
+// sRGB.
+QImage LoadPicture(const QString& FileName)
 {
-    TPictora Control(nullptr);
-    Control.SetAutoOrient(true);
-    Control.SetColorManagement(true);
-    Control.LoadImageFileQuietly(FileName);
-    const auto* Bitmap = dynamic_cast<const TBitmap*>(Control.Picture()->Graphic());
+    TPictoraImage Image;
+    TLoadOptions Options;
+    Options.AutoOrient = true;
+    Options.ColorManagement = true;
+    Image.Load(FileName, Options);
+    const TBitmap* Bitmap = Image.Bitmap();
     if (!Bitmap || Bitmap->Image().isNull())
         throw EInvalidGraphic(QStringLiteral("The picture holds no pixels"));
     return Bitmap->Image();
@@ -30,7 +32,7 @@ TSlideshow::TSlideshow(QStringList Files, int Start, int Interval, QWidget* Pare
     : QWidget(Parent, Qt::Window),
       FFiles(std::move(Files)),
       FStart(Start),
-      FLoader(Loader ? std::move(Loader) : TLoader(LoadWithControl))
+      FLoader(Loader ? std::move(Loader) : TLoader(LoadPicture))
 {
     setObjectName(QStringLiteral("Slideshow"));
     setAttribute(Qt::WA_DeleteOnClose);

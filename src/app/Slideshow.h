@@ -19,8 +19,7 @@ public:
     using TLoader = std::function<QImage(const QString& FileName)>;
 
     // Files in order, starting at Files[Start]; Interval in milliseconds.
-    // The default loader is the window's own (a hidden control with the
-    // window's load options).
+    // The default loader is a picture object with the window's load options.
     TSlideshow(QStringList Files, int Start, int Interval, QWidget* Parent = nullptr, TLoader Loader = {});
 
     // Shows the first readable picture from Start on, full screen (or as a
