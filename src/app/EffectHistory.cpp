@@ -68,32 +68,25 @@ QSizeF SizeAfterEffects(const std::vector<TEffect>& Effects, QSizeF Picture)
     return Picture;
 }
 
-QRectF RegionBeforeEffects(const std::vector<TEffect>& Effects, QSizeF Picture, QRectF Region)
+pictora::TViewOrientation OrientationAfterEffects(const std::vector<TEffect>& Effects)
 {
-    // Undo the effects last to first; Size is the picture's size before the
-    // effect being undone.
-    std::vector<QSizeF> Before;
+    pictora::TViewOrientation O;
     for (TEffect Effect : Effects) {
-        Before.push_back(Picture);
-        if (TurnsQuarter(Effect))
-            Picture.transpose();
-    }
-    for (size_t I = Effects.size(); I-- > 0;) {
-        const QSizeF Size = Before[I];
-        const QRectF R = Region;
-        switch (Effects[I]) {
-        case TEffect::FlipHorizontal: Region.moveLeft(Size.width() - R.right()); break;
-        case TEffect::FlipVertical: Region.moveTop(Size.height() - R.bottom()); break;
+        const pictora::TViewOrientation Before = O;
+        switch (Effect) {
+        case TEffect::FlipHorizontal: O.MirroredX = !O.MirroredX; break;
+        case TEffect::FlipVertical: O.MirroredY = !O.MirroredY; break;
         case TEffect::Rotate180:
-            Region.moveLeft(Size.width() - R.right());
-            Region.moveTop(Size.height() - R.bottom());
+            O.MirroredX = !O.MirroredX;
+            O.MirroredY = !O.MirroredY;
             break;
-        // A quarter turn clockwise takes (x, y) to (h - y, x).
-        case TEffect::RotateRight: Region = QRectF(R.top(), Size.height() - R.right(), R.height(), R.width()); break;
+        // A quarter turn clockwise takes (x, y) to (h - y, x): the new x axis
+        // is the old y axis reversed.
+        case TEffect::RotateRight: O = {!Before.Transposed, !Before.MirroredY, Before.MirroredX}; break;
         // Anticlockwise: (x, y) to (y, w - x).
-        case TEffect::RotateLeft: Region = QRectF(Size.width() - R.bottom(), R.left(), R.height(), R.width()); break;
+        case TEffect::RotateLeft: O = {!Before.Transposed, Before.MirroredY, !Before.MirroredX}; break;
         default: break;
         }
     }
-    return Region;
+    return O;
 }

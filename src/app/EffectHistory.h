@@ -5,8 +5,8 @@
 #pragma once
 
 #include "control/PictoraEffect.h"
+#include "control/ZoomGeometry.h"
 
-#include <QRectF>
 #include <QSizeF>
 #include <vector>
 
@@ -20,9 +20,8 @@ bool MovesPixels(TEffect Effect);
 // The size of a picture of size Picture after Effects (quarter turns swap
 // the sides).
 QSizeF SizeAfterEffects(const std::vector<TEffect>& Effects, QSizeF Picture);
-// The place in the picture before Effects (of size Picture) of Region, a
-// part of the picture after them.
-QRectF RegionBeforeEffects(const std::vector<TEffect>& Effects, QSizeF Picture, QRectF Region);
+// How the picture after Effects lies over the picture before them.
+pictora::TViewOrientation OrientationAfterEffects(const std::vector<TEffect>& Effects);
 
 class TEffectHistory {
 public:

@@ -94,6 +94,8 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
     PaintBox2->SetColor(clBtnFace);
     setAcceptDrops(true);
     ConnectHandlers();
+    // The graphs' bins are counted again after every change of img's picture.
+    connect(img, QOverload<>::of(&TPictora::PictureChanged), this, [this] { FShownBins.Valid = false; });
     PrepareGrowth();
     Folder = new TFolderCommands(*this);
 
@@ -232,7 +234,7 @@ void TForm1::LoadStartupPicture()
 
 TForm1::TPipelineState TForm1::PipelineState() const
 {
-    return {Stage, LastSaturation, LastContrast, LastLightness, FCacheBuilds, FGraphRedraws};
+    return {Stage, LastSaturation, LastContrast, LastLightness, FCacheBuilds, FGraphRedraws, FViewDrawings};
 }
 
 // --- start-up and fitting ---------------------------------------------------
@@ -298,14 +300,12 @@ void TForm1::RedrawGraphs()
 // device pixels (its size at a display scale of 1).
 void TForm1::PaintBox1Paint(QObject*)
 {
-    const QSize Size = PaintBox1->DeviceSize();
-    img->DrawGraph(1, true, PaintBox1->Canvas(), 0, 0, int16_t(Size.width()), int16_t(Size.height()));
+    DrawShownGraph(GraphBrightness, PaintBox1);
 }
 
 void TForm1::PaintBox2Paint(QObject*)
 {
-    const QSize Size = PaintBox2->DeviceSize();
-    img->DrawGraph(2, true, PaintBox2->Canvas(), 0, 0, int16_t(Size.width()), int16_t(Size.height()));
+    DrawShownGraph(GraphSaturation, PaintBox2);
 }
 
 // --- sliders ----------------------------------------------------------------

@@ -19,8 +19,9 @@
 #include "app/PictureSaving.h"
 #include "app/WindowSettings.h"
 #include "control/ZoomGeometry.h"
-#include "pixels/Pyramid.h"
 #include "control/Pictora.h"
+#include "pixels/Graphs.h"
+#include "pixels/Pyramid.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
@@ -114,6 +115,7 @@ public:
         int16_t LastLightness;
         int CacheBuilds;    // times a slider cache was rebuilt in temp
         int GraphRedraws;   // calls of RedrawGraphs
+        int ViewDrawings;   // times the zoomed view's visible part was drawn whole
     };
     TPipelineState PipelineState() const;
 
@@ -147,6 +149,11 @@ public:
     bool AdjustmentsShown() const;
     void SetFullScreenView(bool On);
     bool FullScreenView() const { return FFullScreen; }
+    // Milliseconds without a move of the pointer after which full screen
+    // hides it (tests shorten it).
+    static constexpr int DefaultCursorHideInterval = 2000;
+    int CursorHideInterval() const { return FCursorTimer.interval(); }
+    void SetCursorHideInterval(int Milliseconds) { FCursorTimer.setInterval(Milliseconds); }
 
     // --- browsing and unsaved edits (Unit1Files.cpp) ------------------------
     // Opens the first picture of Folder that can be read (for a folder given
@@ -314,6 +321,40 @@ private:
     void WriteZoomText();
 
     TPyramid FPyramid;  // halvings of FSource
+
+    // Panning (Unit1Pan.cpp). What the zoomed view drew last: the part
+    // (Dest, in img's picture area) of FSource's picture (SourceKey) at
+    // Scale, turned by Orientation, with the picture's origin at Origin.
+    struct TDrawnView {
+        bool Valid = false;
+        double Scale = 0;
+        QSize Area;
+        QRect Dest;
+        QPoint Origin;
+        TViewOrientation Orientation;
+        qint64 SourceKey = 0;
+    };
+    TDrawnView FDrawn;
+    int FViewDrawings = 0;
+    // After FView moved: keeps what stays in view of original, FAdjusted and
+    // img, shifted, and draws, adjusts and changes by the effects only the
+    // strips the move uncovered, giving the pixels a whole drawing gives.
+    // False (nothing changed) when the last drawing cannot be reused: another
+    // scale, size, source or turn, or a move of a whole part or more.
+    bool ScrollView();
+    TPictoraImage FStrip;  // a strip being adjusted and changed by the effects
+    // The graphs' bins of img's picture, valid until img's picture changes;
+    // a pan updates them from the strips that left and came into view.
+    struct TShownBins {
+        bool Valid = false;
+        TGraphBins Bins[2];
+        int64_t Pixels = 0;
+    };
+    TShownBins FShownBins;
+    TWorkingBuffer FGraphBuffer;
+    // The graph Kind (GraphBrightness or GraphSaturation) of img's picture
+    // into Box, from FShownBins.
+    void DrawShownGraph(int Kind, TPaintBox* Box);
     bool FHoldGraphs = false;  // a view change draws the graphs once, at its end
     bool FFitMode = true;
     TZoomView FView;

@@ -33,8 +33,6 @@ constexpr int Margin = 4;
 constexpr int RightColumnWidth = FirstWidth - 220 - 2 * Margin;
 // Screen pixels an arrow key pans by.
 constexpr double ArrowPan = 48;
-// Still time before the cursor hides in full screen.
-constexpr int CursorHideMs = 2000;
 
 }  // namespace
 
@@ -100,7 +98,7 @@ void TForm1::CreateViewCommands()
     img->setFocusPolicy(Qt::StrongFocus);
     img->installEventFilter(this);
     FCursorTimer.setSingleShot(true);
-    FCursorTimer.setInterval(CursorHideMs);
+    FCursorTimer.setInterval(DefaultCursorHideInterval);
     connect(&FCursorTimer, &QTimer::timeout, this, [this] {
         if (FFullScreen)
             img->setCursor(Qt::BlankCursor);
@@ -286,6 +284,11 @@ void TForm1::PanBy(QPointF Delta)
     if (Moved == Clamped(FView, Area, Picture))
         return;
     FView = Moved;
+    // What stays in view is kept; only what the move uncovers is drawn.
+    if (ScrollView()) {
+        RedrawGraphs();
+        return;
+    }
     RefreshView();
 }
 
@@ -294,21 +297,23 @@ void TForm1::RenderView(const TBitmap& Source, const TPyramid& Pyramid, TBitmap&
     const QImage& Image = Source.Image();
     const QRectF Whole(0, 0, Image.width(), Image.height());
     QImage Shown;
+    FDrawn.Valid = false;
     if (FFitMode) {
         const TFittedSize Size = FitPictureSize(original->Width(), original->Height(), Image.width(), Image.height());
         Shown = Pyramid.Render(Image, Whole, QSize(Size.Width, Size.Height));
     } else {
         // The view is in the coordinates of the picture after the effects;
-        // the part is rendered as it lies in the source, and the effects then
+        // the part is drawn as it lies in the source, and the effects then
         // turn it as they turn the whole picture.
         const QSize Area = PictureArea();
         const QSizeF Displayed = SizeAfterEffects(FEffects.Applied(), Whole.size());
         FView = Clamped(FView, QSizeF(Area), Displayed);
         const TViewPart Part = VisiblePart(FView, Area, Displayed.toSize());
-        QSize Size = Part.Dest.size();
-        if (SizeAfterEffects(FEffects.Applied(), QSizeF(1, 2)).width() == 2)
-            Size.transpose();
-        Shown = Pyramid.Render(Image, RegionBeforeEffects(FEffects.Applied(), Whole.size(), Part.Region), Size);
+        const TViewOrientation Orientation = OrientationAfterEffects(FEffects.Applied());
+        const auto [Columns, Rows] = ViewAxes(FView, Area, Orientation, Part.Dest);
+        Shown = Pyramid.RenderCells(Image, Columns, Rows);
+        ++FViewDrawings;
+        FDrawn = {true, FView.Scale, Area, Part.Dest, PictureOrigin(FView, Area), Orientation, Image.cacheKey()};
     }
     // Fitted, the controls draw the picture scaled into their frame as the
     // form describes; zoomed, one to one.

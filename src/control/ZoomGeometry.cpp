@@ -58,6 +58,20 @@ double ClampedCentre(double Centre, double Area, double Picture, double Scale)
     return std::clamp(Centre, Half, Picture - Half);
 }
 
+// Where picture coordinate 0 lands along one axis.
+double OriginOnAxis(double Centre, int Area, double Scale)
+{
+    return std::round(Area / 2.0 - Centre * Scale);
+}
+
+// One axis of ViewAxes: the shown pixels [From, To) of an axis whose
+// picture origin is at Origin, in the drawn picture's direction.
+TRenderAxis ShownAxis(int From, int To, int Origin, double Scale, bool Mirrored)
+{
+    // Mirrored, the first drawn pixel is the last one shown.
+    return {0.0, 1.0 / Scale, Mirrored ? To - 1 - Origin : From - Origin, To - From, Mirrored};
+}
+
 // One axis of VisiblePart: the destination span [From, To) in area pixels
 // and the picture span it shows.
 void VisibleSpan(double Centre, int Area, int Picture, double Scale, int& From, int& To, double& Start,
@@ -66,7 +80,7 @@ void VisibleSpan(double Centre, int Area, int Picture, double Scale, int& From, 
     // Where picture coordinate 0 lands, on a whole screen pixel: at 100 %
     // every screen pixel then shows one picture pixel whole, and a flipped
     // picture shows the same pixels mirrored.
-    const double Left = std::round(Area / 2.0 - Centre * Scale);
+    const double Left = OriginOnAxis(Centre, Area, Scale);
     From = std::clamp(int(std::lround(Left)), 0, Area);
     To = std::clamp(int(std::lround(Left + Picture * Scale)), From, Area);
     Start = std::clamp((From - Left) / Scale, 0.0, double(Picture));
@@ -91,6 +105,32 @@ TViewPart VisiblePart(const TZoomView& View, QSize Area, QSize Picture)
     VisibleSpan(View.Centre.x(), Area.width(), Picture.width(), View.Scale, X0, X1, SX, SW);
     VisibleSpan(View.Centre.y(), Area.height(), Picture.height(), View.Scale, Y0, Y1, SY, SH);
     return {QRectF(SX, SY, SW, SH), QRect(X0, Y0, X1 - X0, Y1 - Y0)};
+}
+
+QPoint PictureOrigin(const TZoomView& View, QSize Area)
+{
+    return {int(OriginOnAxis(View.Centre.x(), Area.width(), View.Scale)),
+            int(OriginOnAxis(View.Centre.y(), Area.height(), View.Scale))};
+}
+
+std::pair<TRenderAxis, TRenderAxis> ViewAxes(const TZoomView& View, QSize Area, TViewOrientation Orientation,
+                                             QRect Part)
+{
+    const QPoint Origin = PictureOrigin(View, Area);
+    const TRenderAxis X =
+        ShownAxis(Part.left(), Part.right() + 1, Origin.x(), View.Scale, Orientation.MirroredX);
+    const TRenderAxis Y =
+        ShownAxis(Part.top(), Part.bottom() + 1, Origin.y(), View.Scale, Orientation.MirroredY);
+    return Orientation.Transposed ? std::pair{Y, X} : std::pair{X, Y};
+}
+
+QRect RectBeforeOrientation(QRect Rect, QSize ShownSize, TViewOrientation Orientation)
+{
+    if (Orientation.MirroredX)
+        Rect.moveLeft(ShownSize.width() - 1 - Rect.right());
+    if (Orientation.MirroredY)
+        Rect.moveTop(ShownSize.height() - 1 - Rect.bottom());
+    return Orientation.Transposed ? QRect(Rect.top(), Rect.left(), Rect.height(), Rect.width()) : Rect;
 }
 
 }  // namespace pictora

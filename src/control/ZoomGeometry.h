@@ -3,11 +3,14 @@
 // part of the picture a view shows. Pure functions of sizes and points.
 #pragma once
 
+#include "pixels/Pyramid.h"
+
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
 #include <QSizeF>
 
+#include <utility>
 #include <vector>
 
 namespace pictora {
@@ -52,5 +55,33 @@ struct TViewPart {
     QRect Dest;
 };
 TViewPart VisiblePart(const TZoomView& View, QSize Area, QSize Picture);
+
+// Where the picture's origin lies in the area, on a whole screen pixel (as
+// VisiblePart places it): area pixel X shows the picture's cell X - x() of
+// 1 / Scale picture pixels.
+QPoint PictureOrigin(const TZoomView& View, QSize Area);
+
+// How the picture shown lies over the picture drawn from (the source before
+// the effects that turn and mirror it): with Transposed the shown x axis runs
+// along the drawn y axis; a mirrored shown axis runs against the drawn axis
+// it lies on.
+struct TViewOrientation {
+    bool Transposed = false;
+    bool MirroredX = false;
+    bool MirroredY = false;
+    bool operator==(const TViewOrientation&) const = default;
+};
+
+// The axes that draw the area pixels Part of a view as TPyramid::RenderCells
+// draws them, in the drawn picture's orientation (columns then rows): cells
+// of 1 / View.Scale drawn pixels counted from the picture's origin, so that
+// any part drawn alone has exactly the pixels of a larger one. Turning the
+// result by Orientation gives Part as shown.
+std::pair<TRenderAxis, TRenderAxis> ViewAxes(const TZoomView& View, QSize Area, TViewOrientation Orientation,
+                                             QRect Part);
+
+// Rect, a rectangle of a picture of ShownSize as shown, in that picture's
+// pixels before Orientation turns and mirrors it.
+QRect RectBeforeOrientation(QRect Rect, QSize ShownSize, TViewOrientation Orientation);
 
 }  // namespace pictora

@@ -47,11 +47,16 @@ int GraphLevelY(int64_t Count, int64_t Scale, int Y, int H)
 void DrawBitmapGraph(TWorkingBuffer& B, TBitmap* Bitmap, int Kind, bool Cumulative, TCanvas* Canvas, int X, int Y,
                      int Width, int Height)
 {
+    int64_t Pixels = 0;
+    const TGraphBins Count = CountGraphBins(B, Bitmap, Kind, &Pixels);
+    DrawGraphBins(Count, Pixels, Cumulative, Canvas, X, Y, Width, Height);
+}
+
+void DrawGraphBins(TGraphBins Count, int64_t Pixels, bool Cumulative, TCanvas* Canvas, int X, int Y, int Width,
+                   int Height)
+{
     const int W = Width - 1;
     const int H = Height - 1;
-    int64_t Pixels = 0;
-    TGraphBins Count = CountGraphBins(B, Bitmap, Kind, &Pixels);
-
     Canvas->Brush()->SetColor(clBtnFace);
     const int64_t Peak = *std::max_element(Count.begin(), Count.end());
     Canvas->Rectangle(X, Y, X + W, Y + H);

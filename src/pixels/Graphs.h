@@ -37,5 +37,9 @@ int GraphLevelY(int64_t Count, int64_t Scale, int Y, int H);
 // of pixels. Without a counted pixel only the cleared rectangle is drawn.
 void DrawBitmapGraph(TWorkingBuffer& Buffer, TBitmap* Bitmap, int Kind, bool Cumulative, TCanvas* Canvas, int X,
                      int Y, int Width, int Height);
+// The same drawing from bins counted already (Pixels: the picture's number
+// of pixels), for a caller that keeps them up to date itself.
+void DrawGraphBins(TGraphBins Bins, int64_t Pixels, bool Cumulative, TCanvas* Canvas, int X, int Y, int Width,
+                   int Height);
 
 }  // namespace pictora

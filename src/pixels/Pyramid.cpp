@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace pictora {
 
@@ -78,27 +79,167 @@ QImage HalvePicture(const QImage& Source)
     return Half;
 }
 
-QImage NearestRegion(const QImage& Source, const QRectF& Region, QSize Dest)
+namespace {
+
+// The cell of output pixel I of Axis: K, counted from the axis' first cell.
+int CellOf(const TRenderAxis& Axis, int I)
 {
-    QImage Result(Dest, Source.format());
+    return Axis.Mirrored ? Axis.First - I : Axis.First + I;
+}
+
+// The source pixel under the centre of output pixel I's cell, along a side
+// of Length pixels.
+int CentrePixel(const TRenderAxis& Axis, int I, int Length)
+{
+    double Centre = Axis.Origin + (CellOf(Axis, I) + 0.5) * Axis.Step;
+    if (Axis.Mirrored)
+        Centre = Length - Centre;
+    return std::clamp(int(std::floor(Centre)), 0, Length - 1);
+}
+
+// The source span [From, To) of output pixel I's cell along a side of
+// Length pixels, clipped to the side.
+void CellSpan(const TRenderAxis& Axis, int I, int Length, double& From, double& To)
+{
+    const int K = CellOf(Axis, I);
+    From = Axis.Origin + K * Axis.Step;
+    To = Axis.Origin + (K + 1) * Axis.Step;
+    if (Axis.Mirrored) {
+        const double Reflected = Length - To;
+        To = Length - From;
+        From = Reflected;
+    }
+    From = std::clamp(From, 0.0, double(Length));
+    To = std::clamp(To, From, double(Length));
+}
+
+QImage NewImage(QSize Size, QImage::Format Format)
+{
+    QImage Result(Size, Format);
     if (Result.isNull())
-        throw EOutOfMemory(QStringLiteral("Out of memory drawing a %1 x %2 view").arg(Dest.width()).arg(Dest.height()));
-    const int W = Source.width(), H = Source.height();
-    const double StepX = Region.width() / Dest.width(), StepY = Region.height() / Dest.height();
-    // The source column of every destination column, once.
-    std::vector<int> Columns(size_t(Dest.width()));
-    for (int X = 0; X < Dest.width(); ++X)
-        Columns[size_t(X)] = std::clamp(int(std::floor(Region.left() + (X + 0.5) * StepX)), 0, W - 1);
-    ParallelFor(Dest.height(), RowsPerShare, [&](int64_t Begin, int64_t End) {
+        throw EOutOfMemory(QStringLiteral("Out of memory drawing a %1 x %2 view").arg(Size.width()).arg(Size.height()));
+    return Result;
+}
+
+QImage NearestCells(const QImage& Source, const TRenderAxis& Columns, const TRenderAxis& Rows)
+{
+    QImage Result = NewImage(QSize(Columns.Count, Rows.Count), Source.format());
+    // The source column of every output column, once.
+    std::vector<int> SourceColumns(size_t(Columns.Count));
+    for (int X = 0; X < Columns.Count; ++X)
+        SourceColumns[size_t(X)] = CentrePixel(Columns, X, Source.width());
+    ParallelFor(Rows.Count, RowsPerShare, [&](int64_t Begin, int64_t End) {
         for (int Y = int(Begin); Y < int(End); ++Y) {
-            const int SourceY = std::clamp(int(std::floor(Region.top() + (Y + 0.5) * StepY)), 0, H - 1);
-            const auto* In = reinterpret_cast<const uint32_t*>(Source.constScanLine(SourceY));
+            const auto* In = reinterpret_cast<const uint32_t*>(Source.constScanLine(CentrePixel(Rows, Y, Source.height())));
             auto* Out = reinterpret_cast<uint32_t*>(Result.scanLine(Y));
-            for (int X = 0; X < Dest.width(); ++X)
-                Out[X] = In[Columns[size_t(X)]];
+            for (int X = 0; X < Columns.Count; ++X)
+                Out[X] = In[SourceColumns[size_t(X)]];
         }
     });
     return Result;
+}
+
+// Weights are in 1/4096ths: a weighted sum over both axes of 8-bit values
+// stays below 2^32.
+constexpr int WeightBits = 12;
+constexpr uint32_t WholeWeight = 1u << WeightBits;
+
+// Along one axis, the level pixels each output pixel averages: pixels
+// First[I] .. First[I] + Count[I] - 1, with weights Weights[Offset[I] ..]
+// summing to WholeWeight. Low .. High bounds every pixel read.
+struct TAreaTaps {
+    std::vector<int> First, Count, Offset;
+    std::vector<uint32_t> Weights;
+    int Low = 0, High = 0;
+};
+
+TAreaTaps AreaTaps(const TRenderAxis& Axis, int SourceLength, int LevelLength)
+{
+    TAreaTaps Taps;
+    const double Factor = double(LevelLength) / SourceLength;
+    Taps.Low = LevelLength;
+    for (int I = 0; I < Axis.Count; ++I) {
+        double From, To;
+        CellSpan(Axis, I, SourceLength, From, To);
+        const double U = std::min(From * Factor, double(LevelLength));
+        const double V = std::min(To * Factor, double(LevelLength));
+        const int P0 = std::clamp(int(std::floor(U)), 0, LevelLength - 1);
+        const int P1 = std::clamp(int(std::ceil(V)), P0 + 1, LevelLength);
+        Taps.First.push_back(P0);
+        Taps.Count.push_back(P1 - P0);
+        Taps.Offset.push_back(int(Taps.Weights.size()));
+        Taps.Low = std::min(Taps.Low, P0);
+        Taps.High = std::max(Taps.High, P1);
+        // A cell outside the picture (or without width) takes the nearest
+        // pixel whole. Otherwise each pixel weighs the part of the cell it
+        // covers; the weights are differences of rounded running sums, so
+        // they add up to exactly one.
+        if (V - U <= 1e-12 || P1 - P0 == 1) {
+            for (int P = P0; P < P1; ++P)
+                Taps.Weights.push_back(P == P0 ? WholeWeight : 0);
+            continue;
+        }
+        uint32_t Before = 0;
+        for (int P = P0; P < P1; ++P) {
+            const double Covered = std::clamp((std::min(V, double(P + 1)) - U) / (V - U), 0.0, 1.0);
+            const uint32_t Running = P == P1 - 1 ? WholeWeight : uint32_t(std::lround(Covered * WholeWeight));
+            Taps.Weights.push_back(Running - Before);
+            Before = Running;
+        }
+    }
+    return Taps;
+}
+
+// The cells of Columns x Rows averaged over From, a level of Source (or
+// Source itself).
+QImage AreaCells(const QImage& From, QSize SourceSize, const TRenderAxis& Columns, const TRenderAxis& Rows)
+{
+    QImage Result = NewImage(QSize(Columns.Count, Rows.Count), From.format());
+    const TAreaTaps X = AreaTaps(Columns, SourceSize.width(), From.width());
+    const TAreaTaps Y = AreaTaps(Rows, SourceSize.height(), From.height());
+    const int Span = X.High - X.Low;
+    ParallelFor(Rows.Count, RowsPerShare, [&](int64_t Begin, int64_t End) {
+        // The rows' weighted sums, channel by channel, of the columns read.
+        std::vector<uint32_t> Sums(size_t(Span) * 4);
+        for (int Row = int(Begin); Row < int(End); ++Row) {
+            std::fill(Sums.begin(), Sums.end(), 0u);
+            for (int T = 0; T < Y.Count[size_t(Row)]; ++T) {
+                const uint32_t W = Y.Weights[size_t(Y.Offset[size_t(Row)] + T)];
+                const uint8_t* In = From.constScanLine(Y.First[size_t(Row)] + T) + 4 * X.Low;
+                for (size_t I = 0; I < Sums.size(); ++I)
+                    Sums[I] += W * In[I];
+            }
+            auto* Out = reinterpret_cast<uint32_t*>(Result.scanLine(Row));
+            for (int Column = 0; Column < Columns.Count; ++Column) {
+                uint32_t Channel[4] = {0, 0, 0, 0};
+                const size_t Base = size_t(X.First[size_t(Column)] - X.Low) * 4;
+                for (int T = 0; T < X.Count[size_t(Column)]; ++T) {
+                    const uint32_t W = X.Weights[size_t(X.Offset[size_t(Column)] + T)];
+                    for (int C = 0; C < 4; ++C)
+                        Channel[C] += W * Sums[Base + size_t(T) * 4 + size_t(C)];
+                }
+                uint32_t Pixel = 0;
+                for (int C = 0; C < 4; ++C)
+                    Pixel |= ((Channel[C] + (1u << (2 * WeightBits - 1))) >> (2 * WeightBits)) << (8 * C);
+                std::memcpy(&Out[Column], &Pixel, sizeof Pixel);
+            }
+        }
+    });
+    return Result;
+}
+
+// The axis that draws Region's span of Length source pixels at Count pixels.
+TRenderAxis RegionAxis(double Start, double Length, int Count)
+{
+    return {Start, Length / Count, 0, Count, false};
+}
+
+}  // namespace
+
+QImage NearestRegion(const QImage& Source, const QRectF& Region, QSize Dest)
+{
+    return NearestCells(Source, RegionAxis(Region.left(), Region.width(), Dest.width()),
+                        RegionAxis(Region.top(), Region.height(), Dest.height()));
 }
 
 void TPyramid::Build(const QImage& Source, int MinSide)
@@ -123,11 +264,19 @@ QImage TPyramid::Render(const QImage& Source, const QRectF& Region, QSize Dest) 
 {
     if (Dest.isEmpty() || Region.isEmpty() || Source.isNull())
         return {};
+    return RenderCells(Source, RegionAxis(Region.left(), Region.width(), Dest.width()),
+                       RegionAxis(Region.top(), Region.height(), Dest.height()));
+}
+
+QImage TPyramid::RenderCells(const QImage& Source, const TRenderAxis& Columns, const TRenderAxis& Rows) const
+{
+    if (Columns.Count <= 0 || Rows.Count <= 0 || Source.isNull() || Columns.Step <= 0 || Rows.Step <= 0)
+        return {};
     // The scale of the less reduced axis decides the level: the level must
-    // still have at least one pixel per destination pixel on both axes.
-    const double Scale = std::max(Dest.width() / Region.width(), Dest.height() / Region.height());
+    // still have at least one pixel per cell on both axes.
+    const double Scale = 1.0 / std::min(Columns.Step, Rows.Step);
     if (Scale >= 1.0)
-        return NearestRegion(Source, Region, Dest);
+        return NearestCells(Source, Columns, Rows);
     int Index = 0;
     while (Index + 1 < LevelCount()) {
         const QImage& Next = Level(Index + 1);
@@ -137,22 +286,7 @@ QImage TPyramid::Render(const QImage& Source, const QRectF& Region, QSize Dest) 
             break;
         ++Index;
     }
-    const QImage& From = Index == 0 ? Source : Level(Index);
-    // The region in the level's pixels, rounded to whole pixels.
-    const double FX = double(From.width()) / FSourceSize.width();
-    const double FY = double(From.height()) / FSourceSize.height();
-    const int Left = std::clamp(int(std::lround(Region.left() * FX)), 0, From.width() - 1);
-    const int Top = std::clamp(int(std::lround(Region.top() * FY)), 0, From.height() - 1);
-    const int Right = std::clamp(int(std::lround(Region.right() * FX)), Left + 1, From.width());
-    const int Bottom = std::clamp(int(std::lround(Region.bottom() * FY)), Top + 1, From.height());
-    const QRect Part(Left, Top, Right - Left, Bottom - Top);
-    if (Part.size() == Dest)
-        return From.copy(Part);
-    // Qt's smooth scale averages the covered pixels when it reduces.
-    QImage Result = From.copy(Part).scaled(Dest, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (Result.isNull())
-        throw EOutOfMemory(QStringLiteral("Out of memory drawing a %1 x %2 view").arg(Dest.width()).arg(Dest.height()));
-    return Result.format() == Source.format() ? Result : Result.convertToFormat(Source.format());
+    return AreaCells(Index == 0 ? Source : Level(Index), Source.size(), Columns, Rows);
 }
 
 }  // namespace pictora

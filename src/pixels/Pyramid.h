@@ -21,6 +21,24 @@ namespace pictora {
 // result cannot be allocated.
 PICTORA_EXPORT QImage HalvePicture(const QImage& Source);
 
+// One axis of a drawing. Output pixel I (0 .. Count - 1) is cell K of a grid
+// of Step source pixels per cell starting at Origin: it covers the source
+// span [Origin + K * Step, Origin + (K + 1) * Step), with K = First + I. A
+// mirrored axis reads the picture reflected: the span is reflected in the
+// source's length along the axis, and K = First - I, so that output pixels
+// still run in the source's direction. Spans are clipped to the picture.
+//
+// Each output pixel depends only on its cell K, never on where the drawing
+// starts: any part of a grid drawn alone gives exactly the pixels of a
+// drawing of the whole grid.
+struct TRenderAxis {
+    double Origin = 0;
+    double Step = 1;
+    int First = 0;
+    int Count = 0;
+    bool Mirrored = false;
+};
+
 // Region (in Source's pixels, fractions allowed) drawn at Dest pixels by
 // nearest neighbour: each destination pixel takes the source pixel under its
 // centre, so an enlargement shows picture pixels as squares.
@@ -41,11 +59,18 @@ public:
     int LevelCount() const { return int(FLevels.size()) + 1; }
     const QImage& Level(int Index) const { return FLevels.at(size_t(Index - 1)); }
 
-    // Region of Source (the picture Build saw, in its pixels) at Dest pixels.
-    // A reduction reads the nearest level at least as large as Dest and
-    // averages the covered pixels with Qt's area-averaging scale; scale 1 and
-    // enlargements read Source by nearest neighbour.
+    // Region of Source (the picture Build saw, in its pixels) at Dest pixels,
+    // as RenderCells draws it with Region.width() / Dest.width() and
+    // Region.height() / Dest.height() source pixels per output pixel.
     QImage Render(const QImage& Source, const QRectF& Region, QSize Dest) const;
+    // The cells of Columns x Rows of Source. A reduction (steps above 1 on
+    // either axis) reads the nearest level with at least one pixel per cell
+    // on both axes and gives every output pixel the mean of the level pixels
+    // its cell covers, each weighted by the part covered (an area filter);
+    // steps of 1 and below read Source by nearest neighbour, the pixel under
+    // the cell's centre. Raises EOutOfMemory when the result cannot be
+    // allocated.
+    QImage RenderCells(const QImage& Source, const TRenderAxis& Columns, const TRenderAxis& Rows) const;
 
 private:
     std::vector<QImage> FLevels;

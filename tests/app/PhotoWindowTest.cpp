@@ -3,19 +3,24 @@
 // the decoder's warnings reach the status line, a JPEG too large for the
 // bitmap limit opens reduced, and a saved JPEG keeps the input's metadata.
 #include "app/PhotoLoading.h"
+#include "jpeg/JPEGFit.h"
 #include "jpeg/JPEGMetadata.h"
 #include "jpeg/JPEGTestUtil.h"
 #include "platform/Orientation.h"
+#include "support/PicturePatterns.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QColorSpace>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace pictora;
 using namespace jpegtest;
@@ -41,6 +46,14 @@ protected:
     {
         TPictora Plain(nullptr);
         Plain.LoadImageFile(Path);
+        return Plain.Picture()->Bitmap()->Image();
+    }
+    // The JPEG Path decoded at 1/8 of its size.
+    static QImage Stored8(const QString& Path)
+    {
+        TPictora Plain(nullptr);
+        Plain.SetScaleRatio(Interval100(ScaleRatioForDenominator(8)));
+        Plain.LoadJPEGFile(Path);
         return Plain.Picture()->Bitmap()->Image();
     }
 };
@@ -252,4 +265,63 @@ TEST_F(PhotoWindow, TurnsSaveLosslesslyAsTheToolTransforms)
     QImage Reencoded;
     ASSERT_TRUE(Reencoded.load(Saved));
     EXPECT_EQ(Reencoded.size(), QSize(48, 70));
+}
+
+namespace {
+
+// Calls Seen at every paint of the watched widget.
+class TPaintWatch : public QObject {
+public:
+    explicit TPaintWatch(std::function<void()> Seen) : FSeen(std::move(Seen)) {}
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            FSeen();
+        return false;
+    }
+
+private:
+    std::function<void()> FSeen;
+};
+
+}  // namespace
+
+// A JPEG of 1 MiB and more is painted first decoded at 1/8 of its size and
+// fitted, before the full decode is in place, then at its full size.
+TEST_F(PhotoWindow, ALargeJPEGIsPaintedReducedFirst)
+{
+    // Red left, blue right; noise keeps the file above 1 MiB.
+    const QImage Picture = testsupport::NoisyPicture(2400, 1000, [](int X, int, uint32_t R) {
+        const int Noise = int(R >> 26);
+        return X < 1200 ? qRgb(200 + Noise, Noise, Noise) : qRgb(Noise, Noise, 200 + Noise);
+    });
+    const QString Path = WriteJpeg("large.jpg", Picture);
+    ASSERT_GE(QFileInfo(Path).size(), 1024 * 1024);
+    ASSERT_TRUE(WorthAQuickPreview(Path));
+
+    struct TPaint {
+        QImage Shown;
+        QSize Source;
+    };
+    std::vector<TPaint> Paints;
+    QApplication::processEvents();  // the window's own first paint
+    TPaintWatch Watch([&] { Paints.push_back({Form->img->Picture()->Bitmap()->Image(), Form->Source().Image().size()}); });
+    Form->img->installEventFilter(&Watch);
+    Load(Path);
+    QApplication::processEvents();
+    Form->img->removeEventFilter(&Watch);
+
+    ASSERT_GE(Paints.size(), 2u);
+    const TPaint& First = Paints.front();
+    const TPaint& Last = Paints.back();
+    EXPECT_EQ(Last.Source, Picture.size());
+    EXPECT_NE(First.Source, Picture.size()) << "the first paint comes before the full decode is in place";
+    EXPECT_EQ(First.Shown.size(), Last.Shown.size()) << "fitted as the full picture is";
+    EXPECT_NE(First.Shown, Last.Shown) << "from the reduced decode, not the full one";
+    const QImage Reduced = Stored8(Path).scaled(First.Shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (const QPoint At : {QPoint(First.Shown.width() / 4, First.Shown.height() / 2),
+                            QPoint(First.Shown.width() * 3 / 4, First.Shown.height() / 2)})
+        for (int Shift : {0, 8, 16})
+            EXPECT_NEAR(int((First.Shown.pixel(At) >> Shift) & 0xFF), int((Reduced.pixel(At) >> Shift) & 0xFF), 12)
+                << At.x() << ", " << At.y();
 }

@@ -4,11 +4,14 @@
 // Every test of this program keeps the window's settings in a temporary
 // folder, cleared before each test: each window starts as at its very first
 // start.
+#include "support/PicturePatterns.h"
+#include "support/RunEvents.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace pictora;
 
@@ -342,4 +346,76 @@ TEST_F(WindowView, FlipsWhileZoomedShowTheFlippedPicturesPart)
     for (int I = 0; I < 6; ++I)
         Form->Undo1->trigger();
     EXPECT_EQ(Shown(), Before);
+}
+
+// A pan keeps what stays in view and draws only what it uncovers, yet the
+// window shows exactly what a whole drawing at the same place shows: both
+// pictures and both graphs, at reductions, at 100 % and enlarged, through
+// turns, flips and slider amounts, at the picture's edges and after moves
+// of more than a whole view.
+TEST_F(WindowView, PanningShowsWhatAWholeDrawingShows)
+{
+    const QImage Noisy = testsupport::NoisyPicture(901, 703, [](int X, int Y, uint32_t R) {
+        return qRgb(int(R >> 24), (X + Y) % 256, int((R >> 8) & 0xFF) / 2 + X % 128);
+    });
+    Form->LoadPicture(WriteBmp("noisy.bmp", Noisy));
+    const struct {
+        double Scale;
+        std::vector<QAction*> Effects;
+        int Saturation, Lightness;
+    } Cases[] = {
+        {1.0, {}, 0, 0},
+        {0.5, {Form->Togray2}, 0, 30},
+        {1.0 / 3, {Form->RotateRight1, Form->FlipHorizontal1}, -40, 0},
+        {2.0 / 3, {Form->Flipvertical1, Form->Invert1}, 25, -20},
+        {1.5, {Form->RotateLeft1}, 0, 10},
+    };
+    const QPointF Moves[] = {{7, 3}, {-13, 0}, {0, 11}, {25, -9}, {-1, -1}, {-400, 250}, {3000, 3000}, {-5, 2}};
+    const auto Grabs = [&] {
+        return std::vector<QImage>{Form->img->grab().toImage(), Form->original->grab().toImage(),
+                                   Form->PaintBox1->grab().toImage(), Form->PaintBox2->grab().toImage()};
+    };
+    for (const auto& C : Cases) {
+        Form->ResetClick(nullptr);
+        Form->saturation->setValue(C.Saturation);
+        Form->lightness->setValue(C.Lightness);
+        Form->ZoomTo(C.Scale);
+        for (QAction* Effect : C.Effects)
+            Effect->trigger();
+        int Drawn = Form->PipelineState().ViewDrawings;
+        int Reused = 0;
+        for (const QPointF Move : Moves) {
+            Form->PanBy(Move);
+            Reused += Form->PipelineState().ViewDrawings == Drawn;
+            const std::vector<QImage> Panned = Grabs();
+            Form->ZoomTo(Form->ZoomScale());  // a whole drawing of the same view
+            Drawn = Form->PipelineState().ViewDrawings;
+            const std::vector<QImage> Whole = Grabs();
+            for (size_t I = 0; I < Whole.size(); ++I)
+                EXPECT_TRUE(Panned[I] == Whole[I]) << "scale " << C.Scale << ", move " << Move.x() << ", " << Move.y()
+                                                  << ", grab " << I;
+        }
+        EXPECT_GE(Reused, 5) << "small moves keep what stays in view: scale " << C.Scale;
+    }
+}
+
+// In full screen the pointer hides once it has not moved for the interval
+// (2 s, shortened here), comes back at a move and stays outside full screen.
+TEST_F(WindowView, FullScreenHidesTheStillPointer)
+{
+    EXPECT_EQ(Form->CursorHideInterval(), 2000);
+    Form->SetCursorHideInterval(20);
+    const auto Hidden = [&] { return Form->img->cursor().shape() == Qt::BlankCursor; };
+    Form->SetFullScreenView(true);
+    EXPECT_FALSE(Hidden());
+    EXPECT_TRUE(testsupport::RunEventsUntil(Hidden, 5000));
+    QMouseEvent Move(QEvent::MouseMove, QPointF(10, 10), Form->img->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Form->img, &Move);
+    EXPECT_FALSE(Hidden());
+    EXPECT_TRUE(testsupport::RunEventsUntil(Hidden, 5000));
+    Form->SetFullScreenView(false);
+    EXPECT_FALSE(Hidden());
+    testsupport::RunEventsFor(60);
+    EXPECT_FALSE(Hidden()) << "outside full screen the pointer stays";
 }

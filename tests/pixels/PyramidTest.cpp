@@ -161,3 +161,52 @@ TEST(Pyramid, ARegionIsTakenFromItsPlace)
     EXPECT_EQ(Left.pixel(50, 75), qRgb(200, 0, 0));
     EXPECT_EQ(Right.pixel(50, 75), qRgb(0, 0, 200));
 }
+
+// A part of a grid of cells drawn alone has exactly the pixels of the whole
+// grid drawn at once, at reductions (fractional steps included), at 100 %
+// and enlarged, on plain and mirrored axes: a view that moves draws only the
+// strips it uncovers.
+TEST(Pyramid, PartsOfAGridAreThePixelsOfTheWhole)
+{
+    const QImage Source = Make(301, 203, Noise);
+    TPyramid Pyramid;
+    Pyramid.Build(Source);
+    for (const double Step : {3.0, 2.5, 1.5, 4.0 / 3, 1.0, 2.0 / 3, 0.25})
+        for (const bool Mirrored : {false, true}) {
+            const int Columns = int(Source.width() / Step), Rows = int(Source.height() / Step);
+            const TRenderAxis X{0, Step, Mirrored ? Columns - 1 : 0, Columns, Mirrored};
+            const TRenderAxis Y{0, Step, 0, Rows, false};
+            const QImage Whole = Pyramid.RenderCells(Source, X, Y);
+            ASSERT_EQ(Whole.size(), QSize(Columns, Rows));
+            // Strips of a few cells anywhere, one at the far edge.
+            for (const QRect Part : {QRect(0, 0, 7, Rows), QRect(Columns - 5, 3, 5, 9), QRect(11, Rows - 4, 13, 4)}) {
+                TRenderAxis PartX = X, PartY = Y;
+                PartX.First = Mirrored ? X.First - Part.left() : Part.left();
+                PartX.Count = Part.width();
+                PartY.First = Part.top();
+                PartY.Count = Part.height();
+                EXPECT_EQ(Pyramid.RenderCells(Source, PartX, PartY), Whole.copy(Part))
+                    << "step " << Step << (Mirrored ? " mirrored" : "") << " part at " << Part.left() << ", "
+                    << Part.top();
+            }
+        }
+}
+
+// A mirrored axis counts its cells from the picture's far end, and its
+// pixels still run in the picture's direction: where the cells cover the
+// picture exactly, mirrored cell K is plain cell N - 1 - K.
+TEST(Pyramid, AMirroredAxisCountsCellsFromTheFarEnd)
+{
+    const QImage Source = Make(240, 160, Noise);
+    TPyramid Pyramid;
+    Pyramid.Build(Source);
+    for (const double Step : {2.5, 1.0, 0.5}) {
+        const int N = int(240 / Step), M = int(160 / Step);
+        const QImage Plain = Pyramid.RenderCells(Source, {0, Step, 0, N, false}, {0, Step, 0, M, false});
+        EXPECT_EQ(Pyramid.RenderCells(Source, {0, Step, N - 1, N, true}, {0, Step, M - 1, M, true}), Plain)
+            << "step " << Step;
+        EXPECT_EQ(Pyramid.RenderCells(Source, {0, Step, N - 11, 20, true}, {0, Step, 0, M, false}),
+                  Plain.copy(QRect(10, 0, 20, M)))
+            << "step " << Step;
+    }
+}
