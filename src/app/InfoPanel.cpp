@@ -182,3 +182,11 @@ void TInfoPanel::ShowFacts(const TPictureFacts& Facts)
         FLayout->addRow(Row.Label + u':', Value);
     }
 }
+
+void TInfoPanel::resizeEvent(QResizeEvent* Event)
+{
+    // The form layout keeps the row heights its wrapped values had at the
+    // last width; laid out again, each value takes the lines it needs now.
+    FLayout->invalidate();
+    QWidget::resizeEvent(Event);
+}

@@ -55,6 +55,9 @@ public:
     void ShowFacts(const TPictureFacts& Facts);
     const QList<TInfoRow>& Rows() const { return FRows; }
 
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
 private:
     QFormLayout* FLayout;
     QList<TInfoRow> FRows;

@@ -23,6 +23,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTimer>
@@ -333,6 +334,32 @@ TEST_F(FolderWindow, TheInformationPanelShowsTheCameraData)
         if (R.Group == u"Camera")
             Camera << R.Label;
     EXPECT_EQ(Camera, (QStringList{"Make", "Model", "Lens", "Taken", "Exposure", "Aperture", "ISO", "Focal length", "GPS"}));
+}
+
+// The panel's wrapped values take the lines they need at every width: after
+// the window grew and shrank again, no value is cut or keeps the lines of
+// the old width.
+TEST_F(FolderWindow, TheInformationPanelWrapsAgainAfterAResize)
+{
+    const QString Deep = Home.filePath(QStringLiteral("a folder with a rather long name/and a second one inside it"));
+    ASSERT_TRUE(QDir().mkpath(Deep));
+    const QString File = Deep + QStringLiteral("/a picture with a long name that needs a few lines.jpg");
+    ASSERT_TRUE(QFile::copy(Nine, File));
+    Form->Folder->SetInformationShown(true);
+    Form->LoadPicture(File);
+    const TInfoPanel* Panel = Form->Folder->Panel();
+    for (const QSize Size : {QSize(700, 500), QSize(1400, 900), QSize(600, 450), QSize(1200, 800)}) {
+        Form->resize(Size);
+        for (int I = 0; I < 5; ++I)
+            QApplication::processEvents();
+        for (const QLabel* Value : Panel->findChildren<QLabel*>()) {
+            if (!Value->wordWrap())
+                continue;
+            EXPECT_GE(Value->height(), Value->heightForWidth(Value->width()))
+                << Size.width() << " x " << Size.height() << ": " << Value->text().toStdString();
+            EXPECT_TRUE(Panel->rect().contains(Value->geometry())) << Value->text().toStdString();
+        }
+    }
 }
 
 // Full screen shows the picture alone: the strip and the panel hide, stay
