@@ -294,6 +294,17 @@ void RegisterComparisons()
                     PlainEncode();
                 });
     })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // The floor of any lossless transform: the blocks read and written
+    // again unmoved (entropy decoding and coding of every coefficient, the
+    // markers copied), against the same decode and encode.
+    benchmark::RegisterBenchmark("Lossless copy, no turn (floor)", [](benchmark::State& State) {
+        Compare(State, "Lossless copy, no turn (floor)", 0.2, 6,
+                [] { benchmark::DoNotOptimize(TransformJPEGUpright(Photo->Jpeg, 1, TEdgeBlocks::Refuse)); },
+                [] {
+                    PlainDecodeMemory();
+                    PlainEncode();
+                });
+    })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("TJPEGBitmap::SaveToStream", [](benchmark::State& State) {
         auto Bitmap = SourceBitmap();
         Compare(State, "TJPEGBitmap::SaveToStream", 1.10, 6,

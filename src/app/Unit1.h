@@ -343,6 +343,7 @@ private:
     // scale, size, source or turn, or a move of a whole part or more.
     bool ScrollView();
     TPictoraImage FStrip;  // a strip being adjusted and changed by the effects
+    QImage FSpareViews[3];  // the pictures the last pan replaced, reused by the next
     // The graphs' bins of img's picture, valid until img's picture changes;
     // a pan updates them from the strips that left and came into view.
     struct TShownBins {

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace pictora;
@@ -15,8 +16,10 @@ namespace {
 void CopyPixels(const QImage& From, QRect Piece, QImage& To, QPoint Place)
 {
     const size_t Bytes = size_t(Piece.width()) * 4;
+    // One detach for the whole copy, not one per row.
+    uchar* const Target = To.bits();
     for (int Y = 0; Y < Piece.height(); ++Y)
-        std::memcpy(To.scanLine(Place.y() + Y) + size_t(Place.x()) * 4,
+        std::memcpy(Target + qsizetype(Place.y() + Y) * To.bytesPerLine() + size_t(Place.x()) * 4,
                     From.constScanLine(Piece.top() + Y) + size_t(Piece.left()) * 4, Bytes);
 }
 
@@ -38,10 +41,16 @@ std::vector<QRect> Uncovered(QRect Whole, QRect Kept)
     return Strips;
 }
 
-// A new image of Old's size and format holding Old's pixels From at To.
-QImage Shifted(const QImage& Old, QRect From, QPoint To)
+// An image of Old's size and format holding Old's pixels From at To: Spare
+// (the picture a pan before replaced, whose memory is in use already) when
+// it fits and nothing else holds it, a new one otherwise.
+QImage Shifted(const QImage& Old, QRect From, QPoint To, QImage& Spare)
 {
-    QImage New(Old.size(), Old.format());
+    QImage New;
+    if (Spare.size() == Old.size() && Spare.format() == Old.format() && Spare.isDetached())
+        New = std::exchange(Spare, QImage());
+    else
+        New = QImage(Old.size(), Old.format());
     if (New.isNull())
         throw EOutOfMemory(QStringLiteral("Out of memory moving a %1 x %2 view").arg(Old.width()).arg(Old.height()));
     CopyPixels(Old, From, New, To);
@@ -92,12 +101,14 @@ bool TForm1::ScrollView()
     // shown. Pictures that share their pixels stay shared: all three when
     // no slider and no effect is in force.
     const auto Drawn = [&](QRect Shown) { return RectBeforeOrientation(Shown, Size, Orientation); };
-    QImage NewDrawn = Shifted(OldDrawn, Drawn(Kept.translated(-Shift)), Drawn(Kept).topLeft());
+    QImage NewDrawn = Shifted(OldDrawn, Drawn(Kept.translated(-Shift)), Drawn(Kept).topLeft(), FSpareViews[0]);
     const bool AdjustedIsDrawn = OldAdjusted.cacheKey() == OldDrawn.cacheKey();
     const bool ShownIsAdjusted = OldShown.cacheKey() == OldAdjusted.cacheKey();
-    QImage NewAdjusted =
-        AdjustedIsDrawn ? NewDrawn : Shifted(OldAdjusted, Drawn(Kept.translated(-Shift)), Drawn(Kept).topLeft());
-    QImage NewShown = ShownIsAdjusted ? NewAdjusted : Shifted(OldShown, Kept.translated(-Shift), Kept.topLeft());
+    QImage NewAdjusted = AdjustedIsDrawn ? NewDrawn
+                                         : Shifted(OldAdjusted, Drawn(Kept.translated(-Shift)), Drawn(Kept).topLeft(),
+                                                   FSpareViews[1]);
+    QImage NewShown =
+        ShownIsAdjusted ? NewAdjusted : Shifted(OldShown, Kept.translated(-Shift), Kept.topLeft(), FSpareViews[2]);
 
     const TAdjustment Amounts = SliderAmounts();
     const std::vector<QRect> Strips = Uncovered(Whole, Kept);
@@ -136,6 +147,10 @@ bool TForm1::ScrollView()
     FAdjusted.FromQImage(NewAdjusted);
     img->Picture()->Bitmap()->FromQImage(NewShown);
     FShownBins = Bins;
+    // The pictures replaced serve the next pan.
+    FSpareViews[0] = OldDrawn;
+    FSpareViews[1] = OldAdjusted;
+    FSpareViews[2] = OldShown;
     // temp's cached stages were made from the part shown before.
     Stage = 0;
     return true;

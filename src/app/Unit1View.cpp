@@ -298,6 +298,8 @@ void TForm1::RenderView(const TBitmap& Source, const TPyramid& Pyramid, TBitmap&
     const QRectF Whole(0, 0, Image.width(), Image.height());
     QImage Shown;
     FDrawn.Valid = false;
+    for (QImage& Spare : FSpareViews)
+        Spare = QImage();
     if (FFitMode) {
         const TFittedSize Size = FitPictureSize(original->Width(), original->Height(), Image.width(), Image.height());
         Shown = Pyramid.Render(Image, Whole, QSize(Size.Width, Size.Height));
