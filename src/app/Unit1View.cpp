@@ -179,9 +179,11 @@ void TForm1::LayOutContent()
     } else {
         const int Width = Column ? 220 + ExtraWidth : std::max(1, Room.width() - 2 * Margin);
         if (Below) {
+            // Both the same height (an odd pixel stays empty below): img
+            // shows original's picture, fitted to original, one to one.
             const int Share = ExtraHeight / 2;
             Upper = QRect(Margin, Margin, Width, 165 + Share);
-            Lower = QRect(Margin, 172 + Share, Width, 165 + ExtraHeight - Share);
+            Lower = QRect(Margin, 172 + Share, Width, 165 + Share);
         } else {
             Upper = QRect(Margin, Margin, Width, std::max(1, Room.height() - 2 * Margin));
         }

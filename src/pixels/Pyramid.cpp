@@ -128,10 +128,11 @@ QImage NearestCells(const QImage& Source, const TRenderAxis& Columns, const TRen
     std::vector<int> SourceColumns(size_t(Columns.Count));
     for (int X = 0; X < Columns.Count; ++X)
         SourceColumns[size_t(X)] = CentrePixel(Columns, X, Source.width());
+    uchar* const Bits = Result.bits();  // detached once, before the threads write rows
     ParallelFor(Rows.Count, RowsPerShare, [&](int64_t Begin, int64_t End) {
         for (int Y = int(Begin); Y < int(End); ++Y) {
             const auto* In = reinterpret_cast<const uint32_t*>(Source.constScanLine(CentrePixel(Rows, Y, Source.height())));
-            auto* Out = reinterpret_cast<uint32_t*>(Result.scanLine(Y));
+            auto* Out = reinterpret_cast<uint32_t*>(Bits + qsizetype(Y) * Result.bytesPerLine());
             for (int X = 0; X < Columns.Count; ++X)
                 Out[X] = In[SourceColumns[size_t(X)]];
         }
@@ -198,6 +199,7 @@ QImage AreaCells(const QImage& From, QSize SourceSize, const TRenderAxis& Column
     const TAreaTaps X = AreaTaps(Columns, SourceSize.width(), From.width());
     const TAreaTaps Y = AreaTaps(Rows, SourceSize.height(), From.height());
     const int Span = X.High - X.Low;
+    uchar* const Bits = Result.bits();  // detached once, before the threads write rows
     ParallelFor(Rows.Count, RowsPerShare, [&](int64_t Begin, int64_t End) {
         // The rows' weighted sums, channel by channel, of the columns read.
         std::vector<uint32_t> Sums(size_t(Span) * 4);
@@ -209,14 +211,22 @@ QImage AreaCells(const QImage& From, QSize SourceSize, const TRenderAxis& Column
                 for (size_t I = 0; I < Sums.size(); ++I)
                     Sums[I] += W * In[I];
             }
-            auto* Out = reinterpret_cast<uint32_t*>(Result.scanLine(Row));
+            auto* Out = reinterpret_cast<uint32_t*>(Bits + qsizetype(Row) * Result.bytesPerLine());
             for (int Column = 0; Column < Columns.Count; ++Column) {
+                const size_t First = size_t(X.First[size_t(Column)] - X.Low) * 4;
+                if (X.Count[size_t(Column)] == 1) {
+                    // One whole pixel across: only the rows' weights count.
+                    uint32_t Pixel = 0;
+                    for (int C = 0; C < 4; ++C)
+                        Pixel |= ((Sums[First + size_t(C)] + (1u << (WeightBits - 1))) >> WeightBits) << (8 * C);
+                    std::memcpy(&Out[Column], &Pixel, sizeof Pixel);
+                    continue;
+                }
                 uint32_t Channel[4] = {0, 0, 0, 0};
-                const size_t Base = size_t(X.First[size_t(Column)] - X.Low) * 4;
                 for (int T = 0; T < X.Count[size_t(Column)]; ++T) {
                     const uint32_t W = X.Weights[size_t(X.Offset[size_t(Column)] + T)];
                     for (int C = 0; C < 4; ++C)
-                        Channel[C] += W * Sums[Base + size_t(T) * 4 + size_t(C)];
+                        Channel[C] += W * Sums[First + size_t(T) * 4 + size_t(C)];
                 }
                 uint32_t Pixel = 0;
                 for (int C = 0; C < 4; ++C)
@@ -264,8 +274,27 @@ QImage TPyramid::Render(const QImage& Source, const QRectF& Region, QSize Dest) 
 {
     if (Dest.isEmpty() || Region.isEmpty() || Source.isNull())
         return {};
-    return RenderCells(Source, RegionAxis(Region.left(), Region.width(), Dest.width()),
-                       RegionAxis(Region.top(), Region.height(), Dest.height()));
+    // The scale of the less reduced axis decides the level: the level must
+    // still have at least one pixel per destination pixel on both axes.
+    const double Scale = std::max(Dest.width() / Region.width(), Dest.height() / Region.height());
+    if (Scale >= 1.0)
+        return NearestRegion(Source, Region, Dest);
+    const QImage& From = LevelFor(Source, Scale);
+    // The region in the level's pixels, rounded to whole pixels.
+    const double FX = double(From.width()) / FSourceSize.width();
+    const double FY = double(From.height()) / FSourceSize.height();
+    const int Left = std::clamp(int(std::lround(Region.left() * FX)), 0, From.width() - 1);
+    const int Top = std::clamp(int(std::lround(Region.top() * FY)), 0, From.height() - 1);
+    const int Right = std::clamp(int(std::lround(Region.right() * FX)), Left + 1, From.width());
+    const int Bottom = std::clamp(int(std::lround(Region.bottom() * FY)), Top + 1, From.height());
+    const QRect Part(Left, Top, Right - Left, Bottom - Top);
+    if (Part.size() == Dest)
+        return From.copy(Part);
+    // Qt's smooth scale averages the covered pixels when it reduces.
+    QImage Result = From.copy(Part).scaled(Dest, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (Result.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory drawing a %1 x %2 view").arg(Dest.width()).arg(Dest.height()));
+    return Result.format() == Source.format() ? Result : Result.convertToFormat(Source.format());
 }
 
 QImage TPyramid::RenderCells(const QImage& Source, const TRenderAxis& Columns, const TRenderAxis& Rows) const
@@ -277,6 +306,11 @@ QImage TPyramid::RenderCells(const QImage& Source, const TRenderAxis& Columns, c
     const double Scale = 1.0 / std::min(Columns.Step, Rows.Step);
     if (Scale >= 1.0)
         return NearestCells(Source, Columns, Rows);
+    return AreaCells(LevelFor(Source, Scale), Source.size(), Columns, Rows);
+}
+
+const QImage& TPyramid::LevelFor(const QImage& Source, double Scale) const
+{
     int Index = 0;
     while (Index + 1 < LevelCount()) {
         const QImage& Next = Level(Index + 1);
@@ -286,7 +320,7 @@ QImage TPyramid::RenderCells(const QImage& Source, const TRenderAxis& Columns, c
             break;
         ++Index;
     }
-    return AreaCells(Index == 0 ? Source : Level(Index), Source.size(), Columns, Rows);
+    return Index == 0 ? Source : Level(Index);
 }
 
 }  // namespace pictora

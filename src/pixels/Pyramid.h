@@ -59,9 +59,12 @@ public:
     int LevelCount() const { return int(FLevels.size()) + 1; }
     const QImage& Level(int Index) const { return FLevels.at(size_t(Index - 1)); }
 
-    // Region of Source (the picture Build saw, in its pixels) at Dest pixels,
-    // as RenderCells draws it with Region.width() / Dest.width() and
-    // Region.height() / Dest.height() source pixels per output pixel.
+    // Region of Source (the picture Build saw, in its pixels) at Dest pixels.
+    // A reduction reads the nearest level at least as large as Dest and
+    // averages the covered pixels with Qt's area-averaging scale; scale 1 and
+    // enlargements read Source by nearest neighbour. For whole pictures:
+    // where a piece is cut depends on the piece's size, so two pieces drawn
+    // apart need not match where they meet (RenderCells does).
     QImage Render(const QImage& Source, const QRectF& Region, QSize Dest) const;
     // The cells of Columns x Rows of Source. A reduction (steps above 1 on
     // either axis) reads the nearest level with at least one pixel per cell
@@ -73,6 +76,10 @@ public:
     QImage RenderCells(const QImage& Source, const TRenderAxis& Columns, const TRenderAxis& Rows) const;
 
 private:
+    // The smallest level whose scale of the picture (on its less reduced
+    // axis) is still at least Scale; Source for level 0.
+    const QImage& LevelFor(const QImage& Source, double Scale) const;
+
     std::vector<QImage> FLevels;
     QSize FSourceSize;
 };
