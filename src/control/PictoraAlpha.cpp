@@ -47,9 +47,7 @@ bool TPictora::DrawOverCheckerboard(const TRect& Dest)
         FAlphaView = std::make_shared<TAlphaCache>();
     TAlphaCache& C = *FAlphaView;
     if (C.ColourOf != Bitmap->Image().cacheKey() || C.AlphaOf != Bitmap->AlphaPlane().cacheKey()) {
-        C.Premultiplied = Bitmap->ImageWithAlpha().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (C.Premultiplied.isNull())
-            throw EOutOfMemory(QStringLiteral("Out of memory drawing a transparent picture"));
+        C.Premultiplied = PremultipliedAlpha(Bitmap->Image(), Bitmap->AlphaPlane());
         C.ColourOf = Bitmap->Image().cacheKey();
         C.AlphaOf = Bitmap->AlphaPlane().cacheKey();
         C.Drawn = QImage();

@@ -116,6 +116,17 @@ QImage JoinAlpha(const QImage& Colour, const QImage& Alpha)
     return Joined;
 }
 
+QImage PremultipliedAlpha(const QImage& Colour, const QImage& Alpha)
+{
+    if (Alpha.isNull())
+        return Colour;
+    QImage Joined = JoinAlpha(Colour, Alpha);
+    Joined.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (Joined.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory converting a picture"));
+    return Joined;
+}
+
 QImage CompositeOver(const QImage& Colour, const QImage& Alpha, QRgb Background)
 {
     if (Alpha.isNull())

@@ -31,6 +31,10 @@ PICTORA_EXPORT TSplitImage SplitAlpha(const QImage& Image);
 // Format_ARGB32 image of straight colour; Colour itself when Alpha is null.
 PICTORA_EXPORT QImage JoinAlpha(const QImage& Colour, const QImage& Alpha);
 
+// The same as Format_ARGB32_Premultiplied, for drawing and averaging (the
+// pyramid's halvings); Colour itself when Alpha is null.
+PICTORA_EXPORT QImage PremultipliedAlpha(const QImage& Colour, const QImage& Alpha);
+
 // Colour composited over Background (its alpha ignored) with Alpha: each
 // channel round((c * a + b * (255 - a)) / 255), the result in Format_RGB32.
 // Colour itself when Alpha is null.
