@@ -189,3 +189,26 @@ TEST(FormatTable, SavedTransparencyIsKeptOrComposited)
     // The picture saved is the one shown: no save flattened it.
     EXPECT_EQ(Writer.Picture()->Bitmap()->ImageWithAlpha(), Source);
 }
+
+// A palette's transparent colour (GIF, which Qt does not write: two pixels
+// made by hand, the first of the transparent index) becomes the alpha plane,
+// and a BMP output shows white there.
+TEST(FormatTable, GIFTransparentColourBecomesAlpha)
+{
+    const QByteArray GIF = QByteArray::fromHex("474946383961"  // GIF89a
+                                               "0200010080" "0000"  // 2 x 1, a table of two colours
+                                               "ff0000" "0000ff"  // red, blue
+                                               "21f90401" "0000" "00" "00"  // index 0 transparent
+                                               "2c" "00000000" "0200" "0100" "00"  // the image, 2 x 1
+                                               "02" "02" "440a" "00" "3b");  // codes: clear, 0, 1, end
+    QTemporaryDir Dir;
+    ASSERT_TRUE(WriteFile(Dir.filePath("t.gif"), GIF));
+    TPictoraImage Picture;
+    ASSERT_NO_THROW(Picture.Load(Dir.filePath("t.gif"), {}));
+    const TBitmap* Loaded = Picture.Picture()->Bitmap();
+    ASSERT_TRUE(Loaded->HasAlpha());
+    EXPECT_EQ(qAlpha(Loaded->ImageWithAlpha().pixel(0, 0)), 0);
+    EXPECT_EQ(Loaded->ImageWithAlpha().pixel(1, 0), qRgb(0, 0, 255));
+    ASSERT_NO_THROW(Picture.Save(Dir.filePath("t.bmp"), {}));
+    EXPECT_EQ(QImage(Dir.filePath("t.bmp")).pixel(0, 0), qRgb(255, 255, 255));
+}
