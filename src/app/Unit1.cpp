@@ -658,7 +658,8 @@ QImage TForm1::FullSizePicture()
 {
     TBitmap Result;
     RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
-    return Result.Image();
+    // With its transparency: printed over the paper, copied as it is.
+    return Result.ImageWithAlpha();
 }
 
 bool TForm1::SavePicture(const QString& FileName)

@@ -65,37 +65,49 @@ inline uint32_t Blend(uint32_t Colour, uint32_t Under, uint32_t A)
 
 }  // namespace
 
-TSplitImage SplitAlpha(const QImage& Image)
+TSplitImage SplitAlpha(QImage Image)
 {
     if (Image.isNull())
         return {};
     if (!Image.hasAlphaChannel())
         return {Converted(Image, QImage::Format_RGB32), {}};
-    // One pass: the colour made opaque in place, the alpha copied out.
-    QImage Colour = Converted(Image, QImage::Format_ARGB32);
-    if (!Colour.bits())
-        throw EOutOfMemory(QStringLiteral("Out of memory converting a picture"));
-    QImage Alpha = NewImage(Colour.size(), QImage::Format_Alpha8);
-    std::atomic<bool> Transparent{false};
+    QImage Colour = Image.format() == QImage::Format_ARGB32 ? std::move(Image) : Converted(Image, QImage::Format_ARGB32);
+    Image = QImage();
     const int Width = Colour.width();
+    // Most files that may hold alpha hold none: a look that writes nothing
+    // first, after which opaque ARGB32 already is RGB32.
+    std::atomic<bool> Transparent{false};
+    ForRows(Colour.height(), Width, [&](int Y) {
+        if (Transparent.load(std::memory_order_relaxed))
+            return;
+        const auto* Row = reinterpret_cast<const QRgb*>(Colour.constScanLine(Y));
+        uint32_t All = 0xFF000000u;
+        for (int X = 0; X < Width; ++X)
+            All &= Row[X];
+        if (All != 0xFF000000u)
+            Transparent.store(true, std::memory_order_relaxed);
+    });
+    if (!Transparent.load()) {
+        if (!Colour.reinterpretAsFormat(QImage::Format_RGB32))
+            throw EOutOfMemory(QStringLiteral("Out of memory converting a picture"));
+        return {std::move(Colour), {}};
+    }
+    // The colour made opaque in place, the alpha copied out.
+    QImage Alpha = NewImage(Colour.size(), QImage::Format_Alpha8);
     auto* ColourBase = reinterpret_cast<QRgb*>(Colour.bits());
+    if (!ColourBase)
+        throw EOutOfMemory(QStringLiteral("Out of memory converting a picture"));
     uchar* AlphaBase = Alpha.bits();
     ForRows(Colour.height(), Width, [&](int Y) {
         QRgb* Row = RowOf(ColourBase, Colour.bytesPerLine(), Y);
         uchar* A = RowOf(AlphaBase, Alpha.bytesPerLine(), Y);
-        uint32_t All = 0xFF;
         for (int X = 0; X < Width; ++X) {
-            const uint32_t Value = Row[X] >> 24;
-            A[X] = uchar(Value);
-            All &= Value;
+            A[X] = uchar(Row[X] >> 24);
             Row[X] |= 0xFF000000u;
         }
-        if (All != 0xFF)
-            Transparent.store(true, std::memory_order_relaxed);
     });
-    Colour.reinterpretAsFormat(QImage::Format_RGB32);
-    if (!Transparent.load())
-        Alpha = QImage();
+    if (!Colour.reinterpretAsFormat(QImage::Format_RGB32))
+        throw EOutOfMemory(QStringLiteral("Out of memory converting a picture"));
     return {std::move(Colour), std::move(Alpha)};
 }
 

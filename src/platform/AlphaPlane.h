@@ -24,8 +24,9 @@ struct TSplitImage {
 // converted to Format_RGB32 (no plane, no pass over its alpha); one whose
 // every pixel is opaque gives no plane either. Premultiplied images are
 // brought back to straight colour first. Raises EOutOfMemory when a result
-// cannot be allocated.
-PICTORA_EXPORT TSplitImage SplitAlpha(const QImage& Image);
+// cannot be allocated. An ARGB32 image held nowhere else (moved in) is
+// split in place, and an opaque one is only read.
+PICTORA_EXPORT TSplitImage SplitAlpha(QImage Image);
 
 // Colour (Format_RGB32) with Alpha (Format_Alpha8 of the same size) as one
 // Format_ARGB32 image of straight colour; Colour itself when Alpha is null.

@@ -223,7 +223,7 @@ void TBitmap::SetImage(QImage Image, std::shared_ptr<const TPaletteData> Palette
 {
     QImage Alpha;
     if (!Image.isNull() && Image.hasAlphaChannel()) {
-        TSplitImage Split = SplitAlpha(Image);
+        TSplitImage Split = SplitAlpha(std::move(Image));
         Image = std::move(Split.Colour);
         Alpha = std::move(Split.Alpha);
     } else if (!Image.isNull() && Image.format() != QImage::Format_RGB32) {
