@@ -70,11 +70,16 @@ bool StreamedAsJPEG(const TCliOptions& O, const QString& Input, const QString& O
     if (!CanStreamJPEG(Job, Input, Output))
         return false;
     TStreamedJPEG Streamed;
-    const auto MakeFolder = [&] {
+    // Written as every output is: its folder made just before, the file
+    // through the tool's atomic writer.
+    const auto Write = [&](const QByteArray& Encoded) {
         if (!O.Folder.isEmpty())
             MakeFolders(QFileInfo(Output).path());
+        TAtomicFile File(Output);
+        File.Write(Encoded.constData(), Encoded.size());
+        File.Commit();
     };
-    if (!StreamJPEGFile(Job, Input, Output, MakeFolder, Streamed))
+    if (!StreamJPEGFile(Job, Input, Write, Streamed))
         return false;
     R.Width = Streamed.Width;
     R.Height = Streamed.Height;

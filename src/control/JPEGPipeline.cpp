@@ -155,8 +155,8 @@ void EncodeBands(TBandQueue& Queue, TBandChange& Change, TJPEGRowWriter& Writer)
 }
 
 // The pipeline itself; raises what failed.
-bool RunPipeline(const TPictureJob& Job, const QString& Input, const QString& Output,
-                 const std::function<void()>& BeforeWrite, TStreamedJPEG& Result)
+bool RunPipeline(const TPictureJob& Job, const QString& Input,
+                 const std::function<void(const QByteArray& Encoded)>& Write, TStreamedJPEG& Result)
 {
     CheckMegapixels(Input, Job.Load.MaxMegapixels);
     TJPEGBandReader Reader(Input, DecoderSettings(Input, Job.Load), &Result.Report);
@@ -187,11 +187,7 @@ bool RunPipeline(const TPictureJob& Job, const QString& Input, const QString& Ou
     if (DecodeFailure)
         std::rethrow_exception(DecodeFailure);
     Writer.Finish();
-    // The report is complete once the reader is gone (its warnings).
-    if (BeforeWrite)
-        BeforeWrite();
-    WriteFileAtomically(Output, QByteArray::fromRawData(reinterpret_cast<const char*>(Encoded.Memory()),
-                                                        qsizetype(Encoded.Size())));
+    Write(QByteArray::fromRawData(reinterpret_cast<const char*>(Encoded.Memory()), qsizetype(Encoded.Size())));
     return true;
 }
 
@@ -206,12 +202,12 @@ bool CanStreamJPEG(const TPictureJob& Job, const QString& Input, const QString& 
     return SniffPictureFile(Input) == "jpg";
 }
 
-bool StreamJPEGFile(const TPictureJob& Job, const QString& Input, const QString& Output,
-                    const std::function<void()>& BeforeWrite, TStreamedJPEG& Result)
+bool StreamJPEGFile(const TPictureJob& Job, const QString& Input,
+                    const std::function<void(const QByteArray& Encoded)>& Write, TStreamedJPEG& Result)
 {
     try {
         Result = {};
-        return RunPipeline(Job, Input, Output, BeforeWrite, Result);
+        return RunPipeline(Job, Input, Write, Result);
     } catch (...) {
         // The whole-picture path does the job again and says what is wrong.
         Result = {};

@@ -50,16 +50,16 @@ struct TStreamedJPEG {
     TJPEGLoadReport Report;  // what the load found and did, with its warnings
 };
 
-// Runs Job on the JPEG file Input as the pipeline and writes Output with
-// WriteFileAtomically once it is complete, calling BeforeWrite (when given)
-// just before. Returns false, with nothing written and BeforeWrite not
-// called, when the header shows the job cannot stream (an Exif orientation
-// other than 1 or 2 to turn by: its upright rows do not come top first) or
-// when anything fails (a damaged file, the memory, the output): the
-// whole-picture path then does the job and reports its errors, so a failure
-// reads the same whichever path was tried first.
-bool StreamJPEGFile(const TPictureJob& Job, const QString& Input, const QString& Output,
-                    const std::function<void()>& BeforeWrite, TStreamedJPEG& Result);
+// Runs Job on the JPEG file Input as the pipeline and hands the complete
+// JPEG file to Write, which puts it under the output's name (the caller's
+// atomic writer: WriteFileAtomically, or the tool's own). Returns false,
+// with Write not called, when the header shows the job cannot stream (an
+// Exif orientation other than 1 or 2 to turn by: its upright rows do not
+// come top first) or when anything fails (a damaged file, the memory, Write
+// itself): the whole-picture path then does the job and reports its errors,
+// so a failure reads the same whichever path was tried first.
+bool StreamJPEGFile(const TPictureJob& Job, const QString& Input,
+                    const std::function<void(const QByteArray& Encoded)>& Write, TStreamedJPEG& Result);
 
 // The metadata a JPEG output of a loaded JPEG carries: Input's as
 // OutputMetadata adapts it to the load, with the Exif block made true for a

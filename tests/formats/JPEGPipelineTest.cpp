@@ -177,7 +177,13 @@ TEST(JPEGPipeline, WritesTheBytesOfTheWholePicture)
                 continue;
             bool Written = false;
             TStreamedJPEG Result;
-            const bool Ran = StreamJPEGFile(Case.Job, Path, Piped, [&] { Written = true; }, Result);
+            const bool Ran = StreamJPEGFile(
+                Case.Job, Path,
+                [&](const QByteArray& Encoded) {
+                    Written = true;
+                    WriteFileAtomically(Piped, Encoded);
+                },
+                Result);
             // Orientations whose upright rows do not come top first need the
             // whole picture.
             const bool Turns = Case.Job.Load.AutoOrient && Stored > 2;
@@ -196,7 +202,7 @@ TEST(JPEGPipeline, WritesTheBytesOfTheWholePicture)
 }
 
 // A file the decoder refuses is given back untouched: nothing is written,
-// no folder is made, and the whole-picture path raises the error.
+// and the whole-picture path raises the error.
 TEST(JPEGPipeline, GivesDamagedFilesBack)
 {
     QTemporaryDir Dir;
@@ -211,12 +217,12 @@ TEST(JPEGPipeline, GivesDamagedFilesBack)
         ASSERT_TRUE(formatstest::WriteFile(Path, Bad.Data));
         bool Written = false;
         TStreamedJPEG Result;
-        EXPECT_FALSE(StreamJPEGFile(Job, Path, Output, [&] { Written = true; }, Result));
+        EXPECT_FALSE(StreamJPEGFile(Job, Path, [&](const QByteArray&) { Written = true; }, Result));
         EXPECT_FALSE(Written);
         EXPECT_EQ(ReadAll(Output), QByteArray("old"));
         EXPECT_THROW(WholePicture(Job, Path, Output), Exception);
     }
     TStreamedJPEG Result;
-    EXPECT_FALSE(StreamJPEGFile(Job, Dir.filePath(QStringLiteral("missing.jpg")), Output, {}, Result));
+    EXPECT_FALSE(StreamJPEGFile(Job, Dir.filePath(QStringLiteral("missing.jpg")), {}, Result));
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 2);  // no temporary left
 }
