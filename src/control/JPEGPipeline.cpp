@@ -53,53 +53,62 @@ TRowChange EffectChange(TEffect Effect)
 }
 
 // Rows in a band, and bands on their way: the decoder runs at most that many
-// bands ahead of the encoder (a 6000-pixel-wide picture: 768 KB a band).
+// bands ahead of the encoder (a 6000-pixel-wide picture: 768 KB of decoded
+// rows a band, and 576 KB of changed ones).
 constexpr int BandRows = 32;
 constexpr int BandCount = 4;
 
 // The change of a job on the rows of one band: 32-bit rows from the decoder
 // become the 24-bit rows of the working buffer, which the kernels change.
+// A band's block holds its BandRows decoded rows, then, when the job
+// changes anything, as many 24-bit rows.
 class TBandChange {
 public:
     TBandChange(const TPictureJob& Job, int Width)
-        : FAdjustment(Job.Saturation, Job.Contrast, Job.Brightness), FWidth(Width)
+        : FAdjustment(Job.Saturation, Job.Contrast, Job.Brightness), FWidth(size_t(Width))
     {
         if (Job.Kind == TPictureJob::TKind::Effect)
             FEffect = EffectChange(Job.Effect);
         FChanges = (Job.Kind == TPictureJob::TKind::Adjust && FAdjustment.Changes()) || FEffect;
-        if (FChanges)
-            FRows = std::make_unique<uint8_t[]>(size_t(BandRows) * RowBytes());
     }
-    // The layout of the rows Apply gives the encoder.
+    size_t BandBytes() const { return BandRows * (DecodedStride() + (FChanges ? ChangedStride() : 0)); }
+    size_t DecodedStride() const { return FWidth * 4; }
+    // The layout of the rows RowsOf gives the encoder.
     TJPEGRowLayout Layout() const { return FChanges ? TJPEGRowLayout::BGR : TJPEGRowLayout::BGRX; }
-    // Fills Rows with the band's rows, changed.
-    void Apply(TBand& Band, const uint8_t** Rows)
+
+    // Changes the band's decoded rows into its 24-bit rows.
+    void Apply(TBand& Band) const
     {
-        const size_t Stride = size_t(FWidth) * 4;
+        if (!FChanges)
+            return;
+        const int Width = int(FWidth);
         for (int J = 0; J < Band.Rows; ++J) {
-            const uint8_t* Decoded = Band.Bits.get() + J * Stride;
-            if (!FChanges) {
-                Rows[J] = Decoded;
-                continue;
-            }
-            uint8_t* Row = FRows.get() + J * RowBytes();
-            ConvertRGB32ToBGR24(Decoded, Row, FWidth);
+            uint8_t* Row = ChangedRow(Band, J);
+            ConvertRGB32ToBGR24(Band.Bits.get() + J * DecodedStride(), Row, Width);
             if (FEffect)
-                FEffect(Row, FWidth);
+                FEffect(Row, Width);
             else
-                FAdjustment.Row(Row, FWidth);
-            Rows[J] = Row;
+                FAdjustment.Row(Row, Width);
         }
+    }
+    // The rows to encode: the changed ones, or the decoded ones as they are.
+    void RowsOf(const TBand& Band, const uint8_t** Rows) const
+    {
+        for (int J = 0; J < Band.Rows; ++J)
+            Rows[J] = FChanges ? ChangedRow(Band, J) : Band.Bits.get() + J * DecodedStride();
     }
 
 private:
-    size_t RowBytes() const { return size_t(FWidth) * 3; }
+    size_t ChangedStride() const { return FWidth * 3; }
+    uint8_t* ChangedRow(const TBand& Band, int J) const
+    {
+        return Band.Bits.get() + BandRows * DecodedStride() + J * ChangedStride();
+    }
 
     TColorAdjustment FAdjustment;
     TRowChange FEffect = nullptr;
     bool FChanges = false;
-    int FWidth;
-    std::unique_ptr<uint8_t[]> FRows;  // BandRows 24-bit rows
+    size_t FWidth;
 };
 
 // The decoder's settings as TPictoraImage::Load chooses them for JPEG
@@ -120,19 +129,20 @@ TDirectJPEGOptions DecoderSettings(const QString& Input, const TLoadOptions& Loa
     return Direct;
 }
 
-// Decodes every band of Reader into Queue (on its own thread); a failure is
-// kept in Failure and stops the queue.
-void DecodeBands(TJPEGBandReader& Reader, TBandQueue& Queue, std::exception_ptr& Failure)
+// Decodes and changes every band of Reader into Queue (on its own thread);
+// a failure is kept in Failure and stops the queue. The change runs here,
+// beside the decoder: the encoder is the longer half of the work.
+void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TBandQueue& Queue, std::exception_ptr& Failure)
 {
     try {
-        const std::ptrdiff_t Stride = std::ptrdiff_t(Reader.Width()) * 4;
         while (!Reader.Done()) {
             TBand* Band = Queue.TakeEmpty();
             if (!Band)
                 return;
-            Band->Rows = Reader.Read(Band->Bits.get(), Stride, BandRows);
+            Band->Rows = Reader.Read(Band->Bits.get(), std::ptrdiff_t(Change.DecodedStride()), BandRows);
             if (Band->Rows <= 0)
                 throw EJPEGError(QStringLiteral("The decoder gave no rows"));
+            Change.Apply(*Band);
             Queue.PutFilled(Band);
         }
         Reader.Finish();
@@ -143,12 +153,12 @@ void DecodeBands(TJPEGBandReader& Reader, TBandQueue& Queue, std::exception_ptr&
     }
 }
 
-// Changes and encodes every band of Queue into Writer (on the calling thread).
-void EncodeBands(TBandQueue& Queue, TBandChange& Change, TJPEGRowWriter& Writer)
+// Encodes every band of Queue into Writer (on the calling thread).
+void EncodeBands(TBandQueue& Queue, const TBandChange& Change, TJPEGRowWriter& Writer)
 {
     const uint8_t* Rows[BandRows];
     while (TBand* Band = Queue.TakeFilled()) {
-        Change.Apply(*Band, Rows);
+        Change.RowsOf(*Band, Rows);
         Writer.Write(Rows, Band->Rows);
         Queue.PutEmpty(Band);
     }
@@ -169,13 +179,13 @@ bool RunPipeline(const TPictureJob& Job, const QString& Input,
             ? OutputMetadataFor(ReadJPEGMetadataFile(Input), Result.Report, Result.Width, Result.Height)
             : TJPEGMetadata();
 
-    TBandQueue Queue(BandCount, size_t(Reader.Width()) * 4 * BandRows);
-    TBandChange Change(Job, Reader.Width());
+    const TBandChange Change(Job, Reader.Width());
+    TBandQueue Queue(BandCount, Change.BandBytes());
     TMemoryStream Encoded;
     TJPEGRowWriter Writer(Encoded, Result.Width, Result.Height, Change.Layout(), Job.Quality, Meta);
 
     std::exception_ptr DecodeFailure;
-    std::thread Decoder([&] { DecodeBands(Reader, Queue, DecodeFailure); });
+    std::thread Decoder([&] { DecodeBands(Reader, Change, Queue, DecodeFailure); });
     try {
         EncodeBands(Queue, Change, Writer);
     } catch (...) {
