@@ -1,7 +1,7 @@
 // JPEG to JPEG in bands: when a job's input and output are JPEG and its
 // change works row by row, the file is decoded, changed and encoded a band
-// of rows at a time, decoding on one thread while the change and the encoding
-// run on another, with no bitmap of the whole picture. The bytes written are
+// of rows at a time, decoding and changing on one thread while the encoding
+// runs on another, with no bitmap of the whole picture. The bytes written are
 // those of the whole-picture path (TPictoraImage's load, the change, and
 // WritePictureAs with the same metadata): the same decoder settings, the same
 // kernels of src/pixels on the same 24-bit rows, the same encoder.
