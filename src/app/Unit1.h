@@ -320,7 +320,11 @@ private:
     void UpdateTitle();
     void WriteZoomText();
 
+    // Halves FSource into FPyramid; a transparent one premultiplied with its
+    // alpha (FSourceDrawn), so that the rendered views keep its transparency.
+    void BuildPyramid();
     TPyramid FPyramid;  // halvings of FSource
+    QImage FSourceDrawn;  // the pyramid's level 0 when FSource has alpha, else null
 
     // Panning (Unit1Pan.cpp). What the zoomed view drew last: the part
     // (Dest, in img's picture area) of FSource's picture (SourceKey) at

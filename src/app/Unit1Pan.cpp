@@ -67,7 +67,9 @@ void AddBins(TGraphBins& Bins, const TGraphBins& More, int Sign)
 
 bool TForm1::ScrollView()
 {
-    if (!FDrawn.Valid || FFitMode)
+    // A transparent picture's view carries an alpha plane beside its
+    // pixels: it is drawn whole.
+    if (!FDrawn.Valid || FFitMode || !FSourceDrawn.isNull())
         return false;
     const QSize Area = PictureArea();
     const QImage& Source = FSource.Image();

@@ -1,8 +1,7 @@
 #include "cli/PictureFiles.h"
 
-#include "metadata/ExifOutput.h"
-
 #include "cli/OutputFiles.h"
+#include "control/JPEGPipeline.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/BmpCodec.h"
@@ -78,11 +77,8 @@ TJPEGMetadata OutputMetadataOf(const TPictoraImage& Image)
 {
     // By content, as the object loaded it: a JPEG named ".bmp" has its
     // metadata, a BMP named ".jpg" has none.
-    TJPEGMetadata Meta = OutputMetadata(Image.Metadata(), Image.LastLoadReport());
-    // Of the output's size, without the input's thumbnail.
-    if (!Meta.Exif.isEmpty() && Image.Picture())
-        Meta.Exif = OutputExif(Meta.Exif, Image.Picture()->Width(), Image.Picture()->Height());
-    return Meta;
+    return OutputMetadataFor(Image.Metadata(), Image.LastLoadReport(), Image.Picture()->Width(),
+                             Image.Picture()->Height());
 }
 
 namespace {
@@ -123,7 +119,8 @@ QStringList ContentWarnings(const QString& FileName)
     return Warnings;
 }
 
-void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)
+void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta,
+                     const QColor& Background)
 {
     const QString Ext = FileExtension(FileName);
     if (Ext.isEmpty())
@@ -132,7 +129,7 @@ void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, cons
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     TAtomicFile File(FileName);
     TOutputStream Stream(File);
-    WritePictureAs(Bitmap, Ext, Stream, Quality, Meta);
+    WritePictureAs(Bitmap, Ext, Stream, Quality, Meta, Background);
     File.Commit();
 }
 
