@@ -98,6 +98,42 @@ TEST(ColorProfile, EqualsLittleCMSWithinOneLevel)
     }
 }
 
+// A LUT profile's conversion runs through a table of our own in place of the
+// library's transform: every one of the 2^24 colours stays within one level
+// of the library's result, with the alpha bytes (all 256 values) kept.
+TEST(ColorProfile, LUTProfileWithinOneLevelForEveryColour)
+{
+    QImage Image(4096, 4096, QImage::Format_ARGB32);
+    std::vector<uint8_t> Rgb(size_t(3) << 24);
+    for (int Y = 0; Y < 4096; ++Y) {
+        auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+        for (int X = 0; X < 4096; ++X) {
+            const uint32_t C = uint32_t(Y) * 4096 + uint32_t(X);
+            const int R = int(C >> 16), G = int(C >> 8) & 0xFF, B = int(C & 0xFF);
+            Line[X] = qRgba(R, G, B, int(C * 37u) & 0xFF);
+            uint8_t* P = &Rgb[size_t(C) * 3];
+            P[0] = uint8_t(R), P[1] = uint8_t(G), P[2] = uint8_t(B);
+        }
+    }
+    const QByteArray Icc = formatstest::LUTProfile();
+    ASSERT_TRUE(ConvertToSRGB(Image, Icc));
+    const std::vector<uint8_t> Expected = ReferenceToSRGB(Icc, Rgb, false);
+    int Worst = 0;
+    bool AlphaKept = true;
+    for (int Y = 0; Y < 4096; ++Y) {
+        const auto* Line = reinterpret_cast<const QRgb*>(Image.constScanLine(Y));
+        for (int X = 0; X < 4096; ++X) {
+            const uint32_t C = uint32_t(Y) * 4096 + uint32_t(X);
+            const uint8_t* E = &Expected[size_t(C) * 3];
+            Worst = std::max({Worst, std::abs(qRed(Line[X]) - E[0]), std::abs(qGreen(Line[X]) - E[1]),
+                              std::abs(qBlue(Line[X]) - E[2])});
+            AlphaKept &= qAlpha(Line[X]) == int(C * 37u & 0xFF);
+        }
+    }
+    EXPECT_LE(Worst, 1);
+    EXPECT_TRUE(AlphaKept);
+}
+
 // The LUT profile is read and named; damaged and CMYK profiles are refused
 // (the caller warns) with the picture unchanged.
 TEST(ColorProfile, NamesAndRefusals)
