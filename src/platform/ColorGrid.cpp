@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PICTORA_GRID_AVX2
+#include <immintrin.h>
+#endif
 
 namespace pictora {
 
@@ -118,7 +122,78 @@ TColorGrid::TColorGrid(const TSampler& Sample) : FNodes(new TNode[size_t(N) * N 
 
 TColorGrid::~TColorGrid() = default;
 
-void TColorGrid::Apply(const uint8_t* In, uint8_t* Out, int64_t Count) const
+void TColorGrid::Apply(const uint8_t* In, uint8_t* Out, int64_t Count, TKernel Kernel) const
+{
+#if defined(PICTORA_GRID_AVX2)
+    static const bool HasAVX2 = __builtin_cpu_supports("avx2");
+    if (Kernel == TKernel::Best && HasAVX2) {
+        const int64_t Whole = Count / 8 * 8;
+        ApplyAVX2(In, Out, Whole);
+        In += Whole * 4, Out += Whole * 4, Count -= Whole;
+    }
+#else
+    (void)Kernel;
+#endif
+    ApplyOneAtATime(In, Out, Count);
+}
+
+#if defined(PICTORA_GRID_AVX2)
+// The one-at-a-time kernel's arithmetic in eight lanes, operation for
+// operation (the same tetrahedron for ties, the same order of additions,
+// no fused multiply-add), so that the bytes are the same.
+__attribute__((target("avx2"))) void TColorGrid::ApplyAVX2(const uint8_t* In, uint8_t* Out, int64_t Count) const
+{
+    const float* const Values = FNodes[0].V;
+    const __m256i Byte = _mm256_set1_epi32(0xFF);
+    const __m256i Red = _mm256_set1_epi32(RedStride), Green = _mm256_set1_epi32(GreenStride),
+                  Blue = _mm256_set1_epi32(BlueStride), Far = _mm256_set1_epi32(RedStride + GreenStride + BlueStride);
+    for (int64_t I = 0; I < Count; I += 8, In += 32, Out += 32) {
+        const __m256i Pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(In));
+        const __m256i B = _mm256_and_si256(Pixels, Byte);
+        const __m256i G = _mm256_and_si256(_mm256_srli_epi32(Pixels, 8), Byte);
+        const __m256i R = _mm256_and_si256(_mm256_srli_epi32(Pixels, 16), Byte);
+        const auto* Offsets = reinterpret_cast<const int*>(FOffset);
+        const __m256i Corner = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_i32gather_epi32(Offsets, R, 4), _mm256_i32gather_epi32(Offsets + 256, G, 4)),
+            _mm256_i32gather_epi32(Offsets + 512, B, 4));
+        const __m256 FR = _mm256_i32gather_ps(FFraction[0], R, 4);
+        const __m256 FG = _mm256_i32gather_ps(FFraction[1], G, 4);
+        const __m256 FB = _mm256_i32gather_ps(FFraction[2], B, 4);
+        const __m256i RG = _mm256_castps_si256(_mm256_cmp_ps(FR, FG, _CMP_GE_OQ));
+        const __m256i GB = _mm256_castps_si256(_mm256_cmp_ps(FG, FB, _CMP_GE_OQ));
+        const __m256i RB = _mm256_castps_si256(_mm256_cmp_ps(FR, FB, _CMP_GE_OQ));
+        // The largest fraction's axis first, then the middle one's.
+        const __m256i Step1 = _mm256_blendv_epi8(Blue, _mm256_blendv_epi8(Green, Red, RG), _mm256_or_si256(GB, RB));
+        const __m256i Step2 = _mm256_blendv_epi8(_mm256_blendv_epi8(_mm256_add_epi32(Green, Blue), _mm256_add_epi32(Red, Green), RB),
+                                                 _mm256_blendv_epi8(_mm256_add_epi32(Red, Blue), _mm256_add_epi32(Red, Green), GB),
+                                                 RG);
+        const __m256 F1 = _mm256_max_ps(FR, _mm256_max_ps(FG, FB));
+        const __m256 F3 = _mm256_min_ps(FR, _mm256_min_ps(FG, FB));
+        const __m256 F2 = _mm256_max_ps(_mm256_min_ps(FR, FG), _mm256_min_ps(_mm256_max_ps(FR, FG), FB));
+        const __m256i At[4] = {_mm256_slli_epi32(Corner, 2), _mm256_slli_epi32(_mm256_add_epi32(Corner, Step1), 2),
+                               _mm256_slli_epi32(_mm256_add_epi32(Corner, Step2), 2),
+                               _mm256_slli_epi32(_mm256_add_epi32(Corner, Far), 2)};
+        __m256i Result = _mm256_and_si256(Pixels, _mm256_set1_epi32(int(0xFF000000u)));
+        for (int C = 0; C < 3; ++C) {
+            const __m256 A = _mm256_i32gather_ps(Values + C, At[0], 4);
+            const __m256 P = _mm256_i32gather_ps(Values + C, At[1], 4);
+            const __m256 Q = _mm256_i32gather_ps(Values + C, At[2], 4);
+            const __m256 D = _mm256_i32gather_ps(Values + C, At[3], 4);
+            const __m256 Sum = _mm256_add_ps(
+                A, _mm256_add_ps(_mm256_mul_ps(F1, _mm256_sub_ps(P, A)),
+                                 _mm256_add_ps(_mm256_mul_ps(F2, _mm256_sub_ps(Q, P)), _mm256_mul_ps(F3, _mm256_sub_ps(D, Q)))));
+            __m256i V = _mm256_cvtps_epi32(Sum);
+            V = _mm256_min_epi32(_mm256_max_epi32(V, _mm256_setzero_si256()), Byte);
+            Result = _mm256_or_si256(Result, _mm256_slli_epi32(V, 8 * C));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), Result);
+    }
+}
+#else
+void TColorGrid::ApplyAVX2(const uint8_t*, uint8_t*, int64_t) const {}
+#endif
+
+void TColorGrid::ApplyOneAtATime(const uint8_t* In, uint8_t* Out, int64_t Count) const
 {
     const TNode* const Nodes = FNodes.get();
     for (int64_t I = 0; I < Count; ++I, In += 4, Out += 4) {

@@ -33,14 +33,20 @@ public:
     TColorGrid(const TColorGrid&) = delete;
     TColorGrid& operator=(const TColorGrid&) = delete;
 
+    // The kernels: eight pixels at a time with AVX2 where the processor has
+    // it, else one at a time; both give the same bytes.
+    enum class TKernel { Best, OneAtATime };
+
     // Converts Count pixels of 4 bytes (blue, green, red, x: a 32-bit
     // QImage's memory order) from In to Out; the fourth byte of each pixel
     // is copied unchanged. In and Out may be the same; the table is only
     // read, so threads may share one grid.
-    void Apply(const uint8_t* In, uint8_t* Out, int64_t Count) const;
+    void Apply(const uint8_t* In, uint8_t* Out, int64_t Count, TKernel Kernel = TKernel::Best) const;
 
 private:
     struct TNode;
+    void ApplyOneAtATime(const uint8_t* In, uint8_t* Out, int64_t Count) const;
+    void ApplyAVX2(const uint8_t* In, uint8_t* Out, int64_t Count) const;
     std::unique_ptr<TNode[]> FNodes;
     // Per input byte of each channel (0 red, 1 green, 2 blue): the offset of
     // its cell's first node and its place in the cell, 0..1.

@@ -6,6 +6,7 @@
 #include "jpeg/JPEGTestUtil.h"
 
 #include "control/Pictora.h"
+#include "platform/ColorGrid.h"
 #include "platform/ColorProfile.h"
 
 #include <QRandomGenerator>
@@ -132,6 +133,29 @@ TEST(ColorProfile, LUTProfileWithinOneLevelForEveryColour)
     }
     EXPECT_LE(Worst, 1);
     EXPECT_TRUE(AlphaKept);
+}
+
+// The grid's eight-at-a-time kernel gives the bytes of its one-at-a-time
+// kernel for every colour (ties between fractions included) and any alpha.
+TEST(ColorProfile, GridKernelsGiveTheSameBytes)
+{
+    const QByteArray Icc = formatstest::LUTProfile();
+    const TProfile Source(cmsOpenProfileFromMem(Icc.constData(), cmsUInt32Number(Icc.size())));
+    const TProfile SRGB(cmsCreate_sRGBProfile());
+    cmsHTRANSFORM T = cmsCreateTransform(Source.get(), TYPE_RGB_FLT, SRGB.get(), TYPE_RGB_FLT, INTENT_PERCEPTUAL, 0);
+    ASSERT_TRUE(T);
+    const TColorGrid Grid([T](const float* In, float* Out, int Count) { cmsDoTransform(T, In, Out, cmsUInt32Number(Count)); });
+    cmsDeleteTransform(T);
+    std::vector<uint32_t> Pixels(size_t(1) << 24);
+    for (uint32_t C = 0; C < Pixels.size(); ++C)
+        Pixels[C] = C | (C * 37u) << 24;
+    std::vector<uint32_t> Best(Pixels.size() + 3), Plain(Pixels.size() + 3);
+    // An odd count, so that the last few pixels take the other path.
+    const int64_t Count = int64_t(Pixels.size()) - 5;
+    Grid.Apply(reinterpret_cast<const uint8_t*>(Pixels.data()), reinterpret_cast<uint8_t*>(Best.data()), Count);
+    Grid.Apply(reinterpret_cast<const uint8_t*>(Pixels.data()), reinterpret_cast<uint8_t*>(Plain.data()), Count,
+               TColorGrid::TKernel::OneAtATime);
+    EXPECT_TRUE(Best == Plain);
 }
 
 // The LUT profile is read and named; damaged and CMYK profiles are refused
