@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
 #include <cstdlib>
 #include <map>
@@ -22,10 +23,40 @@ namespace {
 // one warning in plain words.
 void Silent(cmsContext, cmsUInt32Number, const char*) {}
 
+// The library sizes some tables by counts read from the profile before it
+// checks them against the tag's size: a 600-byte profile can ask for
+// hundreds of megabytes of zeroed records. No real profile needs one block
+// of more than a few megabytes (a 33-point CMYK table is about 10 MB), so
+// larger requests fail as the library's own out-of-memory, which refuses
+// the profile.
+constexpr cmsUInt32Number LargestBlock = 64u << 20;
+
+void* CappedMalloc(cmsContext, cmsUInt32Number Size)
+{
+    return Size > LargestBlock ? nullptr : std::malloc(Size);
+}
+
+void CappedFree(cmsContext, void* Block) { std::free(Block); }
+
+void* CappedRealloc(cmsContext, void* Block, cmsUInt32Number Size)
+{
+    return Size > LargestBlock ? nullptr : std::realloc(Block, Size);
+}
+
 void QuietLibrary()
 {
     static std::once_flag Once;
-    std::call_once(Once, [] { cmsSetLogErrorHandler(&Silent); });
+    std::call_once(Once, [] {
+        static cmsPluginMemHandler Memory{};
+        Memory.base.Magic = cmsPluginMagicNumber;
+        Memory.base.ExpectedVersion = 2000;
+        Memory.base.Type = cmsPluginMemHandlerSig;
+        Memory.MallocPtr = &CappedMalloc;
+        Memory.FreePtr = &CappedFree;
+        Memory.ReallocPtr = &CappedRealloc;
+        cmsPlugin(&Memory);
+        cmsSetLogErrorHandler(&Silent);
+    });
 }
 
 struct TProfileCloser {
