@@ -1,8 +1,9 @@
 #include "cli/FileJob.h"
 
 #include "cli/Batch.h"
-#include "cli/LibraryMessages.h"
-#include "cli/NameBytes.h"
+#include "cli/Warnings.h"
+#include "platform/LibraryMessages.h"
+#include "platform/NameBytes.h"
 #include "cli/OpenInput.h"
 #include "cli/OutputFiles.h"
 #include "cli/PictureFiles.h"
@@ -10,6 +11,7 @@
 #include "cli/TransformCommand.h"
 #include "control/PictoraEffect.h"
 #include "control/PictoraImage.h"
+#include "platform/Deadline.h"
 #include "platform/FileNames.h"
 
 #include <QDir>
@@ -62,21 +64,23 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     Clock.start();
     std::unique_ptr<TPictoraImage> Control;
     std::optional<TOpenInput> In;
-    // The capture of library messages takes the process's standard error:
-    // a batch on threads goes without it.
-    std::optional<TLibraryMessages> Messages;
-    if (!O.Threads)
-        Messages.emplace();
+    TLibraryMessages Messages;
+    TLoadOptions Load = LoadOptionsOf(O);
+    Load.Deadline = TDeadline::In(int64_t(O.MaxSeconds) * 1000);
     try {
         In.emplace(Input);
         const QString Path = In->Path();
         CheckMegapixels(Path, O.MaxMegapixels);
-        CheckScans(Path);
         Control = std::make_unique<TPictoraImage>();
-        LoadPictureFile(*Control, Path, LoadOptionsOf(O));
+        // A JPEG decode stops by itself at the deadline; the other steps are
+        // checked between them. Saving is not interrupted: a file stopped
+        // leaves no output.
+        LoadPictureFile(*Control, Path, Load);
+        Load.Deadline.Check();
         R.Width = Control->Picture()->Width();
         R.Height = Control->Picture()->Height();
         ApplyOperation(*Control, O);
+        Load.Deadline.Check();
         const TJPEGMetadata Meta =
             O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(*Control);
         // A -d folder (and the subfolders that mirror an input folder) is made
@@ -86,19 +90,30 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
             MakeFolders(QFileInfo(Output).path());
         SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality, Meta);
         R.Status = TFileStatus::Done;
+    } catch (const EStopped&) {
+        Messages.Take();
+        return StoppedResult(O, Clock.elapsed());
     } catch (...) {
         R.Status = TFileStatus::Failed;
         R.Error = In ? In->Named(CurrentExceptionMessage()) : CurrentExceptionMessage();
     }
     if (Control)
         R.Warnings = Control->LastLoadWarnings();
-    if (Messages)
-        AddWarnings(R.Warnings, Messages->Take());
+    AddWarnings(R.Warnings, Messages.Take());
     if (In && R.Status == TFileStatus::Done)
         AddWarnings(R.Warnings, ContentWarnings(In->Path()));
     for (QString& W : R.Warnings)
         W = In ? In->Named(W) : W;
     R.Milliseconds = Clock.elapsed();
+    return R;
+}
+
+TFileResult StoppedResult(const TCliOptions& O, int64_t Milliseconds)
+{
+    TFileResult R;
+    R.Status = TFileStatus::Failed;
+    R.Error = QStringLiteral("stopped after %1 seconds (--max-seconds)").arg(O.MaxSeconds);
+    R.Milliseconds = Milliseconds;
     return R;
 }
 
