@@ -10,6 +10,7 @@
 #include "cli/SizeGuard.h"
 #include "cli/TransformCommand.h"
 #include "control/PictoraEffect.h"
+#include "control/JPEGPipeline.h"
 #include "control/PictoraImage.h"
 #include "platform/Deadline.h"
 #include "platform/FileNames.h"
@@ -45,6 +46,50 @@ void ApplyOperation(TPictoraImage& Control, const TCliOptions& O)
     }
 }
 
+// JPEG to JPEG with a change that works row by row runs in bands as the
+// engine's pipeline, to the bytes the whole picture would give. False when
+// the job or the file does not stream, or the pipeline gave the file back:
+// the whole picture then does the job (and says what is wrong).
+bool StreamedAsJPEG(const TCliOptions& O, const QString& Input, const QString& Output, const TLoadOptions& Load,
+                    TFileResult& R)
+{
+    TPictureJob Job;
+    switch (O.Command) {
+    case TCommand::Adjust:
+        Job.Kind = TPictureJob::TKind::Adjust;
+        Job.Saturation = int16_t(O.Saturation);
+        Job.Contrast = int16_t(O.Contrast);
+        Job.Brightness = int16_t(O.Brightness);
+        break;
+    case TCommand::Effect:
+        Job.Kind = TPictureJob::TKind::Effect;
+        Job.Effect = O.Effect;
+        break;
+    default: break;  // convert: the picture as loaded
+    }
+    Job.Load = Load;
+    Job.Quality = O.Quality;
+    Job.KeepMetadata = !O.Strip;
+    if (!CanStreamJPEG(Job, Input, Output))
+        return false;
+    TStreamedJPEG Streamed;
+    // Written as every output is: its folder made just before, the file
+    // through the tool's atomic writer.
+    const auto Write = [&](const QByteArray& Encoded) {
+        if (!O.Folder.isEmpty())
+            MakeFolders(QFileInfo(Output).path());
+        TAtomicFile File(Output);
+        File.Write(Encoded.constData(), Encoded.size());
+        File.Commit();
+    };
+    if (!StreamJPEGFile(Job, Input, Write, Streamed))
+        return false;
+    R.Width = Streamed.Width;
+    R.Height = Streamed.Height;
+    R.Warnings = Streamed.Report.Warnings;
+    return true;
+}
+
 TFileStatus StatusByName(const QString& Name)
 {
     for (TFileStatus S : {TFileStatus::Done, TFileStatus::Failed, TFileStatus::Skipped})
@@ -71,24 +116,26 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
         In.emplace(Input);
         const QString Path = In->Path();
         CheckMegapixels(Path, O.MaxMegapixels);
-        Control = std::make_unique<TPictoraImage>();
-        // A JPEG decode stops by itself at the deadline; the other steps are
-        // checked between them. Saving is not interrupted: a file stopped
-        // leaves no output.
-        LoadPictureFile(*Control, Path, Load);
-        Load.Deadline.Check();
-        R.Width = Control->Picture()->Width();
-        R.Height = Control->Picture()->Height();
-        ApplyOperation(*Control, O);
-        Load.Deadline.Check();
-        const TJPEGMetadata Meta =
-            O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(*Control);
-        // A -d folder (and the subfolders that mirror an input folder) is made
-        // just before a picture goes into it, so a run in which every file
-        // fails leaves no folder behind either. An -o file's folder must exist.
-        if (!O.Folder.isEmpty())
-            MakeFolders(QFileInfo(Output).path());
-        SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality, Meta);
+        // A JPEG decode (the pipeline's too) stops by itself at the deadline;
+        // the other steps are checked between them. Saving is not
+        // interrupted: a file stopped before leaves no output.
+        if (!StreamedAsJPEG(O, Path, Output, Load, R)) {
+            Control = std::make_unique<TPictoraImage>();
+            LoadPictureFile(*Control, Path, Load);
+            Load.Deadline.Check();
+            R.Width = Control->Picture()->Width();
+            R.Height = Control->Picture()->Height();
+            ApplyOperation(*Control, O);
+            Load.Deadline.Check();
+            const TJPEGMetadata Meta =
+                O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(*Control);
+            // A -d folder (and the subfolders that mirror an input folder) is made
+            // just before a picture goes into it, so a run in which every file
+            // fails leaves no folder behind either. An -o file's folder must exist.
+            if (!O.Folder.isEmpty())
+                MakeFolders(QFileInfo(Output).path());
+            SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality, Meta);
+        }
         R.Status = TFileStatus::Done;
     } catch (const EStopped&) {
         Messages.Take();

@@ -1,8 +1,7 @@
 #include "cli/PictureFiles.h"
 
-#include "metadata/ExifOutput.h"
-
 #include "cli/OutputFiles.h"
+#include "control/JPEGPipeline.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/BmpCodec.h"
@@ -78,11 +77,8 @@ TJPEGMetadata OutputMetadataOf(const TPictoraImage& Image)
 {
     // By content, as the object loaded it: a JPEG named ".bmp" has its
     // metadata, a BMP named ".jpg" has none.
-    TJPEGMetadata Meta = OutputMetadata(Image.Metadata(), Image.LastLoadReport());
-    // Of the output's size, without the input's thumbnail.
-    if (!Meta.Exif.isEmpty() && Image.Picture())
-        Meta.Exif = OutputExif(Meta.Exif, Image.Picture()->Width(), Image.Picture()->Height());
-    return Meta;
+    return OutputMetadataFor(Image.Metadata(), Image.LastLoadReport(), Image.Picture()->Width(),
+                             Image.Picture()->Height());
 }
 
 namespace {
