@@ -134,7 +134,7 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
             // fails leaves no folder behind either. An -o file's folder must exist.
             if (!O.Folder.isEmpty())
                 MakeFolders(QFileInfo(Output).path());
-            SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality, Meta);
+            SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality, Meta, O.Background);
         }
         R.Status = TFileStatus::Done;
     } catch (const EStopped&) {

@@ -119,7 +119,8 @@ QStringList ContentWarnings(const QString& FileName)
     return Warnings;
 }
 
-void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)
+void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta,
+                     const QColor& Background)
 {
     const QString Ext = FileExtension(FileName);
     if (Ext.isEmpty())
@@ -128,7 +129,7 @@ void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, cons
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     TAtomicFile File(FileName);
     TOutputStream Stream(File);
-    WritePictureAs(Bitmap, Ext, Stream, Quality, Meta);
+    WritePictureAs(Bitmap, Ext, Stream, Quality, Meta, Background);
     File.Commit();
 }
 

@@ -42,10 +42,11 @@ QStringList ContentWarnings(const QString& FileName);
 // ".jpeg" through TJPEGBitmap's encoder at Quality (1..100) with Meta's
 // segments (quality 85 and no metadata give TJPEGBitmap's own bytes), ".bmp"
 // as a 24-bit BMP, others through the platform's image writers (Meta is not
-// written there). The file appears complete or not at all (see TAtomicFile).
-// Raises EInvalidGraphic for an empty bitmap or an extension with no writer,
-// and the stream's or encoder's errors.
+// written there). A transparent picture is composited over Background in
+// formats without alpha (WritePictureAs). The file appears complete or not
+// at all (see TAtomicFile). Raises EInvalidGraphic for an empty bitmap or an
+// extension with no writer, and the stream's or encoder's errors.
 void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality = JPEGSaveQuality,
-                     const TJPEGMetadata& Meta = {});
+                     const TJPEGMetadata& Meta = {}, const QColor& Background = Qt::white);
 
 }  // namespace pictora::cli

@@ -11,6 +11,7 @@
 #include "pixels/WorkingBuffer.h"
 #include "platform/Graphics.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -55,6 +56,9 @@ struct TLoadOptions {
 struct TSaveOptions {
     int Quality = 85;           // JPEG quality, 1..100
     bool KeepMetadata = true;   // JPEG outputs carry the input's metadata (OutputMetadata)
+    // What transparent pixels are composited over in formats without alpha
+    // (JPEG, BMP, ...; see KeepsAlpha); its own alpha is ignored.
+    QColor Background = Qt::white;
 };
 
 // The reduction TLoadOptions::FitMemoryLimit gives FileName: 2, 4 or 8 for
@@ -110,7 +114,9 @@ public:
     // --- saving ------------------------------------------------------------
     // Writes the picture to FileName in the format its extension names
     // (IsWritableExtension); JPEG outputs carry the loaded input's metadata
-    // adapted to what the load did when Options.KeepMetadata. The file
+    // adapted to what the load did when Options.KeepMetadata. A transparent
+    // picture keeps its alpha in PNG, WebP, TIFF, HEIC and AVIF and is
+    // composited over Options.Background in the others. The file
     // appears complete or not at all. Raises EInvalidGraphic for an empty
     // picture or an extension with no writer, EFCreateError/EWriteError when
     // the file cannot be written.

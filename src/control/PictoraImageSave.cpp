@@ -14,7 +14,7 @@ void TPictoraImage::Save(const QString& FileName, const TSaveOptions& Options) c
     if (!Picture)
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     const TJPEGMetadata Meta = Options.KeepMetadata ? OutputMetadata(FMetadata, FLastLoad) : TJPEGMetadata{};
-    WritePictureAtomically(*Picture, FileName, Options.Quality, Meta);
+    WritePictureAtomically(*Picture, FileName, Options.Quality, Meta, Options.Background);
 }
 
 }  // namespace pictora

@@ -22,7 +22,8 @@ void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes)
     File.Commit();
 }
 
-void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)
+void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta,
+                            const QColor& Background)
 {
     const QString Ext = LowerExtension(FileName);
     if (Ext.isEmpty())
@@ -35,7 +36,7 @@ void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Qualit
     // Encoded in memory first: nothing touches the disk unless the encoder
     // succeeded.
     TMemoryStream Encoded;
-    WritePictureAs(Bitmap, Ext, Encoded, Quality, Meta);
+    WritePictureAs(Bitmap, Ext, Encoded, Quality, Meta, Background);
 
     WriteFileAtomically(FileName, QByteArray::fromRawData(reinterpret_cast<const char*>(Encoded.Memory()),
                                                           qsizetype(Encoded.Size())));

@@ -6,6 +6,7 @@
 #include "platform/Graphics.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 
 namespace pictora {
@@ -27,7 +28,9 @@ PICTORA_EXPORT void WriteFileAtomically(const QString& FileName, const QByteArra
 // Raises EInvalidGraphic for an empty bitmap or an extension without a
 // writer (IsWritableExtension), EFCreateError/EWriteError naming the file
 // and the system's reason when it cannot be written.
+// A transparent picture written in a format without alpha is composited
+// over Background (see WritePictureAs).
 PICTORA_EXPORT void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Quality,
-                                           const TJPEGMetadata& Meta);
+                                           const TJPEGMetadata& Meta, const QColor& Background = Qt::white);
 
 }  // namespace pictora
