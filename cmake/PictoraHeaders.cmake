@@ -14,6 +14,7 @@ set(PICTORA_PUBLIC_HEADERS
   pixels/WorkingBuffer.h
   platform/Classes.h
   platform/Controls.h
+  platform/Deadline.h
   platform/DIB.h
   platform/Graphics.h
   platform/SysUtils.h

@@ -53,7 +53,7 @@ string(REGEX REPLACE "/$" "" PICTORA_PC_PREFIX_FROM_PCDIR "${PICTORA_PC_PREFIX_F
 # The codec libraries are the library's own business when it is shared; a
 # static archive needs them on every program's link line, even without
 # pkg-config's --static.
-set(PICTORA_PC_CODECS "zlib libturbojpeg lcms2 libheif exiv2")
+set(PICTORA_PC_CODECS "zlib libturbojpeg lcms2 libheif exiv2 libpng libtiff-4")
 if(PICTORA_LIBRARY_TYPE STREQUAL "SHARED_LIBRARY")
   set(PICTORA_PC_CFLAGS "")
   set(PICTORA_PC_REQUIRES "")

@@ -16,17 +16,22 @@ file(GLOB PICTORA_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/pixels/*.cpp ${PROJECT_SOURCE_DIR}/src/pixels/*.h
   ${PROJECT_SOURCE_DIR}/src/jpeg/*.cpp ${PROJECT_SOURCE_DIR}/src/jpeg/*.h
   ${PROJECT_SOURCE_DIR}/src/heif/*.cpp ${PROJECT_SOURCE_DIR}/src/heif/*.h
-  ${PROJECT_SOURCE_DIR}/src/metadata/*.cpp ${PROJECT_SOURCE_DIR}/src/metadata/*.h)
+  ${PROJECT_SOURCE_DIR}/src/metadata/*.cpp ${PROJECT_SOURCE_DIR}/src/metadata/*.h
+  ${PROJECT_SOURCE_DIR}/src/png/*.cpp ${PROJECT_SOURCE_DIR}/src/png/*.h
+  ${PROJECT_SOURCE_DIR}/src/tiff/*.cpp ${PROJECT_SOURCE_DIR}/src/tiff/*.h)
 
 # The C libraries behind the codec and colour boundaries, found through
-# pkg-config: LittleCMS 2 (src/platform/ColorProfile), libheif (src/heif) and
-# Exiv2 (src/metadata). (TurboJPEG is found beside Qt in the top CMakeLists.)
+# pkg-config: LittleCMS 2 (src/platform/ColorProfile), libheif (src/heif),
+# Exiv2 (src/metadata), and libpng (src/png) and libtiff (src/tiff), which
+# are behind Qt's readers and whose messages go to the file being read. (TurboJPEG is found beside Qt in the top CMakeLists.)
 # They are private to the library; a static library passes them on to its
 # users, so the installed package looks for them too (PictoraConfig.cmake).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(LIBTIFF REQUIRED IMPORTED_TARGET libtiff-4)
 # The thumbnail cache's fail entries are kept per version (fail/pictora-VERSION).
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/control/ThumbnailCache.cpp PROPERTIES
   COMPILE_DEFINITIONS PICTORA_VERSION_TEXT="${PROJECT_VERSION}")
@@ -44,7 +49,8 @@ function(pictora_library_usage target)
     $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets JPEG::JPEG Threads::Threads)
-  target_link_libraries(${target} PRIVATE PkgConfig::LCMS2 PkgConfig::LIBHEIF PkgConfig::EXIV2)
+  target_link_libraries(${target} PRIVATE PkgConfig::LCMS2 PkgConfig::LIBHEIF PkgConfig::EXIV2
+    PkgConfig::LIBPNG PkgConfig::LIBTIFF)
   target_link_libraries(${target} PRIVATE ZLIB::ZLIB)
   # Only src/jpeg includes turbojpeg.h; users of the library never see it.
   target_link_libraries(${target} PRIVATE PkgConfig::TurboJPEG)

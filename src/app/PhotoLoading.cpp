@@ -1,6 +1,5 @@
 #include "app/PhotoLoading.h"
 
-#include "jpeg/JPEGFit.h"
 #include "platform/ContentSniffing.h"
 #include "platform/SysUtils.h"
 
@@ -16,18 +15,6 @@ bool HoldsJPEG(const QString& FileName)
 }
 
 }  // namespace
-
-int WindowScaleDenominator(const QString& FileName)
-{
-    if (!HoldsJPEG(FileName))
-        return 1;
-    try {
-        return FittingScaleDenominatorForFile(FileName);
-    } catch (const Exception&) {
-        // A damaged header: the load gives the reason.
-        return 1;
-    }
-}
 
 bool WorthAQuickPreview(const QString& FileName)
 {

@@ -1,6 +1,6 @@
-// What the window adds to the control's loading for photos: the reduced
-// scale at which a JPEG too large for the bitmap limit is still shown, and
-// its notice.
+// What the window adds to the control's loading for photos: the quick
+// preview of a large JPEG, and the notice for one shown reduced (the picture
+// object's FitMemoryLimit decides the reduction).
 #pragma once
 
 #include "jpeg/JPEGMetadata.h"
@@ -8,14 +8,6 @@
 #include <QString>
 
 namespace pictora { struct TJPEGLoadReport; }
-
-// The scale 1/N at which the window loads FileName: 1 for a picture that
-// fits the bitmap limit at full size, and for every file that holds no JPEG
-// or whose header cannot be read (the load itself then reports why); 2, 4 or
-// 8 for a JPEG that fits only reduced, the largest size that fits; 0 for a
-// JPEG that fits at no scale. Reads the header only; never raises for the
-// file's content.
-int WindowScaleDenominator(const QString& FileName);
 
 // True for a JPEG large enough on disk (1 MiB and more: a photo of some
 // 10 megapixels and up) that showing it decoded at 1/8 scale first is worth

@@ -4,7 +4,6 @@
 #include "app/FolderBrowsing.h"
 #include "app/FolderCommands.h"
 #include "app/Real48.h"
-#include "jpeg/JPEGFit.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/AlphaPlane.h"
 #include "platform/Classes.h"
@@ -84,6 +83,9 @@ static void InitStartupResource()
 TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
 {
     setupUi(this);
+    // The window shows a giant JPEG reduced (with a notice) rather than
+    // refusing it; a plain control refuses it.
+    temp->SetFitMemoryLimit(true);
     CreateDialogs();
     CreateStatusLine();
     FitLabelsToFont();
@@ -431,33 +433,13 @@ int TForm1::LoadIntoTemp(const QString& FileName)
         temp->AdoptDecodedPicture(Ahead, AheadReport, FileName);
         return 1;
     }
-    // 0 (too large at every scale) goes the ordinary way, which refuses it
-    // with the reason.
-    const int Denominator = WindowScaleDenominator(FileName);
-    // Without the control's own box: a file that cannot be opened is
-    // reported by the window, with the system's reason.
-    if (Denominator > 1)
-        LoadReduced(FileName, Denominator);
-    else
-        temp->LoadImageFileQuietly(FileName);
-    return std::max(Denominator, 1);
-}
-
-// The control's LoadImageFile refuses a picture over the limit, as its
-// callers rely on; showing it reduced is the window's choice. The direct
-// decoder applies the scale whatever the file's name.
-void TForm1::LoadReduced(const QString& FileName, int Denominator)
-{
-    const TCursorGuard Busy(crHourGlass);
-    const Interval100 FullSize = temp->ScaleRatio();
-    temp->SetScaleRatio(Interval100(ScaleRatioForDenominator(Denominator)));
-    try {
-        temp->LoadJPEGFile(FileName);
-    } catch (...) {
-        temp->SetScaleRatio(FullSize);
-        throw;
-    }
-    temp->SetScaleRatio(FullSize);
+    // A JPEG too large for the bitmap limit opens at the largest reduction
+    // that fits (the picture object's rule, FitMemoryLimit); one too large at
+    // every scale is refused with the reason. Without the control's own box:
+    // a file that cannot be opened is reported by the window, with the
+    // system's reason.
+    temp->LoadImageFileQuietly(FileName);
+    return temp->Image().ReducedBy();
 }
 
 void TForm1::ReportLoadFailure(const QString& FileName, const std::exception_ptr& Failure)

@@ -231,12 +231,9 @@ private:
     // Brightness graph of img into PaintBox1, then saturation into PaintBox2.
     void RedrawGraphs();
     // Loads FileName into temp at full size, or reduced when it is a JPEG too
-    // large for that. Returns the scale's denominator (1 at full size); 0,
-    // with temp as it was, when the control reported the failure to the user
-    // itself; raises for every other failure.
+    // large for that (temp's FitMemoryLimit). Returns the scale's denominator
+    // (1 at full size); raises for every failure.
     int LoadIntoTemp(const QString& FileName);
-    // Loads the JPEG FileName (whatever its name) into temp at 1/Denominator.
-    void LoadReduced(const QString& FileName, int Denominator);
     // The "Error reading " box for a failed load, with the failure's reason
     // on the next line.
     static void ReportLoadFailure(const QString& FileName, const std::exception_ptr& Failure);

@@ -1,6 +1,6 @@
 #include "cli/Batch.h"
 
-#include "cli/NameBytes.h"
+#include "platform/NameBytes.h"
 #include "platform/SysUtils.h"
 
 #include <QDateTime>

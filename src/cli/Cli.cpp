@@ -4,8 +4,9 @@
 #include "cli/Histogram.h"
 #include "jpeg/JPEGHeader.h"
 #include "cli/JsonLine.h"
-#include "cli/LibraryMessages.h"
-#include "cli/NameBytes.h"
+#include "cli/Warnings.h"
+#include "platform/LibraryMessages.h"
+#include "platform/NameBytes.h"
 #include "cli/OpenInput.h"
 #include "cli/OutputFiles.h"
 #include "cli/InputList.h"
@@ -86,7 +87,6 @@ int RunHistogram(const TCliOptions& O, std::ostream& Out, std::ostream& Errors)
             TLibraryMessages Messages;
             try {
                 CheckMegapixels(In.Path(), O.MaxMegapixels);
-                CheckScans(In.Path());
             } catch (...) {
                 PrintWarnings(Errors, Input, Messages.Take());
                 throw;

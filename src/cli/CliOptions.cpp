@@ -273,15 +273,17 @@ constexpr TOptionSpec OptionSpecs[] = {
      "take only share K of N (K from 0 to N-1): the inputs whose path hash (FNV-1a 64 of the path as given, or below "
      "the folder argument) modulo N is K; N runs on the same inputs share them out",
      ApplyShard},
-    {"--threads", nullptr, nullptr, None, ogBatch,
-     "with -j, work on the files on threads of this process instead of worker processes (less memory and start-up; "
-     "the libraries' own messages are then not attributed to a file, and --max-seconds needs workers)",
-     [](TParseState& S, const QString&, const QString&) { S.O.Threads = true; }},
     {"--jobs", "-j", "N", Word, ogBatch,
-     "work on N files at once (default: the number of processors), each in a worker process of its own; results and "
-     "messages are those of -j 1; when a worker cannot start, the batch says why and goes on with fewer (with none, "
-     "in its own process)",
+     "work on N files at once (default: the number of processors), on threads of this process, each file on a "
+     "picture of its own; results and messages are those of -j 1",
      [](TParseState& S, const QString& N, const QString& V) { S.O.Jobs = ParseInteger(N, V, 1, MaxJobs, S.Command); }},
+    {"--isolate", nullptr, nullptr, None, ogBatch,
+     "work on the files in worker processes instead of threads (with -j N, N of them): a file that crashes its "
+     "process fails alone, and --max-seconds ends a worker at once; when a worker cannot start, the batch says why "
+     "and goes on with fewer (with none, in its own process)",
+     [](TParseState& S, const QString&, const QString&) { S.O.Isolate = true; }},
+    {"--threads", nullptr, nullptr, None, ogBatch, "accepted for compatibility: threads are the default",
+     [](TParseState&, const QString&, const QString&) {}},
     {"--report", nullptr, "FILE", File, ogBatch,
      "write one JSON line per input to FILE: input, output, status (done, failed, skipped), error, width, height, "
      "ms, warnings (FILE's folder is made when missing; FILE appears when the run ends or is stopped, and is never "
@@ -290,7 +292,9 @@ constexpr TOptionSpec OptionSpecs[] = {
          S.O.ReportFile = NeedValue(V, "--report needs a file name", S.Command);
      }},
     {"--max-seconds", nullptr, "N", Word, ogBatch,
-     "give up a file that takes longer than N seconds (default 0: no limit); it fails and leaves no output",
+     "give up a file that takes longer than N seconds (default 0: no limit); it fails and leaves no output (on "
+     "threads a JPEG decode stops at once, other decoders, the change and the encoder at their end; with --isolate "
+     "the worker is ended)",
      [](TParseState& S, const QString& N, const QString& V) {
          S.O.MaxSeconds = ParseInteger(N, V, 0, 1000000, S.Command, QStringLiteral(" seconds"));
      }},

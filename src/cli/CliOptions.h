@@ -53,7 +53,7 @@ struct TCliOptions {
     int ShardCount = 1;         //   path hash modulo N is K (0 <= K < N)
 
     // Batches of adjust, effect and convert.
-    bool Threads = false;       // --threads: -j runs threads in this process, not worker processes
+    bool Isolate = false;       // --isolate: worker processes instead of threads
     int Jobs = 0;               // -j: files at once; 0 = the number of processors
     QString ReportFile;         // --report: JSON Lines, one record per input
     bool SkipExisting = false;  // --skip-existing: an output that exists is not made again

@@ -1,8 +1,9 @@
 #include "cli/FileJob.h"
 
 #include "cli/Batch.h"
-#include "cli/LibraryMessages.h"
-#include "cli/NameBytes.h"
+#include "cli/Warnings.h"
+#include "platform/LibraryMessages.h"
+#include "platform/NameBytes.h"
 #include "cli/OpenInput.h"
 #include "cli/OutputFiles.h"
 #include "cli/PictureFiles.h"
@@ -11,6 +12,7 @@
 #include "control/PictoraEffect.h"
 #include "control/JPEGPipeline.h"
 #include "control/PictoraImage.h"
+#include "platform/Deadline.h"
 #include "platform/FileNames.h"
 
 #include <QDir>
@@ -48,7 +50,8 @@ void ApplyOperation(TPictoraImage& Control, const TCliOptions& O)
 // engine's pipeline, to the bytes the whole picture would give. False when
 // the job or the file does not stream, or the pipeline gave the file back:
 // the whole picture then does the job (and says what is wrong).
-bool StreamedAsJPEG(const TCliOptions& O, const QString& Input, const QString& Output, TFileResult& R)
+bool StreamedAsJPEG(const TCliOptions& O, const QString& Input, const QString& Output, const TLoadOptions& Load,
+                    TFileResult& R)
 {
     TPictureJob Job;
     switch (O.Command) {
@@ -64,7 +67,7 @@ bool StreamedAsJPEG(const TCliOptions& O, const QString& Input, const QString& O
         break;
     default: break;  // convert: the picture as loaded
     }
-    Job.Load = LoadOptionsOf(O);
+    Job.Load = Load;
     Job.Quality = O.Quality;
     Job.KeepMetadata = !O.Strip;
     if (!CanStreamJPEG(Job, Input, Output))
@@ -106,22 +109,24 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     Clock.start();
     std::unique_ptr<TPictoraImage> Control;
     std::optional<TOpenInput> In;
-    // The capture of library messages takes the process's standard error:
-    // a batch on threads goes without it.
-    std::optional<TLibraryMessages> Messages;
-    if (!O.Threads)
-        Messages.emplace();
+    TLibraryMessages Messages;
+    TLoadOptions Load = LoadOptionsOf(O);
+    Load.Deadline = TDeadline::In(int64_t(O.MaxSeconds) * 1000);
     try {
         In.emplace(Input);
         const QString Path = In->Path();
         CheckMegapixels(Path, O.MaxMegapixels);
-        CheckScans(Path);
-        if (!StreamedAsJPEG(O, Path, Output, R)) {
+        // A JPEG decode (the pipeline's too) stops by itself at the deadline;
+        // the other steps are checked between them. Saving is not
+        // interrupted: a file stopped before leaves no output.
+        if (!StreamedAsJPEG(O, Path, Output, Load, R)) {
             Control = std::make_unique<TPictoraImage>();
-            LoadPictureFile(*Control, Path, LoadOptionsOf(O));
+            LoadPictureFile(*Control, Path, Load);
+            Load.Deadline.Check();
             R.Width = Control->Picture()->Width();
             R.Height = Control->Picture()->Height();
             ApplyOperation(*Control, O);
+            Load.Deadline.Check();
             const TJPEGMetadata Meta =
                 O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(*Control);
             // A -d folder (and the subfolders that mirror an input folder) is made
@@ -132,19 +137,30 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
             SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality, Meta, O.Background);
         }
         R.Status = TFileStatus::Done;
+    } catch (const EStopped&) {
+        Messages.Take();
+        return StoppedResult(O, Clock.elapsed());
     } catch (...) {
         R.Status = TFileStatus::Failed;
         R.Error = In ? In->Named(CurrentExceptionMessage()) : CurrentExceptionMessage();
     }
     if (Control)
         R.Warnings = Control->LastLoadWarnings();
-    if (Messages)
-        AddWarnings(R.Warnings, Messages->Take());
+    AddWarnings(R.Warnings, Messages.Take());
     if (In && R.Status == TFileStatus::Done)
         AddWarnings(R.Warnings, ContentWarnings(In->Path()));
     for (QString& W : R.Warnings)
         W = In ? In->Named(W) : W;
     R.Milliseconds = Clock.elapsed();
+    return R;
+}
+
+TFileResult StoppedResult(const TCliOptions& O, int64_t Milliseconds)
+{
+    TFileResult R;
+    R.Status = TFileStatus::Failed;
+    R.Error = QStringLiteral("stopped after %1 seconds (--max-seconds)").arg(O.MaxSeconds);
+    R.Milliseconds = Milliseconds;
     return R;
 }
 

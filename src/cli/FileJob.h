@@ -32,8 +32,16 @@ struct TFileResult {
 // header; upright and in sRGB unless Options say otherwise), applies the
 // command, makes Output's folder and writes Output atomically at Options'
 // JPEG quality, a JPEG output with the input's metadata unless Options.Strip.
-// Never raises: a failure is a result.
+// The libraries' messages meanwhile become the file's warnings. Past
+// Options.MaxSeconds it gives up (StoppedResult) where the work can stop: in
+// a JPEG decode, and between loading, changing and saving. Never raises: a
+// failure is a result.
 TFileResult TransformFile(const TCliOptions& Options, const QString& Input, const QString& Output);
+
+// The result of a file given up at the --max-seconds limit, the same however
+// it was stopped (by itself on a thread, or its worker process ended): failed,
+// "stopped after N seconds (--max-seconds)", no size and no warnings.
+TFileResult StoppedResult(const TCliOptions& Options, int64_t Milliseconds);
 
 // A result as the workers hand it back, and back again.
 QJsonObject ResultToJson(const TFileResult& Result);

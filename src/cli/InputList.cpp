@@ -1,6 +1,6 @@
 #include "cli/InputList.h"
 
-#include "cli/NameBytes.h"
+#include "platform/NameBytes.h"
 #include "platform/FileNames.h"
 #include "platform/SysUtils.h"
 

@@ -14,14 +14,6 @@ namespace pictora::cli {
 // (DeclaredSize).
 void CheckMegapixels(const QString& FileName, int MaxMegapixels);
 
-// The number of scans of a JPEG file, counted from its markers in one pass
-// over the bytes (segments skipped by their length, entropy-coded data by its
-// stuffing), stopping once Limit is passed. 0 when it is no JPEG file.
-int CountJPEGScans(const QString& FileName, int Limit);
-
-// Raises EJPEGError "JPEG image has too many scans" before decoding when
-// FileName's content is JPEG with more scans than the decoder takes: the
-// decoder itself finds out only after it has worked through them all.
-void CheckScans(const QString& FileName);
+// The scan count is checked by the load itself (pictora::CheckScans).
 
 }  // namespace pictora::cli

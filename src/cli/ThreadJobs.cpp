@@ -1,6 +1,8 @@
 #include "cli/ThreadJobs.h"
 
+#include "cli/TransformBatch.h"
 #include "jpeg/JPEGRegistration.h"
+#include "platform/Parallel.h"
 
 #include <system_error>
 
@@ -10,6 +12,10 @@ TThreadJobs::TThreadJobs(const TCliOptions& Options, int Count) : FOptions(Optio
 {
     // Registered once here, before any thread reads the registry.
     RegisterJPEGFileFormats();
+    // The threads share the processors, as workers do: the pixel kernels of
+    // each take its share instead of waiting for the pool, which a busy
+    // machine wakes late. The bytes do not depend on the number of threads.
+    SetParallelThreadCount(std::max(1, DefaultJobs() / std::max(1, Count)));
 }
 
 TThreadJobs::~TThreadJobs()

@@ -1,7 +1,10 @@
-// Threads for parallel batches: N files at once in this process, each thread
-// with a picture object of its own (TransformFile makes one per file), so no
-// picture is shared. The batch hands files over in input order and tells the
-// results in input order, so files, messages and reports are those of -j 1.
+// Threads for parallel batches (the default for -j N): N files at once in
+// this process, each thread with a picture object of its own (TransformFile
+// makes one per file), so no picture is shared. The libraries' messages are
+// kept per thread (platform/LibraryMessages.h) and a time limit is checked by
+// the work itself (TransformFile). The batch hands files over in input order
+// and tells the results in input order, so files, messages and reports are
+// those of -j 1.
 #pragma once
 
 #include "cli/FileJob.h"

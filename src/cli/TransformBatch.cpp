@@ -4,7 +4,7 @@
 #include "cli/FileJob.h"
 #include "cli/InputList.h"
 #include "cli/JsonLine.h"
-#include "cli/NameBytes.h"
+#include "platform/NameBytes.h"
 #include "cli/OutputFiles.h"
 #include "cli/ThreadJobs.h"
 #include "cli/Workers.h"
@@ -267,7 +267,7 @@ void TTransformBatch::RemoveStaleTemporaries() const
     if (!FOptions.ReportFile.isEmpty())
         Folders.insert(QFileInfo(FOptions.ReportFile).absolutePath());
     for (const QString& Folder : Folders)
-        cli::RemoveStaleTemporaries(Folder);
+        pictora::RemoveStaleTemporaries(Folder);
 }
 
 }  // namespace
@@ -294,20 +294,19 @@ int RunTransformBatch(const TCliOptions& O, std::ostream& Errors, bool Progress)
     }
     Batch->RemoveStaleTemporaries();
     const int Jobs = std::min<int>(O.Jobs > 0 ? O.Jobs : DefaultJobs(), int(Mine.size()));
-    // A time limit needs a process of its own to stop: even one file at a
-    // time then goes to a worker.
-    if (Jobs <= 1 && O.MaxSeconds == 0) {
+    // Worker processes when asked for: a crash ends one file, and a time
+    // limit ends a worker at once.
+    if (O.Isolate) {
+        TWorkerPool Pool(O, std::max(1, Jobs), [&](const QString& Text) { Batch->Note(Text); });
+        // Results wait for an earlier slow file in a window of a few per worker.
+        return Batch->Run(Pool, 4 * Jobs);
+    }
+    if (Jobs <= 1) {
         TInProcess Exec(O);
         return Batch->Run(Exec, 1);
     }
-    // Threads share the process: no time limit can stop one of them alone.
-    if (O.Threads && O.MaxSeconds == 0) {
-        TThreadJobs Threads(O, std::max(1, Jobs));
-        return Batch->Run(Threads, 4 * Jobs);
-    }
-    TWorkerPool Pool(O, std::max(1, Jobs), [&](const QString& Text) { Batch->Note(Text); });
-    // Results wait for an earlier slow file in a window of a few per worker.
-    return Batch->Run(Pool, 4 * Jobs);
+    TThreadJobs Threads(O, Jobs);
+    return Batch->Run(Threads, 4 * Jobs);
 }
 
 }  // namespace pictora::cli

@@ -1,6 +1,6 @@
 #include "cli/Workers.h"
 
-#include "cli/NameBytes.h"
+#include "platform/NameBytes.h"
 #include "cli/OutputFiles.h"
 #include "cli/TransformBatch.h"
 #include "platform/Parallel.h"
@@ -325,11 +325,8 @@ TFileResult TWorkerPool::Lost(TWorker& W, int WaitStatus)
 
 TFileResult TWorkerPool::Stopped(TWorker& W)
 {
-    TFileResult R;
+    TFileResult R = StoppedResult(FOptions, qint64(FOptions.MaxSeconds) * 1000);
     R.Index = W.Index;
-    R.Status = TFileStatus::Failed;
-    R.Error = QStringLiteral("stopped after %1 seconds (--max-seconds)").arg(FOptions.MaxSeconds);
-    R.Milliseconds = qint64(FOptions.MaxSeconds) * 1000;
     return R;
 }
 

@@ -1,8 +1,7 @@
-// Worker processes for parallel batches: a batch works on N files at once by
-// running this program N times as workers, each with its own picture object,
-// so a crash on one file ends that worker alone, a time limit can stop it,
-// and the libraries' messages on its standard error are that file's (with
-// --threads the files run on threads instead, ThreadJobs.h). Each worker
+// Worker processes for batches run with --isolate (threads are the default,
+// ThreadJobs.h): a batch works on N files at once by running this program N
+// times as workers, each with its own picture object, so a crash on one file
+// ends that worker alone and a time limit ends it at once. Each worker
 // takes one file at a time from the batch over a socket
 // and answers with its result (status, message, size, time); the pictures
 // never leave the worker, so the batch holds nothing but the results that

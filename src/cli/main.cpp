@@ -1,7 +1,7 @@
 // pictora: the image control's adjustments and effects on picture files.
 #include "cli/Cli.h"
-#include "cli/LibraryMessages.h"
-#include "cli/NameBytes.h"
+#include "cli/Warnings.h"
+#include "platform/NameBytes.h"
 #include "cli/OutputFiles.h"
 
 #include <QGuiApplication>
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
 {
     QStringList Args;
     for (int i = 1; i < argc; ++i)
-        Args << pictora::cli::NameFromBytes(argv[i]);  // names as the bytes they are
+        Args << pictora::NameFromBytes(argv[i]);  // names as the bytes they are
 
     pictora::cli::TCliOptions Options;
     const int Early = pictora::cli::PrepareCommandLine(Args, Options, std::cout, std::cerr);

@@ -1,9 +1,13 @@
 #include "control/DeclaredSize.h"
 
 #include "heif/HEIFDecoder.h"
+#include "jpeg/JPEGDecoder.h"
+#include "jpeg/JPEGError.h"
 #include "jpeg/JPEGHeader.h"
+#include "jpeg/JPEGMarkerWalk.h"
 #include "platform/ContentSniffing.h"
 #include "platform/SysUtils.h"
+#include "tiff/TIFFMessages.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -46,6 +50,23 @@ std::optional<QSize> BMPSize(const QByteArray& Head)
     return QSize(int(W), int(H));
 }
 
+// A PNG file's size, from its first chunk (which must be IHDR). Read here
+// rather than by Qt's reader: libpng behind it prints what it finds wrong
+// with a header to standard error.
+std::optional<QSize> PNGSize(const QByteArray& Head)
+{
+    if (Head.size() < 24 || !Head.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)) || Head.mid(12, 4) != "IHDR")
+        return std::nullopt;
+    auto BigEndian = [&](int At) {
+        return uint32_t(uint8_t(Head[At])) << 24 | uint32_t(uint8_t(Head[At + 1])) << 16 |
+               uint32_t(uint8_t(Head[At + 2])) << 8 | uint8_t(Head[At + 3]);
+    };
+    const uint32_t Width = BigEndian(16), Height = BigEndian(20);
+    if (Width == 0 || Height == 0 || Width > 0x7fffffff || Height > 0x7fffffff)
+        return std::nullopt;
+    return QSize(int(Width), int(Height));
+}
+
 }  // namespace
 
 std::optional<QSize> DeclaredSize(const QString& FileName)
@@ -67,6 +88,8 @@ std::optional<QSize> DeclaredSize(const QString& FileName)
     }
     if (Signature == "bmp")
         return BMPSize(Head);
+    if (const std::optional<QSize> Size = PNGSize(Head))
+        return Size;
     if (LooksLikeHEIF(Head)) {
         // The boxes only: libheif parses them without decoding.
         try {
@@ -78,6 +101,8 @@ std::optional<QSize> DeclaredSize(const QString& FileName)
         }
     }
     // By content, as the loaders read it, not by a name that may be wrong.
+    // libtiff behind Qt's reader speaks to the file's messages.
+    RouteTIFFMessages();
     QImageReader Reader(FileName);
     Reader.setDecideFormatFromContent(true);
     const QSize Size = Reader.size();
@@ -102,6 +127,16 @@ void CheckMegapixels(const QString& FileName, int MaxMegapixels, const QString& 
                 .arg(double(Pixels) / 1e6, 0, 'f', 1)
                 .arg(MaxMegapixels) +
             Advice);
+}
+
+void CheckScans(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly) || File.size() < 4)
+        return;
+    const uchar* Data = File.map(0, File.size());
+    if (Data && CountJPEGScans(Data, size_t(File.size()), MaxJPEGScans) > MaxJPEGScans)
+        throw EJPEGError(QStringLiteral("JPEG image has too many scans (more than %1)").arg(MaxJPEGScans));
 }
 
 }  // namespace pictora

@@ -22,4 +22,12 @@ std::optional<QSize> DeclaredSize(const QString& FileName);
 // caller's user moves the limit.
 void CheckMegapixels(const QString& FileName, int MaxMegapixels, const QString& Advice = {});
 
+// Raises EJPEGError "JPEG image has too many scans (more than 500)" when
+// FileName's content is JPEG with more scans than the decoder takes
+// (MaxJPEGScans), counted from its markers in one pass over the bytes: the
+// decoder itself would find out only after working through them all.
+// Nothing is checked for other content or a file that cannot be read (the
+// load says why).
+void CheckScans(const QString& FileName);
+
 }  // namespace pictora

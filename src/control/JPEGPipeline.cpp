@@ -118,7 +118,7 @@ private:
 TDirectJPEGOptions DecoderSettings(const QString& Input, const TLoadOptions& Load)
 {
     TDirectJPEGOptions Direct;
-    Direct.Load = TJPEGLoadOptions{Load.AutoOrient, Load.ColorManagement};
+    Direct.Load = TJPEGLoadOptions{Load.AutoOrient, Load.ColorManagement, Load.Deadline};
     if (ExtractFileExt(Input).toUpper() == QLatin1String(".JPG")) {
         Direct.ScaleRatio = Load.ScaleRatio;
         Direct.BlockSmoothing = Load.BlockSmoothing;
@@ -169,6 +169,7 @@ bool RunPipeline(const TPictureJob& Job, const QString& Input,
                  const std::function<void(const QByteArray& Encoded)>& Write, TStreamedJPEG& Result)
 {
     CheckMegapixels(Input, Job.Load.MaxMegapixels);
+    CheckScans(Input);
     TJPEGBandReader Reader(Input, DecoderSettings(Input, Job.Load), &Result.Report);
     if (!Reader.RowsComeInOrder())
         return false;

@@ -75,6 +75,12 @@ public:
     // Default off.
     bool ColorManagement() const { return FColorManagement; }
     void SetColorManagement(bool Value) { StoreProperty(FColorManagement, Value, &TPictora::ColorManagementChanged); }
+    // A JPEG picture too large for the 1 GiB bitmap limit at full size is
+    // loaded at the largest reduction that fits (TLoadOptions::FitMemoryLimit;
+    // Image().ReducedBy() says which) instead of being refused. Default off;
+    // a program's choice, not published.
+    bool FitMemoryLimit() const { return FFitMemoryLimit; }
+    void SetFitMemoryLimit(bool Value) { FFitMemoryLimit = Value; }
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);  // stores and reacts every time
     bool BlockSmoothing() const { return FBlockSmoothing; }
@@ -294,6 +300,7 @@ private:
     Interval100 FScaleRatio = 0;
     bool FAutoOrient = false;
     bool FColorManagement = false;
+    bool FFitMemoryLimit = false;
 
     // Smooth drawing: the property and its pyramid and last drawn size.
     struct TSmoothCache;

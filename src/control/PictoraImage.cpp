@@ -10,6 +10,8 @@
 #include "jpeg/JPEGFit.h"
 #include "jpeg/JPEGRegistration.h"
 #include "platform/ContentSniffing.h"
+#include "png/PNGReadCheck.h"
+#include "tiff/TIFFMessages.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -21,7 +23,7 @@ namespace {
 
 TJPEGLoadOptions JPEGOptionsOf(const TLoadOptions& Options)
 {
-    return TJPEGLoadOptions{Options.AutoOrient, Options.ColorManagement};
+    return TJPEGLoadOptions{Options.AutoOrient, Options.ColorManagement, Options.Deadline};
 }
 
 // The reduction that lets a JPEG too large for the bitmap limit be held;
@@ -38,11 +40,20 @@ int FittingReduction(const QString& FileName)
 
 }  // namespace
 
+int FitMemoryReduction(const QString& FileName)
+{
+    return SniffPictureFile(FileName) == "jpg" ? FittingReduction(FileName) : 1;
+}
+
 TPictoraImage::TPictoraImage()
 {
     // Loading through the picture finds the JPEG and HEIF formats there.
     RegisterJPEGFileFormats();
     RegisterHEIFFileFormats();
+    // What libpng and libtiff say behind Qt's readers goes to the file
+    // being read, not to standard error.
+    RegisterPNGReadCheck();
+    RouteTIFFMessages();
     FPicture = std::make_unique<TPicture>();
 }
 
@@ -55,6 +66,7 @@ void TPictoraImage::Load(const QString& FileName, const TLoadOptions& Options)
     FLastLoad = {};
     FMetadata = {};
     CheckMegapixels(FileName, Options.MaxMegapixels);
+    CheckScans(FileName);
     const QByteArray Content = SniffPictureFile(FileName);
     const bool NamedJPG = ExtractFileExt(FileName).toUpper() == QLatin1String(".JPG");
     const bool HoldsJPEG = Content == "jpg";
@@ -99,6 +111,7 @@ void TPictoraImage::LoadJPEGFile(const QString& FileName, const TLoadOptions& Op
     FLastLoad = {};
     FMetadata = {};
     CheckMegapixels(FileName, Options.MaxMegapixels);
+    CheckScans(FileName);
     DecodeDirectly(FileName, Options, Options.ScaleRatio);
     KeepMetadataOf(FileName);
 }

@@ -42,6 +42,11 @@ struct TLoadOptions {
     // decoded at the smallest reduction (1/2, 1/4, 1/8) that fits instead of
     // being refused; ReducedBy() says which.
     bool FitMemoryLimit = false;
+    // The load stops with EStopped once this passes, where a decoder can
+    // stop: JPEG decodes (either path) check it with each scan and every few
+    // rows. Qt's readers and libheif are not interrupted; the caller checks
+    // after them. The picture then stays as it was.
+    TDeadline Deadline = {};
     // Called while a direct JPEG decode runs, every 32 rows (see
     // TDirectJPEGOptions::Progress); the picture holds the rows so far.
     std::function<void()> Progress;
@@ -55,6 +60,14 @@ struct TSaveOptions {
     // (JPEG, BMP, ...; see KeepsAlpha); its own alpha is ignored.
     QColor Background = Qt::white;
 };
+
+// The reduction TLoadOptions::FitMemoryLimit gives FileName: 2, 4 or 8 for
+// a JPEG (by content) that fits the 1 GiB bitmap limit only reduced, the
+// largest size that fits; 1 for everything else (a picture that fits at full
+// size, one that fits at no scale or whose header cannot be read, which the
+// load refuses with the reason, and every other format). Reads the header
+// only.
+PICTORA_EXPORT int FitMemoryReduction(const QString& FileName);
 
 class PICTORA_EXPORT TPictoraImage {
 public:

@@ -14,6 +14,7 @@ TLoadOptions TPictora::LoadOptions()
     Options.BlockSmoothing = BlockSmoothing();
     Options.AutoOrient = AutoOrient();
     Options.ColorManagement = ColorManagement();
+    Options.FitMemoryLimit = FitMemoryLimit();
     if (ShowProgress())
         Options.Progress = [this] { Repaint(); };
     return Options;

@@ -1,11 +1,9 @@
 #include "control/PictureFile.h"
 
+#include "control/AtomicFile.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
-
-#include <QDir>
-#include <QSaveFile>
 
 namespace pictora {
 
@@ -19,15 +17,9 @@ QString LowerExtension(const QString& FileName)
 
 void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes)
 {
-    QSaveFile File(FileName);
-    // Never write in place: a failure must not leave half a picture.
-    File.setDirectWriteFallback(false);
-    if (!File.open(QIODevice::WriteOnly))
-        throw EFCreateError(
-            QStringLiteral("Cannot create \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
-    if (File.write(Bytes) != Bytes.size() || !File.commit())
-        throw EWriteError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(FileName), File.errorString()));
+    TAtomicFile File(FileName, true);
+    File.Write(Bytes.constData(), Bytes.size());
+    File.Commit();
 }
 
 void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta,

@@ -14,10 +14,10 @@ namespace pictora {
 // The extension of FileName, lower case, without the dot ("" for none).
 PICTORA_EXPORT QString LowerExtension(const QString& FileName);
 
-// Writes Bytes to FileName through a temporary file in the same folder that
-// replaces FileName only once complete, so a failure leaves FileName as it
+// Writes Bytes to FileName through the atomic writer (TAtomicFile, which
+// keeps the mode of a FileName it replaces): a failure leaves FileName as it
 // was and no temporary behind. Raises EFCreateError/EWriteError naming the
-// file and the system's reason.
+// file and the system's reason ("out/a.png: No space left on device").
 PICTORA_EXPORT void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes);
 
 // Writes Bitmap to FileName in the format its extension names

@@ -35,27 +35,6 @@ void CMYKToBGRX(const uint8_t* Src, uint8_t* Dst, uint32_t Width, bool Inverted)
     }
 }
 
-namespace {
-
-// The library's progress callback, called while it reads the input; the scan
-// number counts the scans started so far. The refusal is parked for the guard
-// (outside the handler: the jump must not leave a catch block), and any fatal
-// library error carries it there.
-void LimitScans(j_common_ptr Info) noexcept
-{
-    auto* Decompress = reinterpret_cast<j_decompress_ptr>(Info);
-    if (Decompress->input_scan_number <= MaxJPEGScans)
-        return;
-    try {
-        throw EJPEGError(QStringLiteral("JPEG image has too many scans (more than %1)").arg(MaxJPEGScans));
-    } catch (...) {
-        ParkCurrentException(Info);
-    }
-    ERREXIT(Info, JERR_NOTIMPL);
-}
-
-}  // namespace
-
 QByteArray CMYKProfileToApply(const TJPEGDecompress& D, const TJPEGLoadOptions& Options)
 {
     if (!Options.ColorManagement)
@@ -64,9 +43,30 @@ QByteArray CMYKProfileToApply(const TJPEGDecompress& D, const TJPEGLoadOptions& 
     return CMYKProfileUsable(Icc) ? Icc : QByteArray();
 }
 
+// The library's progress callback, called while it reads the input (each
+// row of coefficients of each scan) and with each read of rows; the scan
+// number counts the scans started so far. A refusal is parked for the guard
+// (outside the handler: the jump must not leave a catch block), and any fatal
+// library error carries it there.
+void TJPEGRowReader::WatchProgress(j_common_ptr Info) noexcept
+{
+    const auto* Decompress = reinterpret_cast<j_decompress_ptr>(Info);
+    // The manager is the first member of its TWatch.
+    const auto* Watch = reinterpret_cast<const TWatch*>(Info->progress);
+    try {
+        if (Decompress->input_scan_number > MaxJPEGScans)
+            throw EJPEGError(QStringLiteral("JPEG image has too many scans (more than %1)").arg(MaxJPEGScans));
+        Watch->Deadline.Check();
+        return;
+    } catch (...) {
+        ParkCurrentException(Info);
+    }
+    ERREXIT(Info, JERR_NOTIMPL);
+}
+
 TJPEGRowReader::~TJPEGRowReader()
 {
-    if (D->progress == &FScanLimit)
+    if (D->progress == &FWatch.Manager)
         D->progress = nullptr;
 }
 
@@ -93,8 +93,9 @@ void TJPEGRowReader::Start(const TJPEGLoadOptions& Options)
     D.Guard([this] { jpeg_calc_output_dimensions(D.Info()); });
     if (!BitmapSizeAllowed(D->output_width, D->output_height))
         throw EJPEGError(QStringLiteral("JPEG image too large (%1 x %2 pixels)").arg(D->output_width).arg(D->output_height));
-    FScanLimit.progress_monitor = LimitScans;
-    D->progress = &FScanLimit;
+    FWatch.Manager.progress_monitor = WatchProgress;
+    FWatch.Deadline = Options.Deadline;
+    D->progress = &FWatch.Manager;
     try {
         D.Guard([this] {
             jpeg_start_decompress(D.Info());

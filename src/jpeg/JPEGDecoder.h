@@ -58,7 +58,8 @@ public:
     // picture whose 32-bit bitmap would exceed MaxBitmapBytes, before the
     // library allocates its image buffers; then starts decompression, which
     // reads all scans of a multi-scan file and raises EJPEGError after
-    // MaxJPEGScans of them. A CMYK file's rows go through its embedded
+    // MaxJPEGScans of them; from then on EStopped once Options.Deadline
+    // passes (checked with each scan and each Read). A CMYK file's rows go through its embedded
     // profile when Options ask for colour management (CMYKProfileToApply).
     void Start(const TJPEGLoadOptions& Options);
     uint32_t Width() { return D->output_width; }
@@ -80,7 +81,13 @@ private:
     // instead of CMYKToBGRX.
     QByteArray FCMYKProfile;
     JSAMPARRAY FSamples = nullptr;  // CMYK rows, in the library's image pool
-    jpeg_progress_mgr FScanLimit{};  // installed in D while this reader lives
+    // The library's progress callback and what it checks: the scan count
+    // and the load's deadline. Installed in D while this reader lives.
+    struct TWatch {
+        jpeg_progress_mgr Manager;  // first: the callback gets its address
+        TDeadline Deadline;
+    } FWatch{};
+    static void WatchProgress(j_common_ptr Info) noexcept;
 };
 
 }  // namespace pictora

@@ -3,6 +3,8 @@
 // needs nothing of the decoder; the decoders take them as arguments.
 #pragma once
 
+#include "platform/Deadline.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,9 @@ struct TJPEGLoadOptions {
     // nothing changes (CMYK and YCCK files keep their own conversion); a
     // profile LittleCMS cannot use: pixels as stored, with a warning.
     bool ColorManagement = false;
+    // The decode stops with EStopped once this passes, checked as the library
+    // reads (each scan and every few rows).
+    TDeadline Deadline = {};
 };
 
 struct TJPEGLoadReport {

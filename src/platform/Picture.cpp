@@ -2,6 +2,7 @@
 #include "platform/FileNames.h"
 
 #include "platform/ContentSniffing.h"
+#include "platform/Deadline.h"
 
 #include <QImageReader>
 #include <QImageWriter>
@@ -166,6 +167,8 @@ std::unique_ptr<TGraphic> LoadByContent(const QString& FileName, const TPicture:
         Loaded->LoadFromFile(FileName);
     } catch (const EOutOfMemory&) {
         throw;
+    } catch (const EStopped&) {
+        throw;  // the load's deadline, not the content
     } catch (const Exception& E) {
         throw EInvalidGraphic(QStringLiteral("Not a %1 file; it looks like a %2 picture, but: %3")
                                   .arg(PictureFormatName(Extension), PictureFormatName(Content), E.Message()));

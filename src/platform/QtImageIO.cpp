@@ -1,9 +1,14 @@
 #include "platform/QtImageIO.h"
 
+#include "platform/LibraryMessages.h"
+
 #include <QBuffer>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
+
+#include <map>
+#include <mutex>
 
 namespace pictora {
 
@@ -26,8 +31,39 @@ QByteArray ReadStreamRest(TStream& Stream)
     return Data;
 }
 
+namespace {
+
+std::mutex ChecksLock;
+std::map<QByteArray, TQtReadCheck>& Checks()
+{
+    static std::map<QByteArray, TQtReadCheck> Map;
+    return Map;
+}
+
+TQtReadCheck CheckOf(const QByteArray& Format)
+{
+    std::lock_guard Lock(ChecksLock);
+    const auto It = Checks().find(Format.toLower());
+    return It == Checks().end() ? nullptr : It->second;
+}
+
+}  // namespace
+
+void SetQtReadCheck(const QByteArray& Format, TQtReadCheck Check)
+{
+    std::lock_guard Lock(ChecksLock);
+    Checks()[Format.toLower()] = Check;
+}
+
 QImage ReadQtImage(const QByteArray& Data, const QByteArray& Format, const QString& Kind)
 {
+    if (const TQtReadCheck Check = CheckOf(Format)) {
+        if (const QString Message = Check(Data); !Message.isEmpty()) {
+            KeepLibraryMessage(Message);
+            // The words of Qt's reader for data it cannot decode.
+            throw EInvalidGraphic(QStringLiteral("%1 image is not valid: Unable to read image data").arg(Kind));
+        }
+    }
     // Qt's own cap is 256 MB by default; the library's is a 1 GiB 32-bit
     // image, checked below on the declared size. Decoders working in wider
     // formats (16 bits per channel) may need up to twice that.

@@ -110,33 +110,10 @@ TEST_F(PhotoWindow, TheStatusLineShowsTheLoadsWarnings)
     EXPECT_TRUE(Form->WarningText().isEmpty());
 }
 
-// The scale the window chooses by the size a file declares: full size for
-// everything that fits or is no JPEG, the largest reduction that fits, and
-// none at all when even the coefficients of a progressive file are too large.
-TEST_F(PhotoWindow, GiantJPEGsAreLoadedAtTheLargestScaleThatFits)
+// The notice for a picture shown reduced (the reduction itself is the
+// picture object's FitMemoryReduction).
+TEST_F(PhotoWindow, ReducedScaleNoticeNamesTheScale)
 {
-    const QByteArray Small = MakeJPEG(PhotoPattern(16, 16, 3));
-    const QByteArray Progressive = MakeJPEG(PhotoPattern(16, 16, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true});
-    const struct {
-        const char* Name;
-        QByteArray Data;
-        int Denominator;
-    } Cases[] = {
-        {"small.jpg", Small, 1},
-        {"just fits.jpg", WithDeclaredSize(Small, 16384, 16384), 1},       // exactly 1 GiB
-        {"just over.jpg", WithDeclaredSize(Small, 16385, 16384), 2},
-        {"named wrongly.bmp", WithDeclaredSize(Small, 20000, 15000), 2},
-        {"huge.jpeg", WithDeclaredSize(Small, 40000, 40000), 4},
-        // 1/4 of the largest size a JPEG can declare fits: 1/8 is never needed.
-        {"largest.jpg", WithDeclaredSize(Small, 65500, 65500), 4},
-        {"progressive.jpg", WithDeclaredSize(Progressive, 65500, 65500, 0xC2), 0},
-        {"not a jpeg.jpg", QByteArray("BM but nothing else"), 1},
-        {"header only.jpg", Small.left(4), 1},
-    };
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        EXPECT_EQ(WindowScaleDenominator(Write(C.Name, C.Data)), C.Denominator);
-    }
     EXPECT_TRUE(ReducedScaleNotice(1).isEmpty());
     EXPECT_EQ(ReducedScaleNotice(4),
               "shown at 1/4 size: the full picture would exceed the 1 GiB limit; saving writes this size");

@@ -348,7 +348,7 @@ TEST_F(WindowTool, AFailedOrDeclinedSaveLeavesTheFolderAsItWas)
     } Failures[] = {
         {Dir.filePath("out.xyz"), "cannot be written"},
         {Dir.filePath("noextension"), "no extension"},
-        {Dir.filePath("missing/out.jpg"), "Cannot create"},
+        {Dir.filePath("missing/out.jpg"), "missing/out.jpg: No such file or directory"},
     };
     for (const auto& F : Failures) {
         Boxes.clear();

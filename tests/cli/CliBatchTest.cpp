@@ -40,28 +40,57 @@ protected:
     }
 };
 
+// Threads (the default), worker processes and the alias --threads against one
+// file at a time, over pictures, a file that is no picture, a missing one,
+// files that make libpng and libtiff speak behind Qt's readers, and a JPEG
+// whose 500 scans take far longer than --max-seconds.
 TEST_F(CliScale, ParallelRunsGiveTheBytesAndMessagesOfOneAtATime)
 {
     QStringList Inputs = MakeInputs(7);
     WriteFile(Path("in/bad.jpg"), "not a picture");
     Inputs.insert(3, Path("in/bad.jpg"));
     Inputs << Path("in/missing.bmp");
+    const QImage Picture = PatternImage(40, 30);
+    ASSERT_TRUE(Picture.save(Path("in/whole.png")));
+    QByteArray Png = ReadFile(Path("in/whole.png"));
+    Png[Png.indexOf("IDAT") + 10] ^= char(0xFF);
+    WriteFile(Path("in/damaged.png"), Png);
+    ASSERT_TRUE(Picture.save(Path("in/whole.tif")));
+    const QByteArray Tiff = ReadFile(Path("in/whole.tif"));
+    WriteFile(Path("in/short.tif"), Tiff.left(Tiff.size() / 2));
+    TJPEGOptions Progressive;
+    Progressive.Gray = Progressive.Progressive = true;
+    QImage Flat(4000, 4000, QImage::Format_RGB32);
+    Flat.fill(Qt::gray);
+    WriteFile(Path("in/slow.jpg"), WithScans(MakeJPEG(Flat, Progressive), 500));
+    Inputs.insert(5, Path("in/damaged.png"));
+    Inputs.insert(6, Path("in/slow.jpg"));
+    Inputs.insert(1, Path("in/short.tif"));
+    const QStringList Common{"adjust", "--contrast", "30", "--format", "jpg", "--max-seconds", "1", "-q"};
     // Quiet: the summaries' times could differ.
-    const TRun One = RunPictora(QStringList{"adjust", "--contrast", "30", "-j", "1", "-d", Path("one"), "--format",
-                                            "jpg", "--report", Path("one.jsonl"), "-q"} + Inputs);
+    const TRun One = RunPictora(Common + QStringList{"-j", "1", "-d", Path("one"), "--report", Path("one.jsonl")} + Inputs);
     EXPECT_EQ(One.Status, 1);
-    EXPECT_EQ(One.Err.count('\n'), 2) << One.Err.toStdString();
+    // Each library's words under the name of its file.
+    for (const QString& Line : {QStringLiteral("damaged.png: warning: libpng error: "),
+                                QStringLiteral("short.tif: warning: TIFF"),
+                                QStringLiteral("slow.jpg: stopped after 1 seconds (--max-seconds)\n")})
+        EXPECT_TRUE(One.Err.contains("pictora: " + Path("in/" + Line))) << Line.toStdString() << '\n' << One.Err.toStdString();
     const QStringList Files = FilesIn(Path("one"));
     ASSERT_EQ(Files.size(), 7);
     EXPECT_EQ(ReadFile(Path("one/p1.jpg")),
               ControlResult(Path("in/p1.bmp"), [](TPictora& P) { P.AdjustColors(0, 30, 0); }, "jpg"));
-    // Three worker processes, and three threads in this process.
-    for (const QStringList& Way : {QStringList{"-j", "3"}, QStringList{"-j", "3", "--threads"}}) {
-        SCOPED_TRACE(Way.join(' ').toStdString());
-        const QString Name = Way.size() == 2 ? "processes" : "threads";
-        const TRun Three = RunPictora(QStringList{"adjust", "--contrast", "30", "-d", Path(Name), "--format", "jpg",
-                                                  "--report", Path(Name + ".jsonl"), "-q"} +
-                                      Way + Inputs);
+    const struct {
+        const char* Name;
+        QStringList Way;
+    } Ways[] = {
+        {"threads", {"-j", "3"}},
+        {"processes", {"-j", "3", "--isolate"}},
+        {"alias", {"-j", "3", "--threads"}},
+    };
+    for (const auto& W : Ways) {
+        SCOPED_TRACE(W.Name);
+        const QString Name = W.Name;
+        const TRun Three = RunPictora(Common + QStringList{"-d", Path(Name), "--report", Path(Name + ".jsonl")} + W.Way + Inputs);
         EXPECT_EQ(Three.Status, 1);
         EXPECT_EQ(Three.Err, One.Err);  // the same messages, in input order
         EXPECT_EQ(FilesIn(Path(Name)), Files);
@@ -273,8 +302,8 @@ TEST_F(CliScale, AKilledWorkerLeavesNoPartialFileAndARerunCompletes)
 {
     // Pictures large enough that each write takes a while.
     const QStringList Inputs = MakeInputs(6, 1600, 1200);
-    const QStringList Args{"convert", Path("in"), "-d", Path("out"), "--format", "jpg", "-j", "2", "--skip-existing",
-                           "--quiet"};
+    const QStringList Args{"convert", Path("in"), "-d", Path("out"), "--format", "jpg", "-j", "2", "--isolate",
+                           "--skip-existing", "--quiet"};
     QProcess P;
     P.start(ProgramPath(), Args);
     ASSERT_TRUE(P.waitForStarted());
@@ -311,7 +340,7 @@ TEST_F(CliScale, AKilledWorkerLeavesNoPartialFileAndARerunCompletes)
 
     // Stopping the batch itself stops its workers, and theirs go too; with
     // threads, every thread's temporary goes.
-    for (const QString& Way : {QStringLiteral("--quiet"), QStringLiteral("--threads")}) {
+    for (const QString& Way : {QStringLiteral("--isolate"), QStringLiteral("--quiet")}) {
         const QString Out = Path("out-" + Way.mid(2));
         QProcess Stopped;
         Stopped.start(ProgramPath(), {"convert", Path("in"), "-d", Out, "--format", "jpg", "-j", "2", Way});

@@ -91,7 +91,7 @@ TEST_F(CliPhoto, PortraitComesOutUprightWithItsMetadata)
     // The metadata does not change the picture data.
     EXPECT_EQ(StoredPixels(Path("up.jpg")), StoredPixels(Path("stripped.jpg")));
 
-    // The same in worker processes, at another quality, through the picture
+    // The same on threads, at another quality, through the picture
     // object (".jpeg") and after an effect.
     QFile::copy(Path("portrait.jpg"), Path("copy.jpeg"));
     const TRun R = Run({"effect", "invert", "-j", "2", "--quality", "70", "portrait.jpg", "copy.jpeg", "-d", "out"});

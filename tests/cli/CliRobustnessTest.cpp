@@ -331,27 +331,8 @@ void TooManyScansRefusedBeforeDecoding(CliRobust& T)
     TJPEGOptions Progressive;
     Progressive.Progressive = true;
     const QByteArray File = MakeJPEG(PatternImage(64, 48), Progressive);
-    // The scans, each its SOS segment and entropy-coded data.
-    std::vector<QByteArray> Scans;
-    qsizetype At = 2, End = 0;
-    while (At + 4 <= File.size() && uint8_t(File[At + 1]) != 0xD9) {
-        const int Length = uint8_t(File[At + 2]) << 8 | uint8_t(File[At + 3]);
-        qsizetype Next = At + 2 + Length;
-        if (uint8_t(File[At + 1]) == 0xDA) {
-            while (!(uint8_t(File[Next]) == 0xFF && File[Next + 1] != 0 && (uint8_t(File[Next + 1]) & 0xF8) != 0xD0))
-                ++Next;
-            Scans.push_back(File.mid(At, Next - At));
-        }
-        At = End = Next;
-    }
-    ASSERT_GT(Scans.size(), 1u);
-    const QByteArray Last = Scans.back();
-    for (const auto& [Name, Count] : {std::pair{"many.jpg", 501}, std::pair{"cap.jpg", 500}}) {
-        QByteArray Copy = File.left(End);
-        for (int i = int(Scans.size()); i < Count; ++i)
-            Copy += Last;
-        WriteFile(T.Path(Name), Copy + File.mid(End));
-    }
+    WriteFile(T.Path("many.jpg"), WithScans(File, 501));
+    WriteFile(T.Path("cap.jpg"), WithScans(File, 500));
     const TRun R = RunPictora({"convert", "many.jpg", "cap.jpg", "-d", "out", "-q"}, T.Dir.path());
     EXPECT_EQ(R.Status, 1);
     EXPECT_TRUE(R.Err.contains("pictora: many.jpg: JPEG image has too many scans (more than 500)")) << R.Err.toStdString();

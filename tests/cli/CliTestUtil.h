@@ -172,6 +172,32 @@ inline QByteArray MakeJPEG(const QImage& Image, const TJPEGOptions& O)
     return Result;
 }
 
+// A progressive JPEG made to have Count scans: its smallest scan repeated
+// before the end-of-image marker. Each repeat costs a few bytes and makes the
+// decoder go over the whole picture's coefficients again.
+inline QByteArray WithScans(const QByteArray& Progressive, int Count)
+{
+    const QByteArray& F = Progressive;
+    QByteArray Smallest;
+    int Scans = 0;
+    qsizetype At = 2, End = 0;
+    while (At + 4 <= F.size() && uint8_t(F[At + 1]) != 0xD9) {
+        qsizetype Next = At + 2 + (uint8_t(F[At + 2]) << 8 | uint8_t(F[At + 3]));
+        if (uint8_t(F[At + 1]) == 0xDA) {
+            while (!(uint8_t(F[Next]) == 0xFF && F[Next + 1] != 0 && (uint8_t(F[Next + 1]) & 0xF8) != 0xD0))
+                ++Next;
+            if (Smallest.isEmpty() || Next - At < Smallest.size())
+                Smallest = F.mid(At, Next - At);
+            ++Scans;
+        }
+        At = End = Next;
+    }
+    QByteArray Result = F.left(End);
+    for (int i = Scans; i < Count; ++i)
+        Result += Smallest;
+    return Result + F.mid(End);
+}
+
 struct TRun {
     int Status = -1;
     QString Out;

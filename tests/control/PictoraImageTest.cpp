@@ -6,10 +6,12 @@
 
 #include "control/PictoraImage.h"
 #include "control/PictureFile.h"
+#include "platform/Deadline.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -115,6 +117,56 @@ TEST(PictoraImage, ObjectsOnThreadsGiveTheControlsBytes)
         T.join();
     for (int T = 0; T < Threads; ++T)
         EXPECT_EQ(Failures[T], "") << "thread " << T;
+}
+
+// The reduction FitMemoryLimit picks by the size a file declares: full size
+// for everything that fits or is no JPEG, the largest reduction that fits,
+// and none when even the coefficients of a progressive file are too large
+// (the load then refuses it).
+TEST(PictoraImage, FitMemoryReductionIsTheLargestScaleThatFits)
+{
+    QTemporaryDir Dir;
+    const QByteArray Small = MakeJPEG(PhotoPattern(16, 16, 3));
+    const QByteArray Progressive = MakeJPEG(PhotoPattern(16, 16, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true});
+    const struct {
+        const char* Name;
+        QByteArray Data;
+        int Reduction;
+    } Cases[] = {
+        {"small.jpg", Small, 1},
+        {"just fits.jpg", WithDeclaredSize(Small, 16384, 16384), 1},  // exactly 1 GiB
+        {"just over.jpg", WithDeclaredSize(Small, 16385, 16384), 2},
+        {"named wrongly.bmp", WithDeclaredSize(Small, 20000, 15000), 2},
+        {"huge.jpeg", WithDeclaredSize(Small, 40000, 40000), 4},
+        // 1/4 of the largest size a JPEG can declare fits: 1/8 is never needed.
+        {"largest.jpg", WithDeclaredSize(Small, 65500, 65500), 4},
+        {"progressive.jpg", WithDeclaredSize(Progressive, 65500, 65500, 0xC2), 1},
+        {"not a jpeg.jpg", QByteArray("BM but nothing else"), 1},
+        {"header only.jpg", Small.left(4), 1},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(FitMemoryReduction(WriteFile(Dir, C.Name, C.Data)), C.Reduction);
+    }
+}
+
+// A deadline that has passed stops a JPEG decode (by either path) with
+// EStopped and leaves the picture as it was.
+TEST(PictoraImage, APassedDeadlineStopsAJPEGDecode)
+{
+    QTemporaryDir Dir;
+    const QByteArray Jpeg = MakeJPEG(PhotoPattern(64, 48, 3));
+    const QString Small = WriteFile(Dir, "small.jpg", MakeJPEG(PhotoPattern(8, 6, 3)));
+    TLoadOptions Options;
+    Options.Deadline = TDeadline::In(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const char* Name : {"direct.jpg", "by content.bmp"}) {
+        SCOPED_TRACE(Name);
+        TPictoraImage Image;
+        Image.Load(Small, {});
+        EXPECT_THROW(Image.Load(WriteFile(Dir, Name, Jpeg), Options), EStopped);
+        EXPECT_EQ(Image.Picture()->Width(), 8);
+    }
 }
 
 TEST(PictoraImage, LoadOptions)

@@ -1,6 +1,6 @@
-#include "cli/NameBytes.h"
+#include "platform/NameBytes.h"
 
-namespace pictora::cli {
+namespace pictora {
 
 namespace {
 
@@ -93,4 +93,4 @@ bool HasKeptBytes(const QString& Name)
 
 std::string Shown(const QString& Text) { return BytesOfName(Text).toStdString(); }
 
-}  // namespace pictora::cli
+}  // namespace pictora

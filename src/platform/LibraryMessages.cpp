@@ -1,0 +1,47 @@
+#include "platform/LibraryMessages.h"
+
+namespace pictora {
+
+namespace {
+
+thread_local TLibraryMessages* Active = nullptr;
+// More than any library says about one file; the rest is left out.
+constexpr qsizetype MaxLines = 1000;
+
+}  // namespace
+
+TLibraryMessages::TLibraryMessages() : FOuter(Active) { Active = this; }
+
+TLibraryMessages::~TLibraryMessages() { End(); }
+
+void TLibraryMessages::End()
+{
+    if (!FActive)
+        return;
+    FActive = false;
+    // Captures end in the reverse order of their start on one thread.
+    if (Active == this)
+        Active = FOuter;
+}
+
+QStringList TLibraryMessages::Take()
+{
+    End();
+    QStringList Result;
+    for (const QString& Line : FLines)
+        if (!Line.isEmpty() && !Result.contains(Line))
+            Result << Line;
+    return Result;
+}
+
+bool KeepLibraryMessage(const QString& Message)
+{
+    if (!Active)
+        return false;
+    for (const QString& Line : Message.split(u'\n'))
+        if (Active->FLines.size() < MaxLines)
+            Active->FLines << Line.trimmed();
+    return true;
+}
+
+}  // namespace pictora
