@@ -67,6 +67,7 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     std::optional<TLibraryMessages> Messages;
     if (!O.Threads)
         Messages.emplace();
+    QStringList SaveWarnings;  // metadata left out of the output
     try {
         In.emplace(Input);
         const QString Path = In->Path();
@@ -77,14 +78,18 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
         R.Width = Control->Picture()->Width();
         R.Height = Control->Picture()->Height();
         ApplyOperation(*Control, O);
+        TBitmap& Result = *Control->Picture()->Bitmap();
+        // By content, as the object loaded it: a JPEG named ".bmp" has its
+        // metadata, a BMP named ".jpg" has none.
         const TJPEGMetadata Meta =
-            O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(*Control);
+            O.Strip ? TJPEGMetadata()
+                    : OutputMetadataFor(Control->Metadata(), Control->LastLoadReport(), Result.Image(), &SaveWarnings);
         // A -d folder (and the subfolders that mirror an input folder) is made
         // just before a picture goes into it, so a run in which every file
         // fails leaves no folder behind either. An -o file's folder must exist.
         if (!O.Folder.isEmpty())
             MakeFolders(QFileInfo(Output).path());
-        SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality, Meta);
+        SavePictureFile(Result, Output, O.Quality, Meta, &SaveWarnings);
         R.Status = TFileStatus::Done;
     } catch (...) {
         R.Status = TFileStatus::Failed;
@@ -92,6 +97,7 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     }
     if (Control)
         R.Warnings = Control->LastLoadWarnings();
+    AddWarnings(R.Warnings, SaveWarnings);
     if (Messages)
         AddWarnings(R.Warnings, Messages->Take());
     if (In && R.Status == TFileStatus::Done)

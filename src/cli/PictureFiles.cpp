@@ -1,8 +1,7 @@
 #include "cli/PictureFiles.h"
 
-#include "metadata/ExifOutput.h"
-
 #include "cli/OutputFiles.h"
+#include "control/PictureFile.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/BmpCodec.h"
@@ -74,17 +73,6 @@ void LoadPictureFile(TPictoraImage& Control, const QString& FileName, const TLoa
         throw EInvalidGraphic(QStringLiteral("The file holds no pixels"));
 }
 
-TJPEGMetadata OutputMetadataOf(const TPictoraImage& Image)
-{
-    // By content, as the object loaded it: a JPEG named ".bmp" has its
-    // metadata, a BMP named ".jpg" has none.
-    TJPEGMetadata Meta = OutputMetadata(Image.Metadata(), Image.LastLoadReport());
-    // Of the output's size, without the input's thumbnail.
-    if (!Meta.Exif.isEmpty() && Image.Picture())
-        Meta.Exif = OutputExif(Meta.Exif, Image.Picture()->Width(), Image.Picture()->Height());
-    return Meta;
-}
-
 namespace {
 
 // The bytes of pixels an XBM file holds against those its size declares.
@@ -123,7 +111,8 @@ QStringList ContentWarnings(const QString& FileName)
     return Warnings;
 }
 
-void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta)
+void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta,
+                     QStringList* Warnings)
 {
     const QString Ext = FileExtension(FileName);
     if (Ext.isEmpty())
@@ -132,7 +121,7 @@ void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, cons
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     TAtomicFile File(FileName);
     TOutputStream Stream(File);
-    WritePictureAs(Bitmap, Ext, Stream, Quality, Meta);
+    EncodePicture(Bitmap, Ext, Stream, Quality, Meta, Warnings);
     File.Commit();
 }
 

@@ -11,6 +11,7 @@
 #include "pixels/WorkingBuffer.h"
 #include "platform/Graphics.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -49,8 +50,20 @@ struct TLoadOptions {
 // How a picture is written.
 struct TSaveOptions {
     int Quality = 85;           // JPEG quality, 1..100
-    bool KeepMetadata = true;   // JPEG outputs carry the input's metadata (OutputMetadata)
+    bool KeepMetadata = true;   // outputs carry the input's metadata (OutputMetadataFor)
 };
+
+// The metadata an output of Output's pixels carries, from the metadata of
+// the input (Input) and what its load did (Load): OutputMetadata's rules
+// (jpeg/JPEGMetadata.h: orientation 1 once the pixels were turned upright,
+// the profile only where it still describes them), the Exif block's pixel
+// size and, when the input had one, its thumbnail made again from Output
+// (metadata/ExifOutput.h), and the XMP packet's size and orientation fields.
+// A block Exiv2 cannot read is left out with a warning appended to Warnings
+// (when given); never raises for it. The one metadata path of every output:
+// the picture object's Save, the window's save, the tool's outputs.
+PICTORA_EXPORT TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load,
+                                               const QImage& Output, QStringList* Warnings = nullptr);
 
 class PICTORA_EXPORT TPictoraImage {
 public:
@@ -96,12 +109,14 @@ public:
 
     // --- saving ------------------------------------------------------------
     // Writes the picture to FileName in the format its extension names
-    // (IsWritableExtension); JPEG outputs carry the loaded input's metadata
-    // adapted to what the load did when Options.KeepMetadata. The file
-    // appears complete or not at all. Raises EInvalidGraphic for an empty
+    // (IsWritableExtension); with Options.KeepMetadata the output carries the
+    // loaded input's metadata made true for it (OutputMetadataFor) in every
+    // format that holds metadata (EncodePicture). The file appears complete
+    // or not at all. Returns the warnings: metadata that was damaged or could
+    // not be written and is left out. Raises EInvalidGraphic for an empty
     // picture or an extension with no writer, EFCreateError/EWriteError when
     // the file cannot be written.
-    void Save(const QString& FileName, const TSaveOptions& Options) const;
+    QStringList Save(const QString& FileName, const TSaveOptions& Options) const;
 
     // --- working pixel buffer (see TWorkingBuffer) ---------------------------
     void LoadBits();

@@ -30,8 +30,10 @@ bool IsWritableExtension(const QString& Extension);
 // case, without the dot): JPEG at Quality (1..100) with Meta's segments
 // (quality 85 and no metadata give TJPEGBitmap's own bytes), "bmp" as a
 // 24-bit bitmap, "heic"/"heif"/"hif" and "avif" through libheif's encoders
-// (heif/HEIFBitmap.h) and "webp" through Qt's, both lossy at Quality, others
-// through Qt's image writers (Meta is not written there). Raises EInvalidGraphic for an empty bitmap, EJPEGError for a
+// (heif/HEIFBitmap.h, with Meta's Exif block and XMP packet as the image's
+// items) and "webp" through Qt's, both lossy at Quality, others through
+// Qt's image writers (Meta is not written there: control/PictureFile.h's
+// EncodePicture adds it to the formats Exiv2 writes). Raises EInvalidGraphic for an empty bitmap, EJPEGError for a
 // quality outside 1..100, and the stream's or encoder's errors.
 void WritePictureAs(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality = JPEGSaveQuality,
                     const TJPEGMetadata& Meta = {});
