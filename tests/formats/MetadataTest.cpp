@@ -60,6 +60,22 @@ TEST(Metadata, FactsFromJPEGAndHEIC)
         SCOPED_TRACE("JPEG");
         ExpectCameraFacts(ReadPhotoFacts(Jpeg));
     }
+    // IPTC's caption and keywords (a repeated tag), as photo agencies write them.
+    {
+        auto Image = Exiv2::ImageFactory::open(Jpeg.toStdString());
+        Image->readMetadata();
+        Exiv2::IptcData Iptc;
+        Iptc["Iptc.Application2.Caption"] = "Harbour at dusk";
+        for (const char* Word : {"harbour", "boats"}) {
+            Exiv2::StringValue Value(Word);
+            Iptc.add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &Value);
+        }
+        Image->setIptcData(Iptc);
+        Image->writeMetadata();
+        const TPhotoFacts F = ReadPhotoFacts(Jpeg);
+        EXPECT_EQ(F.Title, QStringLiteral("Harbour at dusk"));
+        EXPECT_EQ(F.Keywords, QStringList({"harbour", "boats"}));
+    }
     const QByteArray Heic =
         formatstest::EncodeHEIF(formatstest::QuadrantPicture(false), "heic", 8, 1, 50, CameraTiff(), 16);
     ASSERT_FALSE(Heic.isEmpty());
@@ -127,6 +143,7 @@ const char CameraXmp[] =
     R"( xmlns:dc="http://purl.org/dc/elements/1.1/" tiff:ImageWidth="6000" tiff:ImageLength="4000")"
     R"( tiff:Orientation="6" exif:PixelXDimension="6000" exif:PixelYDimension="4000">)"
     R"(<dc:creator><rdf:Seq><rdf:li>Ann Fictive</rdf:li></rdf:Seq></dc:creator>)"
+    R"(<dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>dusk</rdf:li></rdf:Bag></dc:subject>)"
     R"(</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>)";
 
 QByteArray XmpSegment(const QByteArray& Packet) { return QByteArray(XmpSignature, XmpSignatureSize) + Packet; }
@@ -222,6 +239,8 @@ TEST(Metadata, OutputsCarryMetadataMadeTrue)
         EXPECT_EQ(XmpText(W.Xmp, "Xmp.exif.PixelYDimension"), "320");
         EXPECT_EQ(XmpText(W.Xmp, "Xmp.tiff.Orientation"), "1");
         EXPECT_EQ(XmpText(W.Xmp, "Xmp.dc.creator"), "Ann Fictive");
+        if (!C.Heif)
+            EXPECT_EQ(ReadPhotoFacts(Kept).Keywords, QStringList({"harbour", "dusk"}));
 
         // (A TIFF's own tags read as Exif.Image ones.)
         const TWritten None = ReadBack(Stripped, C.Heif);
