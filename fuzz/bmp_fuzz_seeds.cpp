@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bmp_fuzz_seeds CORPUS_DIR\n");
         return 2;
     }
+    std::filesystem::create_directories(argv[1]);
     for (const TSeed& S : Seeds) {
         const std::string Path = std::string(argv[1]) + "/" + S.Name;
         std::FILE* F = std::fopen(Path.c_str(), "wb");

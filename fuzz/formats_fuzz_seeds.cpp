@@ -28,16 +28,6 @@ void Write(const QString& Dir, const QString& Name, const QByteArray& Data)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(F.fileName()));
 }
 
-QByteArray SaveProfile(cmsHPROFILE P)
-{
-    cmsUInt32Number Size = 0;
-    cmsSaveProfileToMem(P, nullptr, &Size);
-    QByteArray Bytes(qsizetype(Size), 0);
-    cmsSaveProfileToMem(P, Bytes.data(), &Size);
-    cmsCloseProfile(P);
-    return Bytes;
-}
-
 QByteArray ExifTiff(int Orientation, Exiv2::ByteOrder Order)
 {
     Exiv2::ExifData Exif;
@@ -77,11 +67,11 @@ int main(int argc, char** argv)
     Write(Heif, QStringLiteral("alpha.avif"), EncodeHEIF(QuadrantPicture(true), "avif", 8, 8, 30, Exif, 16));
 
     const QString Icc = Root + QStringLiteral("/icc_fuzz");
-    Write(Icc, QStringLiteral("srgb.icc"), SaveProfile(cmsCreate_sRGBProfile()));
-    Write(Icc, QStringLiteral("lab4.icc"), SaveProfile(cmsCreateLab4Profile(nullptr)));
-    Write(Icc, QStringLiteral("lab2.icc"), SaveProfile(cmsCreateLab2Profile(nullptr)));
+    Write(Icc, QStringLiteral("srgb.icc"), SaveProfile(TProfile(cmsCreate_sRGBProfile()).get()));
+    Write(Icc, QStringLiteral("lab4.icc"), SaveProfile(TProfile(cmsCreateLab4Profile(nullptr)).get()));
+    Write(Icc, QStringLiteral("lab2.icc"), SaveProfile(TProfile(cmsCreateLab2Profile(nullptr)).get()));
     cmsToneCurve* Gamma = cmsBuildGamma(nullptr, 2.2);
-    Write(Icc, QStringLiteral("gray.icc"), SaveProfile(cmsCreateGrayProfile(cmsD50_xyY(), Gamma)));
+    Write(Icc, QStringLiteral("gray.icc"), SaveProfile(TProfile(cmsCreateGrayProfile(cmsD50_xyY(), Gamma)).get()));
     cmsFreeToneCurve(Gamma);
     Write(Icc, QStringLiteral("p3.icc"), pictora::IccProfileForCodePoints(12, 13));
     Write(Icc, QStringLiteral("bt2020.icc"), pictora::IccProfileForCodePoints(9, 14));

@@ -12,6 +12,7 @@
 //   jpeg_fuzz_seeds CORPUS_DIR [TRAILER_BYTES]
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -179,6 +180,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int TrailerBytes = argc == 3 ? std::atoi(argv[2]) : 0;
+    std::filesystem::create_directories(argv[1]);
     const TSeed Seeds[] = {
         {"base420.jpg", 33, 17, 3, JCS_RGB, JCS_UNKNOWN, 2, 2, false, 0, false, 0},
         {"base422.jpg", 40, 9, 3, JCS_RGB, JCS_UNKNOWN, 2, 1, false, 0, false, 0},
