@@ -11,7 +11,9 @@
 #include "metadata/ExifOutput.h"
 #include "metadata/PhotoFacts.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -253,6 +255,41 @@ TEST(Metadata, OutputsCarryMetadataMadeTrue)
         Back.Load(Kept, {});
         EXPECT_EQ(QSize(Back.Picture()->Width(), Back.Picture()->Height()), QSize(240, 320));
     }
+}
+
+// Writing the blocks into a file leaves its picture alone: the same pixels
+// and alpha decode from it, and the blocks read back.
+TEST(Metadata, WrittenBlocksLeaveThePixels)
+{
+    const QByteArray Exif = OutputExif(ExifPayload(CameraTiff()), {64, 48, {}});
+    const QImage Picture = formatstest::QuadrantPicture(true);
+    QByteArray LossyWebP;  // VP8 with an ALPH chunk, as outputs are written
+    QBuffer Buffer(&LossyWebP);
+    Buffer.open(QIODevice::WriteOnly);
+    QImageWriter Writer(&Buffer, "webp");
+    Writer.setQuality(80);
+    ASSERT_TRUE(Writer.write(Picture));
+    const std::pair<const char*, QByteArray> Files[] = {{"png", formatstest::EncodeQt(Picture, "png", 8, 1)},
+                                                        {"lossless webp", formatstest::EncodeQt(Picture, "webp", 8, 1)},
+                                                        {"lossy webp", LossyWebP},
+                                                        {"tiff", formatstest::EncodeQt(Picture, "tiff", 8, 1)}};
+    for (const auto& [Name, Plain] : Files) {
+        SCOPED_TRACE(Name);
+        QString Warning;
+        const QByteArray With = WithFileMetadata(Plain, Exif, CameraXmp, &Warning);
+        EXPECT_TRUE(Warning.isEmpty()) << Warning.toStdString();
+        const QImage Before = QImage::fromData(Plain), After = QImage::fromData(With);
+        ASSERT_FALSE(After.isNull());
+        EXPECT_TRUE(After.hasAlphaChannel());
+        EXPECT_EQ(After.convertToFormat(QImage::Format_ARGB32), Before.convertToFormat(QImage::Format_ARGB32));
+        auto Image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(With.constData()), long(With.size()));
+        Image->readMetadata();
+        EXPECT_EQ(Image->exifData()["Exif.Image.Model"].toString(), "Fictive Z9");
+        EXPECT_EQ(XmpText(Image->xmpData(), "Xmp.dc.creator"), "Ann Fictive");
+    }
+    // Formats without metadata come back as they were.
+    const QByteArray Bmp = formatstest::EncodeQt(formatstest::QuadrantPicture(false), "bmp", 8, 1);
+    EXPECT_EQ(WithFileMetadata(Bmp, Exif, CameraXmp), Bmp);
 }
 
 // Damaged blocks: a warning, never an exception, and the picture's file
