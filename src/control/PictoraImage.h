@@ -93,8 +93,9 @@ public:
     // it fails.
     const TJPEGLoadReport& LastLoadReport() const { return FLastLoad; }
     QStringList LastLoadWarnings() const { return FLastLoad.Warnings; }
-    // The last loaded file's metadata (JPEG files by content; empty for
-    // others and after a failed load).
+    // The last loaded file's metadata (JPEG files by content, and the Exif
+    // block of HEIC and AVIF files; empty for others and after a failed
+    // load).
     const TJPEGMetadata& Metadata() const { return FMetadata; }
     // Takes a picture decoded elsewhere (ahead of time, on another thread)
     // as the result of a load of FileName with Report; Metadata() becomes
@@ -154,6 +155,8 @@ private:
     void LoadThroughPicture(const QString& FileName, const TLoadOptions& Options);
     // The file's metadata into Metadata(); none when it cannot be read.
     void KeepMetadataOf(const QString& FileName);
+    // A HEIF file's Exif block (from its TIFF header on) into Metadata().
+    void KeepHEIFExif(const QByteArray& Tiff);
 
     std::unique_ptr<TPicture> FPicture;
     TWorkingBuffer FBuffer;

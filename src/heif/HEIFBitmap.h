@@ -17,6 +17,7 @@ struct THEIFLoadFindings {
     QString ProfileName;           // the profile's or colour description's name; empty when none
     bool ConvertedToSRGB = false;  // the pixels were converted from it to sRGB
     QStringList Warnings;          // plain words: why the colours are shown as stored
+    QByteArray Exif;               // the primary image's Exif block from its TIFF header on; empty when none
 };
 
 class PICTORA_EXPORT THEIFBitmap : public TBitmap {

@@ -255,6 +255,20 @@ TEST(Metadata, OutputsCarryMetadataMadeTrue)
         Back.Load(Kept, {});
         EXPECT_EQ(QSize(Back.Picture()->Width(), Back.Picture()->Height()), QSize(240, 320));
     }
+
+    // A phone's HEIC: turned by its irot box, its Exif saying the same turn.
+    // Its outputs keep the camera's tags, upright and of their own size.
+    const QString Phone = Dir.filePath(QStringLiteral("phone.heic"));
+    ASSERT_TRUE(formatstest::WriteFile(
+        Phone, formatstest::EncodeHEIF(formatstest::QuadrantPicture(false), "heic", 8, 6, 50, CameraTiff())));
+    Image.Load(Phone, {});
+    ASSERT_EQ(Image.Picture()->Width(), 48);
+    const QString FromPhone = Dir.filePath(QStringLiteral("phone.jpg"));
+    Image.Save(FromPhone, {});
+    TWritten W = ReadBack(FromPhone, false);
+    EXPECT_EQ(W.Exif["Exif.Image.Orientation"].toLong(), 1);
+    EXPECT_EQ(W.Exif["Exif.Photo.PixelXDimension"].toLong(), 48);
+    EXPECT_EQ(W.Exif["Exif.Image.Model"].toString(), "Fictive Z9");
 }
 
 // Writing the blocks into a file leaves its picture alone: the same pixels
