@@ -27,5 +27,5 @@ void RenderFullSize(const TBitmap& Source, const TAdjustment& Amounts, const std
 
 void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetadata& Meta, QStringList* Warnings)
 {
-    WritePictureAtomically(Bitmap, FileName, JPEGSaveQuality, Meta, Warnings);
+    WritePictureAtomically(Bitmap, FileName, JPEGSaveQuality, Meta, Qt::white, Warnings);
 }

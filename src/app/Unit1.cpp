@@ -6,6 +6,7 @@
 #include "app/Real48.h"
 #include "jpeg/JPEGFit.h"
 #include "jpeg/PictureWriter.h"
+#include "platform/AlphaPlane.h"
 #include "platform/Classes.h"
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
@@ -244,10 +245,18 @@ void TForm1::FormCreate(QObject*)
     LastContrast = -1000;
     LastLightness = -1000;
     FSource.Assign(temp->Picture()->Bitmap());
-    FPyramid.Build(FSource.Image());
+    BuildPyramid();
     PrepareImages(&FSource);
     UpdateStatus();
     UpdateCommands();
+}
+
+void TForm1::BuildPyramid()
+{
+    // An opaque source is its own level 0: holding a second reference to
+    // its pixels would make its next change copy them all.
+    FSourceDrawn = FSource.HasAlpha() ? PremultipliedAlpha(FSource.Image(), FSource.AlphaPlane()) : QImage();
+    FPyramid.Build(FSourceDrawn.isNull() ? FSource.Image() : FSourceDrawn);
 }
 
 void TForm1::PrepareImages(TBitmap* Source)
@@ -489,7 +498,7 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
         LastSaturation = LastContrast = LastLightness = -1000;
         pictora::FitPictureSize(1, 1, Loaded->Width(), Loaded->Height());
         FSource.Assign(Loaded);
-        FPyramid.Build(FSource.Image());
+        BuildPyramid();
         FFitMode = true;
         PrepareImages(&FSource);
         FFileName = Info.absoluteFilePath();
@@ -511,7 +520,7 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
         // A failed fit leaves the previous source for saving and re-fitting.
         if (FSource.Image().cacheKey() != Previous.Image().cacheKey()) {
             FSource.Assign(&Previous);
-            FPyramid.Build(FSource.Image());
+            BuildPyramid();
             FFitMode = WasFitted;
         }
         // img shows the picture before the quick preview again.
@@ -650,7 +659,8 @@ QImage TForm1::FullSizePicture()
 {
     TBitmap Result;
     RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
-    return Result.Image();
+    // With its transparency: printed over the paper, copied as it is.
+    return Result.ImageWithAlpha();
 }
 
 bool TForm1::SavePicture(const QString& FileName)
@@ -668,7 +678,7 @@ bool TForm1::SavePicture(const QString& FileName)
             TBitmap Result;
             RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
             WritePictureFile(Result, FileName,
-                             OutputMetadataFor(FInputMetadata, FInputLoad, Result.Image(), &MetadataWarnings),
+                             OutputMetadataFor(FInputMetadata, FInputLoad, Result.ImageWithAlpha(), &MetadataWarnings),
                              &MetadataWarnings);
         }
         FSavedValid = true;

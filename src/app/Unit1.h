@@ -315,7 +315,11 @@ private:
     void UpdateTitle();
     void WriteZoomText();
 
+    // Halves FSource into FPyramid; a transparent one premultiplied with its
+    // alpha (FSourceDrawn), so that the rendered views keep its transparency.
+    void BuildPyramid();
     TPyramid FPyramid;  // halvings of FSource
+    QImage FSourceDrawn;  // the pyramid's level 0 when FSource has alpha, else null
     bool FHoldGraphs = false;  // a view change draws the graphs once, at its end
     bool FFitMode = true;
     TZoomView FView;

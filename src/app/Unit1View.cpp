@@ -291,7 +291,9 @@ void TForm1::PanBy(QPointF Delta)
 
 void TForm1::RenderView(const TBitmap& Source, const TPyramid& Pyramid, TBitmap& Out)
 {
-    const QImage& Image = Source.Image();
+    // The pyramid of a transparent source was built premultiplied; the view
+    // rendered from it brings the alpha plane to the controls.
+    const QImage& Image = &Source == &FSource && !FSourceDrawn.isNull() ? FSourceDrawn : Source.Image();
     const QRectF Whole(0, 0, Image.width(), Image.height());
     QImage Shown;
     if (FFitMode) {

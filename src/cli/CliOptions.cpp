@@ -166,6 +166,16 @@ void ApplyFormat(TParseState& S, const QString&, const QString& Value)
     S.O.Format = F;
 }
 
+void ApplyBackground(TParseState& S, const QString&, const QString& Value)
+{
+    // A colour name Qt knows ("white", "teal") or #rrggbb; no alpha of its own.
+    const QString Name = Value.trimmed();
+    const bool Hex = Name.startsWith(u'#');
+    if ((Hex && Name.size() != 7) || !QColor::isValidColorName(Name))
+        throw ECliUsage(QStringLiteral("--background needs a colour name or #rrggbb, not '%1'").arg(Value), S.Command);
+    S.O.Background = QColor::fromString(Name);
+}
+
 void ApplyShard(TParseState& S, const QString&, const QString& Value)
 {
     static const QRegularExpression ShardPattern(QStringLiteral("^\\s*(\\d{1,9})\\s*/\\s*(\\d{1,9})\\s*$"));
@@ -219,6 +229,10 @@ constexpr TOptionSpec OptionSpecs[] = {
      "with -d: give the outputs this extension (jpg, bmp, png, ...); default: each input's own", ApplyFormat},
     {"--quality", nullptr, "N", Word, ogEncode, "quality of the lossy outputs, .jpg, .jpeg, .webp, .heic and .avif (1..100, default 85)",
      [](TParseState& S, const QString& N, const QString& V) { S.O.Quality = ParseInteger(N, V, 1, 100, S.Command); }},
+    {"--background", nullptr, "COLOR", Word, ogEncode,
+     "the colour transparent pixels are composited over in outputs without transparency (.jpg, .bmp, ...), a colour "
+     "name or #rrggbb (default white); .png, .webp, .tiff, .heic and .avif outputs keep the transparency",
+     ApplyBackground},
     {"--strip", nullptr, nullptr, None, ogEncode, "write none of the input's metadata into JPEG outputs",
      [](TParseState& S, const QString&, const QString&) { S.O.Strip = true; }},
     {"--trim", nullptr, nullptr, None, ogTrim,
@@ -297,6 +311,7 @@ constexpr TOptionSpec OptionSpecs[] = {
     {"--json", nullptr, nullptr, None, ogInfo,
      "one JSON object per INPUT, on one line: input, format, width, height; for JPEG also components, colour_space, "
      "progressive, arithmetic, orientation (1..8, null when none), profile (its name, null when none), comments; "
+     "alpha (true or false) for PNG, WebP, TIFF, HEIC and AVIF; "
      "for a failed INPUT: input and error",
      [](TParseState& S, const QString&, const QString&) { S.O.Json = true; }},
 };

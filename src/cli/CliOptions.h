@@ -6,6 +6,7 @@
 #include "jpeg/PictureWriter.h"
 #include "platform/SysUtils.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -78,6 +79,7 @@ struct TCliOptions {
     QString Folder;  // -d: each input into this folder under its own name
     QString Format;  // --format with -d: extension of the outputs, lower case, no dot
     bool Strip = false;  // --strip: JPEG outputs carry none of the input's metadata
+    QColor Background = Qt::white;  // --background: under transparent pixels in outputs without alpha
 
     int Saturation = 0;
     int Contrast = 0;

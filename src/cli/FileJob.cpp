@@ -9,6 +9,7 @@
 #include "cli/SizeGuard.h"
 #include "cli/TransformCommand.h"
 #include "control/PictoraEffect.h"
+#include "control/JPEGPipeline.h"
 #include "control/PictoraImage.h"
 #include "platform/FileNames.h"
 
@@ -43,6 +44,49 @@ void ApplyOperation(TPictoraImage& Control, const TCliOptions& O)
     }
 }
 
+// JPEG to JPEG with a change that works row by row runs in bands as the
+// engine's pipeline, to the bytes the whole picture would give. False when
+// the job or the file does not stream, or the pipeline gave the file back:
+// the whole picture then does the job (and says what is wrong).
+bool StreamedAsJPEG(const TCliOptions& O, const QString& Input, const QString& Output, TFileResult& R)
+{
+    TPictureJob Job;
+    switch (O.Command) {
+    case TCommand::Adjust:
+        Job.Kind = TPictureJob::TKind::Adjust;
+        Job.Saturation = int16_t(O.Saturation);
+        Job.Contrast = int16_t(O.Contrast);
+        Job.Brightness = int16_t(O.Brightness);
+        break;
+    case TCommand::Effect:
+        Job.Kind = TPictureJob::TKind::Effect;
+        Job.Effect = O.Effect;
+        break;
+    default: break;  // convert: the picture as loaded
+    }
+    Job.Load = LoadOptionsOf(O);
+    Job.Quality = O.Quality;
+    Job.KeepMetadata = !O.Strip;
+    if (!CanStreamJPEG(Job, Input, Output))
+        return false;
+    TStreamedJPEG Streamed;
+    // Written as every output is: its folder made just before, the file
+    // through the tool's atomic writer.
+    const auto Write = [&](const QByteArray& Encoded) {
+        if (!O.Folder.isEmpty())
+            MakeFolders(QFileInfo(Output).path());
+        TAtomicFile File(Output);
+        File.Write(Encoded.constData(), Encoded.size());
+        File.Commit();
+    };
+    if (!StreamJPEGFile(Job, Input, Write, Streamed))
+        return false;
+    R.Width = Streamed.Width;
+    R.Height = Streamed.Height;
+    R.Warnings = Streamed.Report.Warnings;
+    return true;
+}
+
 TFileStatus StatusByName(const QString& Name)
 {
     for (TFileStatus S : {TFileStatus::Done, TFileStatus::Failed, TFileStatus::Skipped})
@@ -73,23 +117,26 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
         const QString Path = In->Path();
         CheckMegapixels(Path, O.MaxMegapixels);
         CheckScans(Path);
-        Control = std::make_unique<TPictoraImage>();
-        LoadPictureFile(*Control, Path, LoadOptionsOf(O));
-        R.Width = Control->Picture()->Width();
-        R.Height = Control->Picture()->Height();
-        ApplyOperation(*Control, O);
-        TBitmap& Result = *Control->Picture()->Bitmap();
-        // By content, as the object loaded it: a JPEG named ".bmp" has its
-        // metadata, a BMP named ".jpg" has none.
-        const TJPEGMetadata Meta =
-            O.Strip ? TJPEGMetadata()
-                    : OutputMetadataFor(Control->Metadata(), Control->LastLoadReport(), Result.Image(), &SaveWarnings);
-        // A -d folder (and the subfolders that mirror an input folder) is made
-        // just before a picture goes into it, so a run in which every file
-        // fails leaves no folder behind either. An -o file's folder must exist.
-        if (!O.Folder.isEmpty())
-            MakeFolders(QFileInfo(Output).path());
-        SavePictureFile(Result, Output, O.Quality, Meta, &SaveWarnings);
+        if (!StreamedAsJPEG(O, Path, Output, R)) {
+            Control = std::make_unique<TPictoraImage>();
+            LoadPictureFile(*Control, Path, LoadOptionsOf(O));
+            R.Width = Control->Picture()->Width();
+            R.Height = Control->Picture()->Height();
+            ApplyOperation(*Control, O);
+            TBitmap& Result = *Control->Picture()->Bitmap();
+            // By content, as the object loaded it: a JPEG named ".bmp" has its
+            // metadata, a BMP named ".jpg" has none.
+            const TJPEGMetadata Meta =
+                O.Strip ? TJPEGMetadata()
+                        : OutputMetadataFor(Control->Metadata(), Control->LastLoadReport(), Result.ImageWithAlpha(),
+                                            &SaveWarnings);
+            // A -d folder (and the subfolders that mirror an input folder) is made
+            // just before a picture goes into it, so a run in which every file
+            // fails leaves no folder behind either. An -o file's folder must exist.
+            if (!O.Folder.isEmpty())
+                MakeFolders(QFileInfo(Output).path());
+            SavePictureFile(Result, Output, O.Quality, Meta, O.Background, &SaveWarnings);
+        }
         R.Status = TFileStatus::Done;
     } catch (...) {
         R.Status = TFileStatus::Failed;

@@ -57,6 +57,22 @@ void AddHEIFDetails(const QString& Input, QList<TPictureDetail>& Details)
     }
 }
 
+// Whether the file's pixels carry alpha, as its header declares it, for the
+// formats that may hold alpha. A palette's transparency shows only once the
+// picture is decoded, so an indexed file says nothing here.
+void AddAlpha(QImageReader& Reader, const QByteArray& Sniffed, QList<TPictureDetail>& Details)
+{
+    static const QList<QByteArray> MayHoldAlpha{"png", "webp", "tiff", "tga", "ico", "icns"};
+    if (!MayHoldAlpha.contains(Sniffed))
+        return;
+    const QImage::Format Format = Reader.imageFormat();
+    if (Format == QImage::Format_Invalid || QImage::toPixelFormat(Format).colorModel() == QPixelFormat::Indexed)
+        return;
+    const bool Alpha = QImage::toPixelFormat(Format).alphaUsage() == QPixelFormat::UsesAlpha;
+    Details.append({QStringLiteral("alpha"), QStringLiteral("alpha"), Alpha,
+                    Alpha ? QStringLiteral("yes") : QStringLiteral("no")});
+}
+
 }  // namespace
 
 QList<TPictureDetail> PictureDetails(const QString& Input, const QByteArray& Sniffed)
@@ -70,6 +86,7 @@ QList<TPictureDetail> PictureDetails(const QString& Input, const QByteArray& Sni
     // what the reader reports.
     QImageReader Reader(Input, Sniffed);
     Reader.setDecideFormatFromContent(true);
+    AddAlpha(Reader, Sniffed, Details);
     if (Reader.supportsAnimation()) {
         const int Frames = Reader.imageCount();
         if (Frames > 1)

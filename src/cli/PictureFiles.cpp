@@ -112,7 +112,7 @@ QStringList ContentWarnings(const QString& FileName)
 }
 
 void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta,
-                     QStringList* Warnings)
+                     const QColor& Background, QStringList* Warnings)
 {
     const QString Ext = FileExtension(FileName);
     if (Ext.isEmpty())
@@ -121,7 +121,7 @@ void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, cons
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     TAtomicFile File(FileName);
     TOutputStream Stream(File);
-    EncodePicture(Bitmap, Ext, Stream, Quality, Meta, Warnings);
+    EncodePicture(Bitmap, Ext, Stream, Quality, Meta, Background, Warnings);
     File.Commit();
 }
 

@@ -36,10 +36,12 @@ QStringList ContentWarnings(const QString& FileName);
 // TJPEGBitmap's own bytes), ".bmp" as a 24-bit BMP, others through the
 // platform's and libheif's writers, each with Meta (the output's metadata,
 // OutputMetadataFor) where the format holds it; metadata left out is told
-// in Warnings. The file appears complete or not at all (see TAtomicFile).
-// Raises EInvalidGraphic for an empty bitmap or an extension with no writer,
-// and the stream's or encoder's errors.
+// in Warnings. A transparent picture is composited over Background in
+// formats without alpha (WritePictureAs). The file appears complete or not
+// at all (see TAtomicFile). Raises EInvalidGraphic for an empty bitmap or an
+// extension with no writer, and the stream's or encoder's errors.
 void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality = JPEGSaveQuality,
-                     const TJPEGMetadata& Meta = {}, QStringList* Warnings = nullptr);
+                     const TJPEGMetadata& Meta = {}, const QColor& Background = Qt::white,
+                     QStringList* Warnings = nullptr);
 
 }  // namespace pictora::cli

@@ -20,6 +20,8 @@
 
 namespace pictora {
 
+class TPyramid;
+
 // 0..100 held in one byte; stored without a range test.
 using Interval100 = uint8_t;
 
@@ -57,6 +59,7 @@ public:
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent NOTIFY TransparentChanged)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible NOTIFY VisibleChanged)
     Q_PROPERTY(bool SmoothScaling READ SmoothScaling WRITE SetSmoothScaling NOTIFY SmoothScalingChanged)
+    Q_PROPERTY(bool Checkerboard READ Checkerboard WRITE SetCheckerboard NOTIFY CheckerboardChanged)
 
     // A new control is 105 x 105 pixels and holds an empty picture.
     explicit TPictora(QWidget* Owner);
@@ -216,6 +219,7 @@ Q_SIGNALS:
     void SmoothingChanged();
     void TransparentChanged();
     void SmoothScalingChanged();
+    void CheckerboardChanged();
 
 public:
     // --- smooth drawing (PictoraSmooth.cpp) ---------------------------------
@@ -226,6 +230,14 @@ public:
     // Transparent pictures keep the plain drawing.
     bool SmoothScaling() const { return FSmoothScaling; }
     void SetSmoothScaling(bool Value);
+
+    // --- transparency (PictoraAlpha.cpp) -------------------------------------
+    // On (the default), a picture with transparent pixels (an alpha plane) is
+    // drawn over a checkerboard of 8-pixel squares, smooth or not as
+    // SmoothScaling says. Off, or with Transparent, its colour is drawn as
+    // stored. Opaque pictures are drawn the same either way.
+    bool Checkerboard() const { return FCheckerboard; }
+    void SetCheckerboard(bool Value);
 
 protected:
     void Paint() override;
@@ -288,6 +300,16 @@ private:
     bool DrawSmooth(const TRect& Dest);
     bool FSmoothScaling = false;
     std::shared_ptr<TSmoothCache> FSmooth;
+    // The halvings of Image (the picture's colour, or the picture with its
+    // alpha premultiplied), made again when Image's cache key changes.
+    const TPyramid& SmoothPyramid(const QImage& Image);
+
+    // Transparency: the property and the picture premultiplied with its
+    // alpha, kept until either changes.
+    struct TAlphaCache;
+    bool DrawOverCheckerboard(const TRect& Dest);
+    bool FCheckerboard = true;
+    std::shared_ptr<TAlphaCache> FAlphaView;
 };
 
 // The control's picture as a bitmap, or nullptr when it holds no bitmap.

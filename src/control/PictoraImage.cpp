@@ -134,7 +134,11 @@ void TPictoraImage::DecodeDirectly(const QString& FileName, const TLoadOptions& 
             [&]() -> TBitmap& {
                 Saved = Target->Graphic() ? Target->Graphic()->Clone() : nullptr;
                 Changing = true;
-                return *Target->Bitmap();
+                // Every pixel is decoded anew: none stays transparent.
+                TBitmap& Bitmap = *Target->Bitmap();
+                if (Bitmap.HasAlpha())
+                    Bitmap.SetAlphaPlane({});
+                return Bitmap;
             },
             &FLastLoad);
     } catch (...) {

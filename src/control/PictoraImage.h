@@ -11,6 +11,7 @@
 #include "pixels/WorkingBuffer.h"
 #include "platform/Graphics.h"
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,9 @@ struct TLoadOptions {
 struct TSaveOptions {
     int Quality = 85;           // JPEG quality, 1..100
     bool KeepMetadata = true;   // outputs carry the input's metadata (OutputMetadataFor)
+    // What transparent pixels are composited over in formats without alpha
+    // (JPEG, BMP, ...; see KeepsAlpha); its own alpha is ignored.
+    QColor Background = Qt::white;
 };
 
 // The metadata an output of Output's pixels carries, from the metadata of
@@ -112,9 +116,11 @@ public:
     // Writes the picture to FileName in the format its extension names
     // (IsWritableExtension); with Options.KeepMetadata the output carries the
     // loaded input's metadata made true for it (OutputMetadataFor) in every
-    // format that holds metadata (EncodePicture). The file appears complete
-    // or not at all. Returns the warnings: metadata that was damaged or could
-    // not be written and is left out. Raises EInvalidGraphic for an empty
+    // format that holds metadata (EncodePicture). A transparent picture keeps
+    // its alpha in PNG, WebP, TIFF, HEIC and AVIF and is composited over
+    // Options.Background in the others. The file appears complete or not at
+    // all. Returns the warnings: metadata that was damaged or could not be
+    // written and is left out. Raises EInvalidGraphic for an empty
     // picture or an extension with no writer, EFCreateError/EWriteError when
     // the file cannot be written.
     QStringList Save(const QString& FileName, const TSaveOptions& Options) const;

@@ -53,23 +53,38 @@ void AddWarning(QStringList* Warnings, const QString& Warning)
 
 }  // namespace
 
-TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, const QImage& Output,
-                                QStringList* Warnings)
+namespace {
+
+TJPEGMetadata MetadataOfOutput(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, const TOutputPixels& Output,
+                               QStringList* Warnings)
 {
     TJPEGMetadata Meta = OutputMetadata(Input, Load);
     QString Warning;
-    TOutputPixels Pixels{Output.width(), Output.height(), [&Output] { return ExifThumbnailOf(Output); }};
-    Meta.Exif = OutputExif(Meta.Exif, Pixels, &Warning);
+    Meta.Exif = OutputExif(Meta.Exif, Output, &Warning);
     AddWarning(Warnings, Warning);
     const QByteArray Signature(XmpSignature, XmpSignatureSize);
     if (Meta.Xmp.startsWith(Signature)) {
         Warning.clear();
         const QByteArray Packet =
-            OutputXmp(Meta.Xmp.mid(Signature.size()), Output.width(), Output.height(), Load.Oriented ? 1 : 0, &Warning);
+            OutputXmp(Meta.Xmp.mid(Signature.size()), Output.Width, Output.Height, Load.Oriented ? 1 : 0, &Warning);
         Meta.Xmp = Packet.isEmpty() ? QByteArray() : Signature + Packet;
         AddWarning(Warnings, Warning);
     }
     return Meta;
+}
+
+}  // namespace
+
+TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, const QImage& Output,
+                                QStringList* Warnings)
+{
+    return MetadataOfOutput(Input, Load, {Output.width(), Output.height(), [&Output] { return ExifThumbnailOf(Output); }},
+                            Warnings);
+}
+
+TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, int Width, int Height)
+{
+    return MetadataOfOutput(Input, Load, {Width, Height, {}}, nullptr);
 }
 
 QStringList TPictoraImage::Save(const QString& FileName, const TSaveOptions& Options) const
@@ -79,8 +94,8 @@ QStringList TPictoraImage::Save(const QString& FileName, const TSaveOptions& Opt
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     QStringList Warnings;
     const TJPEGMetadata Meta =
-        Options.KeepMetadata ? OutputMetadataFor(FMetadata, FLastLoad, Picture->Image(), &Warnings) : TJPEGMetadata{};
-    WritePictureAtomically(*Picture, FileName, Options.Quality, Meta, &Warnings);
+        Options.KeepMetadata ? OutputMetadataFor(FMetadata, FLastLoad, Picture->ImageWithAlpha(), &Warnings) : TJPEGMetadata{};
+    WritePictureAtomically(*Picture, FileName, Options.Quality, Meta, Options.Background, &Warnings);
     return Warnings;
 }
 

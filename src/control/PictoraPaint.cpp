@@ -40,7 +40,7 @@ void TPictora::Paint()
         // border gives negative sizes: nothing is drawn then either).
         if (Dest.Width() > 0 && Dest.Height() > 0) {
             if (!FTransparent) {
-                if (!(FSmoothScaling && DrawSmooth(Dest)))
+                if (!DrawOverCheckerboard(Dest) && !(FSmoothScaling && DrawSmooth(Dest)))
                     ControlCanvas->StretchDraw(Dest, Picture()->Graphic());
             } else {
                 // Scale once into a scratch bitmap of the final size, then copy

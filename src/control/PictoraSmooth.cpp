@@ -26,6 +26,20 @@ void TPictora::SetSmoothScaling(bool Value)
     Q_EMIT SmoothScalingChanged();
 }
 
+const TPyramid& TPictora::SmoothPyramid(const QImage& Image)
+{
+    if (!FSmooth)
+        FSmooth = std::make_shared<TSmoothCache>();
+    // A change of the pixels (or another image) gives another cache key.
+    const qint64 Key = Image.cacheKey();
+    if (FSmooth->PyramidOf != Key) {
+        FSmooth->Pyramid.Build(Image);
+        FSmooth->PyramidOf = Key;
+        FSmooth->ScaledOf = 0;
+    }
+    return FSmooth->Pyramid;
+}
+
 // Draws the picture reduced into Dest; false when the plain drawing should
 // do it (no bitmap, or no reduction on either axis).
 bool TPictora::DrawSmooth(const TRect& Dest)
@@ -37,15 +51,8 @@ bool TPictora::DrawSmooth(const TRect& Dest)
     const QSize Size(Dest.Width(), Dest.Height());
     if (Size.width() >= Image.width() && Size.height() >= Image.height())
         return false;
-    if (!FSmooth)
-        FSmooth = std::make_shared<TSmoothCache>();
-    // A change of the pixels (or another image) gives another cache key.
     const qint64 Key = Image.cacheKey();
-    if (FSmooth->PyramidOf != Key) {
-        FSmooth->Pyramid.Build(Image);
-        FSmooth->PyramidOf = Key;
-        FSmooth->ScaledOf = 0;
-    }
+    SmoothPyramid(Image);
     if (FSmooth->ScaledOf != Key || FSmooth->ScaledSize != Size) {
         FSmooth->Scaled = FSmooth->Pyramid.Render(Image, QRectF(QPointF(0, 0), QSizeF(Image.size())), Size);
         FSmooth->ScaledOf = Key;

@@ -51,17 +51,17 @@ void WriteBytes(TStream& Stream, const QByteArray& Bytes)
 }  // namespace
 
 void EncodePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality, const TJPEGMetadata& Meta,
-                   QStringList* Warnings)
+                   const QColor& Background, QStringList* Warnings)
 {
     // JPEG and HEIF encoders write the blocks themselves.
     const QByteArray Signature(XmpSignature, XmpSignatureSize);
     const QByteArray Xmp = Meta.Xmp.startsWith(Signature) ? Meta.Xmp.mid(Signature.size()) : QByteArray();
     if (IsJPEGExtension(Extension) || IsHEIFExtension(Extension) || (Meta.Exif.isEmpty() && Xmp.isEmpty())) {
-        WritePictureAs(Bitmap, Extension, Stream, Quality, Meta);
+        WritePictureAs(Bitmap, Extension, Stream, Quality, Meta, Background);
         return;
     }
     TMemoryStream Encoded;
-    WritePictureAs(Bitmap, Extension, Encoded, Quality, Meta);
+    WritePictureAs(Bitmap, Extension, Encoded, Quality, Meta, Background);
     QString Warning;
     WriteBytes(Stream, WithFileMetadata(BytesOf(Encoded), Meta.Exif, Xmp, &Warning));
     if (Warnings && !Warning.isEmpty())
@@ -69,7 +69,7 @@ void EncodePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, i
 }
 
 void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta,
-                            QStringList* Warnings)
+                            const QColor& Background, QStringList* Warnings)
 {
     const QString Ext = LowerExtension(FileName);
     if (Ext.isEmpty())
@@ -82,7 +82,7 @@ void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Qualit
     // Encoded in memory first: nothing touches the disk unless the encoder
     // succeeded.
     TMemoryStream Encoded;
-    EncodePicture(Bitmap, Ext, Encoded, Quality, Meta, Warnings);
+    EncodePicture(Bitmap, Ext, Encoded, Quality, Meta, Background, Warnings);
 
     WriteFileAtomically(FileName, BytesOf(Encoded));
 }

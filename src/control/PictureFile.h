@@ -6,6 +6,7 @@
 #include "platform/Graphics.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -26,10 +27,12 @@ PICTORA_EXPORT void WriteFileAtomically(const QString& FileName, const QByteArra
 // written by Exiv2 into PNG, WebP and TIFF files (metadata/ExifOutput.h's
 // WithFileMetadata); formats that hold none (BMP, GIF, ...) go without.
 // Metadata that cannot be written is left out and a warning appended to
-// Warnings (when given); it never fails the picture. Raises as
+// Warnings (when given); it never fails the picture. A transparent picture
+// is composited over Background in formats without alpha. Raises as
 // WritePictureAs.
 PICTORA_EXPORT void EncodePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality,
-                                  const TJPEGMetadata& Meta, QStringList* Warnings = nullptr);
+                                  const TJPEGMetadata& Meta, const QColor& Background = Qt::white,
+                                  QStringList* Warnings = nullptr);
 
 // Writes Bitmap to FileName in the format its extension names, with Meta
 // (EncodePicture; its warnings appended to Warnings). The picture is
@@ -38,7 +41,10 @@ PICTORA_EXPORT void EncodePicture(TBitmap& Bitmap, const QString& Extension, TSt
 // Raises EInvalidGraphic for an empty bitmap or an extension without a
 // writer (IsWritableExtension), EFCreateError/EWriteError naming the file
 // and the system's reason when it cannot be written.
+// A transparent picture written in a format without alpha is composited
+// over Background (see WritePictureAs).
 PICTORA_EXPORT void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Quality,
-                                           const TJPEGMetadata& Meta, QStringList* Warnings = nullptr);
+                                           const TJPEGMetadata& Meta, const QColor& Background = Qt::white,
+                                           QStringList* Warnings = nullptr);
 
 }  // namespace pictora

@@ -39,11 +39,8 @@ int DecodeOrientation(const TJPEGDecompress& D, const TJPEGLoadOptions& Options)
     return 1;
 }
 
-bool FinishDecodedImage(const TJPEGDecompress& D, QImage& Image, const TJPEGLoadOptions& Options,
-                        TJPEGLoadReport* Report)
+QByteArray DecodeFindings(const TJPEGDecompress& D, const TJPEGLoadOptions& Options, TJPEGLoadReport* Report)
 {
-    if (!Options.AutoOrient && !Options.ColorManagement && !Report)
-        return false;
     TJPEGLoadReport Ignored;
     TJPEGLoadReport& R = Report ? *Report : Ignored;
     const TJPEGMetadata Meta = MetadataFromSegments(D.Segments());
@@ -51,25 +48,33 @@ bool FinishDecodedImage(const TJPEGDecompress& D, QImage& Image, const TJPEGLoad
     R.ProfileName = Meta.ProfileName();
     R.Oriented = false;
     R.ConvertedToSRGB = false;
-    bool Changed = false;
+    QByteArray Profile;
     const bool ColorFile = D->jpeg_color_space != JCS_CMYK && D->jpeg_color_space != JCS_YCCK;
-    if (Options.ColorManagement && !ColorFile && !Meta.IccProfile.isEmpty()) {
-        // The rows went through the profile as they were decoded
-        // (CMYKProfileToApply), when it could be used.
-        if (CMYKProfileUsable(Meta.IccProfile))
+    if (Options.ColorManagement && !Meta.IccProfile.isEmpty()) {
+        // CMYK rows went through the profile as they were decoded
+        // (CMYKProfileToApply), when it could be used. For the others a null
+        // image asks only whether the profile can be used.
+        QImage Probe;
+        if (ColorFile ? ConvertToSRGB(Probe, Meta.IccProfile) : CMYKProfileUsable(Meta.IccProfile)) {
             R.ConvertedToSRGB = true;
-        else
+            if (ColorFile)
+                Profile = Meta.IccProfile;
+        } else {
             R.AddWarning(QStringLiteral("the colour profile cannot be used; the colours are shown as stored"));
+        }
     }
-    if (Options.ColorManagement && ColorFile && !Meta.IccProfile.isEmpty()) {
-        if (ConvertToSRGB(Image, Meta.IccProfile))
-            R.ConvertedToSRGB = Changed = true;
-        else
-            R.AddWarning(QStringLiteral("the colour profile cannot be used; the colours are shown as stored"));
-    }
-    // The decoder turned the rows as they came (DecodeOrientation).
+    // The decoder turns the rows as they come (DecodeOrientation).
     R.Oriented = Options.AutoOrient && R.StoredOrientation > 1;
-    return Changed;
+    return Profile;
+}
+
+bool FinishDecodedImage(const TJPEGDecompress& D, QImage& Image, const TJPEGLoadOptions& Options,
+                        TJPEGLoadReport* Report)
+{
+    if (!Options.AutoOrient && !Options.ColorManagement && !Report)
+        return false;
+    const QByteArray Profile = DecodeFindings(D, Options, Report);
+    return !Profile.isEmpty() && ConvertToSRGB(Image, Profile);
 }
 
 }  // namespace pictora

@@ -17,6 +17,16 @@ namespace pictora {
 // AutoOrient, otherwise 1. No or a broken Exif block: 1.
 int DecodeOrientation(const TJPEGDecompress& D, const TJPEGLoadOptions& Options);
 
+// What a decode of D with Options finds and does beyond decoding the rows,
+// known once decompression has started: fills Report (when given) with the
+// stored orientation, the profile's name, whether the rows are turned and
+// converted, and a warning for a profile that cannot be used. Returns the
+// gray or RGB profile the decoded rows are to be converted from to sRGB
+// (ConvertToSRGB, pixel by pixel, so a band at a time gives the bytes of
+// the whole image); empty when they keep their colours (CMYK rows go
+// through their profile as they are read).
+QByteArray DecodeFindings(const TJPEGDecompress& D, const TJPEGLoadOptions& Options, TJPEGLoadReport* Report);
+
 // Called by a decoder once every row of Image (Format_RGB32, the output of D
 // at its scale, already turned by DecodeOrientation's orientation) is
 // decoded: converts Image's colours when Options asks for it and records

@@ -33,26 +33,24 @@ void WriteMetadata(TJPEGCompress& C, const TJPEGMetadata& Meta)
 
 }  // namespace
 
-void WriteJPEG(TStream& Stream, const QImage& Image, int Quality, const TJPEGMetadata& Meta)
-{
-    if (Image.isNull() || Image.width() == 0 || Image.height() == 0)
-        throw EJPEGError(QStringLiteral("Cannot write an empty bitmap as JPEG"));
-    // Rows are handed to the library in the display format's byte order
-    // (blue, green, red, x); its colour conversion gives the same YCbCr
-    // values as from red-green-blue samples.
-    QImage Source = Image;
-    if (Source.format() != QImage::Format_RGB32)
-        Source = Source.convertToFormat(QImage::Format_RGB32);
-    const uchar* const Bits = Source.constBits();
-    const qsizetype Stride = Source.bytesPerLine();
-
+struct TJPEGRowWriter::TState {
     TJPEGCompress C;
-    C->in_color_space = JCS_EXT_BGRX;
+};
+
+TJPEGRowWriter::TJPEGRowWriter(TStream& Stream, int Width, int Height, TJPEGRowLayout Layout, int Quality,
+                               const TJPEGMetadata& Meta)
+    : F(std::make_unique<TState>())
+{
+    TJPEGCompress& C = F->C;
+    if (Width <= 0 || Height <= 0)
+        throw EJPEGError(QStringLiteral("Cannot write an empty bitmap as JPEG"));
+    const bool Four = Layout == TJPEGRowLayout::BGRX;
+    C->in_color_space = Four ? JCS_EXT_BGRX : JCS_EXT_BGR;
     C.Guard([&] { jpeg_set_defaults(C.Info()); });
-    C->input_components = 4;
+    C->input_components = Four ? 4 : 3;
     C->data_precision = 8;
-    C->image_width = JDIMENSION(Source.width());
-    C->image_height = JDIMENSION(Source.height());
+    C->image_width = JDIMENSION(Width);
+    C->image_height = JDIMENSION(Height);
     C.Guard([&] {
         jpeg_default_colorspace(C.Info());
         jpeg_set_quality(C.Info(), std::clamp(Quality, 1, 100), TRUE);
@@ -63,15 +61,54 @@ void WriteJPEG(TStream& Stream, const QImage& Image, int Quality, const TJPEGMet
         jpeg_start_compress(C.Info(), TRUE);
     });
     WriteMetadata(C, Meta);
-    JSAMPROW Rows[MaxScanlinesPerRead];
-    while (C->next_scanline < C->image_height) {
-        const qsizetype Top = qsizetype(C->next_scanline);
-        const int Count = int(std::min<qsizetype>(MaxScanlinesPerRead, qsizetype(C->image_height) - Top));
-        for (int J = 0; J < Count; ++J)
-            Rows[J] = const_cast<JSAMPROW>(Bits + (Top + J) * Stride);
-        C.Guard([&] { jpeg_write_scanlines(C.Info(), Rows, JDIMENSION(Count)); });
+}
+
+TJPEGRowWriter::~TJPEGRowWriter() = default;
+
+int TJPEGRowWriter::NextRow() const { return int(F->C->next_scanline); }
+
+void TJPEGRowWriter::Write(const uint8_t* const* Rows, int Count)
+{
+    TJPEGCompress& C = F->C;
+    // The library takes at most MaxScanlinesPerRead rows per call here, as
+    // WriteJPEG always gave them.
+    while (Count > 0 && C->next_scanline < C->image_height) {
+        const int N = std::min(Count, MaxScanlinesPerRead);
+        JDIMENSION Done = 0;
+        C.Guard([&] { Done = jpeg_write_scanlines(C.Info(), const_cast<JSAMPARRAY>(Rows), JDIMENSION(N)); });
+        if (Done == 0)
+            break;
+        Rows += Done;
+        Count -= int(Done);
     }
-    C.Guard([&] { jpeg_finish_compress(C.Info()); });
+}
+
+void TJPEGRowWriter::Finish()
+{
+    F->C.Guard([this] { jpeg_finish_compress(F->C.Info()); });
+}
+
+void WriteJPEG(TStream& Stream, const QImage& Image, int Quality, const TJPEGMetadata& Meta)
+{
+    if (Image.isNull() || Image.width() == 0 || Image.height() == 0)
+        throw EJPEGError(QStringLiteral("Cannot write an empty bitmap as JPEG"));
+    // Rows are handed to the library in the display format's byte order
+    // (blue, green, red, x).
+    QImage Source = Image;
+    if (Source.format() != QImage::Format_RGB32)
+        Source = Source.convertToFormat(QImage::Format_RGB32);
+    const uchar* const Bits = Source.constBits();
+    const qsizetype Stride = Source.bytesPerLine();
+
+    TJPEGRowWriter Writer(Stream, Source.width(), Source.height(), TJPEGRowLayout::BGRX, Quality, Meta);
+    const uint8_t* Rows[MaxScanlinesPerRead];
+    for (int Top = 0; Top < Source.height(); Top += MaxScanlinesPerRead) {
+        const int Count = std::min(MaxScanlinesPerRead, Source.height() - Top);
+        for (int J = 0; J < Count; ++J)
+            Rows[J] = Bits + (Top + J) * Stride;
+        Writer.Write(Rows, Count);
+    }
+    Writer.Finish();
 }
 
 }  // namespace pictora

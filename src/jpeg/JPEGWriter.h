@@ -8,6 +8,9 @@
 
 #include <QImage>
 
+#include <cstdint>
+#include <memory>
+
 namespace pictora {
 
 // Encodes Image (Format_RGB32; other formats are converted) at the stream's
@@ -18,5 +21,40 @@ namespace pictora {
 // TJPEGBitmap::SaveToStream. Raises EJPEGError for an empty image or a
 // stream that accepts fewer bytes than offered.
 void WriteJPEG(TStream& Stream, const QImage& Image, int Quality = 85, const TJPEGMetadata& Meta = {});
+
+// The layout of the rows an encoder is given: blue, green, red (3 bytes a
+// pixel, the working buffer's rows) or blue, green, red, x (4 bytes, the
+// bitmap's rows). The library's colour conversion gives the same YCbCr
+// values from either, so the bytes written do not depend on it.
+enum class TJPEGRowLayout { BGR, BGRX };
+
+// The encoder of WriteJPEG taking its rows a few at a time, top row first,
+// for a caller that has them one band after another: the same settings and
+// the same bytes as WriteJPEG of the whole picture. The library keeps the
+// picture's coefficients until Finish (optimised Huffman tables need them
+// all): about 3 bytes a pixel for 4:2:0.
+class TJPEGRowWriter {
+public:
+    // Writes the header and Meta's segments. Raises EJPEGError for an empty
+    // size and for a picture whose coefficients exceed the library's memory
+    // limit.
+    TJPEGRowWriter(TStream& Stream, int Width, int Height, TJPEGRowLayout Layout, int Quality,
+                   const TJPEGMetadata& Meta);
+    ~TJPEGRowWriter();
+    TJPEGRowWriter(const TJPEGRowWriter&) = delete;
+    TJPEGRowWriter& operator=(const TJPEGRowWriter&) = delete;
+
+    // Encodes the next Count rows (any number; each Width pixels in the
+    // layout given).
+    void Write(const uint8_t* const* Rows, int Count);
+    // The row the next Write starts with (0 = top).
+    int NextRow() const;
+    // After the last row: the Huffman pass and the end of the file.
+    void Finish();
+
+private:
+    struct TState;  // the library's compression object
+    std::unique_ptr<TState> F;
+};
 
 }  // namespace pictora

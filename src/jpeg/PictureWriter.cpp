@@ -2,6 +2,7 @@
 
 #include "heif/HEIFBitmap.h"
 #include "jpeg/JPEGWriter.h"
+#include "platform/AlphaPlane.h"
 #include "platform/QtImageIO.h"
 #include "platform/SysUtils.h"
 
@@ -52,11 +53,28 @@ THEIFMetadata HEIFMetadataOf(const TJPEGMetadata& Meta)
 
 }  // namespace
 
-void WritePictureAs(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality, const TJPEGMetadata& Meta)
+bool KeepsAlpha(const QString& Extension)
 {
-    if (Bitmap.Empty())
+    static const QStringList Kept{QStringLiteral("png"),  QStringLiteral("webp"), QStringLiteral("tif"),
+                                  QStringLiteral("tiff"), QStringLiteral("heic"), QStringLiteral("heif"),
+                                  QStringLiteral("hif"),  QStringLiteral("avif"), QStringLiteral("ico"),
+                                  QStringLiteral("cur"),  QStringLiteral("icns"), QStringLiteral("tga")};
+    return Kept.contains(Extension.toLower());
+}
+
+void WritePictureAs(TBitmap& Picture, const QString& Extension, TStream& Stream, int Quality, const TJPEGMetadata& Meta,
+                    const QColor& Background)
+{
+    if (Picture.Empty())
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     const QString Ext = Extension.toLower();
+    // A format without alpha gets the picture flattened over the background;
+    // an opaque picture is written as it is.
+    TBitmap Flat;
+    const bool Flatten = Picture.HasAlpha() && !KeepsAlpha(Ext);
+    if (Flatten)
+        Flat.FromQImage(CompositeOver(Picture.Image(), Picture.AlphaPlane(), Background.rgb()));
+    TBitmap& Bitmap = Flatten ? Flat : Picture;
     THEIFCodec Codec = THEIFCodec::HEVC;
     if (IsJPEGExtension(Ext)) {
         // Without metadata these are TJPEGBitmap's bytes at that quality.
@@ -69,10 +87,10 @@ void WritePictureAs(TBitmap& Bitmap, const QString& Extension, TStream& Stream, 
         // written as a bitmap here.
         Bitmap.TBitmap::SaveToStream(Stream);
     } else if (IsHEIFExtension(Ext, &Codec)) {
-        WriteHEIF(Stream, Bitmap.Image(), Codec, Quality, HEIFMetadataOf(Meta));
+        WriteHEIF(Stream, Bitmap.ImageWithAlpha(), Codec, Quality, HEIFMetadataOf(Meta));
     } else if (Ext == u"webp") {
         // Lossy, at the quality asked for (Qt's writer takes 0..100).
-        WriteQtImage(Stream, Bitmap.Image(), "webp", QStringLiteral("WEBP"), Quality);
+        WriteQtImage(Stream, Bitmap.ImageWithAlpha(), "webp", QStringLiteral("WEBP"), Quality);
     } else {
         TQtImageBitmap Other(Ext.toLatin1());
         Other.Assign(&Bitmap);

@@ -88,6 +88,19 @@ QByteArray OutputExif(const QByteArray& Payload, const TOutputPixels& Output, QS
     return Result;
 }
 
+bool ExifHasThumbnail(const QByteArray& Payload)
+{
+    if (Payload.isEmpty())
+        return false;
+    bool Has = false;
+    RunExiv2("the Exif block is damaged", [&] {
+        Exiv2::ExifData Exif;
+        DecodeExif(Payload, Exif);
+        Has = HasThumbnail(Exif);
+    });
+    return Has;
+}
+
 QByteArray OutputXmp(const QByteArray& Packet, int Width, int Height, int Orientation, QString* Warning)
 {
     if (Packet.isEmpty())

@@ -38,6 +38,10 @@ struct TOutputPixels {
 // raised.
 QByteArray OutputExif(const QByteArray& Payload, const TOutputPixels& Output, QString* Warning = nullptr);
 
+// True when Payload (an Exif APP1 payload as above) carries an embedded
+// thumbnail (IFD1); false for none and for a block Exiv2 cannot read.
+bool ExifHasThumbnail(const QByteArray& Payload);
+
 // Packet is an XMP packet (its XML, without a JPEG segment's signature).
 // The result has tiff:ImageWidth/ImageLength and
 // exif:PixelXDimension/PixelYDimension set to Width x Height and

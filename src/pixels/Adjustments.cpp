@@ -1,11 +1,6 @@
 #include "pixels/Adjustments.h"
 
-#include "pixels/BrightnessKernel.h"
-#include "pixels/ContrastTable.h"
 #include "pixels/RowKernels.h"
-#include "pixels/SaturationKernel.h"
-
-#include <optional>
 
 namespace pictora {
 
@@ -95,23 +90,42 @@ bool AdjustBitmapSaturation(TWorkingBuffer& B, TBitmap* Bitmap, int16_t Value)
     return true;
 }
 
+TColorAdjustment::TColorAdjustment(int16_t Saturation, int16_t Contrast, int16_t Brightness)
+{
+    if (Saturation != 0)
+        FSaturation.emplace(Saturation);
+    if (Contrast != 0) {
+        FContrast.emplace(Contrast);
+        if (FContrast->Identity())
+            FContrast.reset();
+    }
+    if (Brightness != 0)
+        FBrightness.emplace(Brightness);
+}
+
+void TColorAdjustment::Row(uint8_t* Row, int Width) const
+{
+    if (FSaturation)
+        FSaturation->Row(Row, Width);
+    if (FContrast)
+        FContrast->Apply(Row, 3 * int64_t(Width));
+    if (FBrightness)
+        FBrightness->Row(Row, Width);
+}
+
 void AdjustBitmapColors(TWorkingBuffer& B, TBitmap* Bitmap, int16_t Saturation, int16_t Contrast, int16_t Brightness)
 {
     // Zero amounts and identity contrast tables change nothing; the cycle
     // still reads and writes the pixels back.
-    std::optional<TSaturationKernel> S;
-    std::optional<TContrastTable> C;
-    std::optional<TBrightnessKernel> Br;
-    if (Saturation != 0)
-        S.emplace(Saturation);
-    if (Contrast != 0) {
-        C.emplace(Contrast);
-        if (C->Identity())
-            C.reset();
-    }
-    if (Brightness != 0)
-        Br.emplace(Brightness);
-    AdjustCycle(B, Bitmap, S ? &*S : nullptr, C ? &*C : nullptr, Br ? &*Br : nullptr);
+    const TColorAdjustment Adjustment(Saturation, Contrast, Brightness);
+    TBitsCycle Cycle(B, Bitmap, true);
+    Cycle.ChangePieces(
+        [&](int64_t First, int64_t Last) {
+            for (int64_t R = First; R < Last; ++R)
+                Adjustment.Row(B.Rows[R], B.Width);
+        },
+        true);
+    Cycle.Finish(nullptr);
 }
 
 }  // namespace pictora

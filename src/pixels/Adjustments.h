@@ -3,11 +3,34 @@
 // nearest amount inside.
 #pragma once
 
+#include "pixels/BrightnessKernel.h"
+#include "pixels/ContrastTable.h"
+#include "pixels/SaturationKernel.h"
 #include "pixels/WorkingBuffer.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace pictora {
+
+// Saturation, contrast and brightness in that order, as AdjustBitmapColors
+// applies them, on 24-bit rows (blue, green, red) the caller holds. Every
+// pixel is adjusted on its own, so any division of the picture into rows and
+// bands gives the same bytes. Amounts of 0 (and a contrast whose table is the
+// identity) are left out.
+class TColorAdjustment {
+public:
+    TColorAdjustment(int16_t Saturation, int16_t Contrast, int16_t Brightness);
+    // False when the three change nothing.
+    bool Changes() const { return FSaturation || FContrast || FBrightness; }
+    // Adjusts Width pixels of Row in place.
+    void Row(uint8_t* Row, int Width) const;
+
+private:
+    std::optional<TSaturationKernel> FSaturation;
+    std::optional<TContrastTable> FContrast;
+    std::optional<TBrightnessKernel> FBrightness;
+};
 
 // On a loaded buffer, in place, without reading or writing a bitmap. An
 // amount of 0 (and a contrast whose table is the identity) changes nothing.

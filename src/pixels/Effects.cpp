@@ -24,6 +24,25 @@ void RowCycle(TWorkingBuffer& B, TBitmap* Bitmap, const std::function<void(uint8
     Cycle.Finish(nullptr);
 }
 
+// The bitmap's alpha plane mirrored as its colour is about to be (left to
+// right, or top to bottom); null for an opaque bitmap. Made before the
+// colour moves, so that a failure leaves both as they were.
+QImage MirroredAlpha(const TBitmap* Bitmap, bool Horizontal)
+{
+    if (!Bitmap || !Bitmap->HasAlpha())
+        return {};
+    QImage Mirrored = Bitmap->AlphaPlane().mirrored(Horizontal, !Horizontal);
+    if (Mirrored.isNull())
+        throw EOutOfMemory(QStringLiteral("Out of memory for a mirrored alpha plane"));
+    return Mirrored;
+}
+
+void TakeAlpha(TBitmap* Bitmap, QImage Alpha)
+{
+    if (!Alpha.isNull())
+        Bitmap->SetAlphaPlane(std::move(Alpha));
+}
+
 }  // namespace
 
 void InvertBitmap(TWorkingBuffer& B, TBitmap* Bitmap)
@@ -40,7 +59,9 @@ void FlipBitmapHorizontal(TWorkingBuffer& B, TBitmap* Bitmap)
 {
     // Pixels change places within their row in place: no row buffer is
     // needed, and the bytes after the last pixel stay where they are.
+    QImage Alpha = MirroredAlpha(Bitmap, true);
     RowCycle(B, Bitmap, [&B](uint8_t* Row) { MirrorRow(Row, B.Width); });
+    TakeAlpha(Bitmap, std::move(Alpha));
 }
 
 void FlipBitmapVertical(TWorkingBuffer& B, TBitmap* Bitmap)
@@ -52,6 +73,7 @@ void FlipBitmapVertical(TWorkingBuffer& B, TBitmap* Bitmap)
     // read and written once while it is in the cache, with no buffer of the
     // whole picture. Past the last whole pair, the rows left (fewer than two
     // pieces) split into one smaller pair; an odd middle row stays.
+    QImage Alpha = MirroredAlpha(Bitmap, false);
     TBitsCycle Cycle(B, Bitmap, true);
     const HBITMAP Handle = BitmapPixelsHandle(Bitmap);
     if (Cycle.HasPixels() && Handle) {
@@ -86,6 +108,7 @@ void FlipBitmapVertical(TWorkingBuffer& B, TBitmap* Bitmap)
             Run(0, Pairs);
     }
     Cycle.Finish(nullptr);
+    TakeAlpha(Bitmap, std::move(Alpha));
 }
 
 }  // namespace pictora

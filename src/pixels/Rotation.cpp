@@ -4,6 +4,8 @@
 #include "platform/Orientation.h"
 #include "platform/SysUtils.h"
 
+#include <QTransform>
+
 #include <memory>
 
 namespace pictora {
@@ -38,11 +40,20 @@ void TurnBitmap(TBitmap* Bitmap, int Orientation)
     const QImage& Image = Bitmap->Image();
     QImage Turned = PooledImage(Image.height(), Image.width(), Image.format());
     OrientImageInto(Image, Turned, Orientation);
+    // The alpha plane turns the same way (Qt turns 8-bit images exactly).
+    QImage Alpha;
+    if (Bitmap->HasAlpha()) {
+        Alpha = Bitmap->AlphaPlane().transformed(QTransform().rotate(Orientation == 6 ? 90 : -90));
+        if (Alpha.isNull())
+            throw EOutOfMemory(QStringLiteral("Out of memory turning a %1 x %2 picture").arg(Image.width()).arg(Image.height()));
+    }
     const HPALETTE Palette = Bitmap->Palette();
     const auto Kept = Palette ? std::make_shared<const TPaletteData>(*Palette) : nullptr;
     Bitmap->FromQImage(Turned);
     if (Kept)
         Bitmap->SetPalette(Kept);
+    if (!Alpha.isNull())
+        Bitmap->SetAlphaPlane(std::move(Alpha));
 }
 
 }  // namespace
@@ -56,8 +67,17 @@ void RotateBitmap180(TBitmap* Bitmap)
     // Rows change places in pairs, in place: only an image shared with
     // another bitmap is copied first (EOutOfMemory, unchanged, when it
     // cannot be), and nothing can fail once the pixels move.
-    if (Bitmap && !Bitmap->Empty())
-        OrientImage(Bitmap->ImageForWriting(), 3);
+    if (!Bitmap || Bitmap->Empty())
+        return;
+    QImage Alpha;
+    if (Bitmap->HasAlpha()) {
+        Alpha = Bitmap->AlphaPlane().mirrored(true, true);
+        if (Alpha.isNull())
+            throw EOutOfMemory(QStringLiteral("Out of memory turning a %1 x %2 picture").arg(Bitmap->Width()).arg(Bitmap->Height()));
+    }
+    OrientImage(Bitmap->ImageForWriting(), 3);
+    if (!Alpha.isNull())
+        Bitmap->SetAlphaPlane(std::move(Alpha));
 }
 
 }  // namespace pictora

@@ -1,3 +1,4 @@
+#include "platform/AlphaPlane.h"
 #include "platform/BmpCodec.h"
 #include "platform/Graphics.h"
 #include "platform/Parallel.h"
@@ -69,6 +70,7 @@ void TBitmap::SetSize(int NewWidth, int NewHeight)
 
 void TBitmap::Resize(int NewWidth, int NewHeight)
 {
+    FAlpha = QImage();
     if (NewWidth == 0 || NewHeight == 0) {
         // An empty bitmap keeps its other side: bounded as well, since the
         // pictures made from it later start from that size.
@@ -105,6 +107,7 @@ void TBitmap::LoadFromStream(TStream& Stream)
 {
     pictora::TBmpImage Bmp = pictora::ReadBmp(Stream);
     FImage = std::move(Bmp.Image);
+    FAlpha = QImage();
     FBits = nullptr;
     FWidth = Bmp.Width;
     FHeight = Bmp.Height;
@@ -120,6 +123,7 @@ void TBitmap::Assign(const TGraphic* Source)
         return;
     if (!Source) {
         FImage = QImage();
+        FAlpha = QImage();
         FBits = nullptr;
         FWidth = FHeight = 0;
         FPalette.reset();
@@ -130,6 +134,7 @@ void TBitmap::Assign(const TGraphic* Source)
     if (!Bitmap)
         throw EConvertError(QStringLiteral("Cannot assign this graphic to a bitmap"));
     FImage = Bitmap->FImage;  // shared until either side writes
+    FAlpha = Bitmap->FAlpha;
     FBits = nullptr;
     FWidth = Bitmap->FWidth;
     FHeight = Bitmap->FHeight;
@@ -207,18 +212,21 @@ void TBitmap::FromQImage(const QImage& Image)
     if (!BitmapSizeAllowed(Image.width(), Image.height()))
         throw EOutOfMemory(
             QStringLiteral("Bitmap of %1 x %2 pixels is too large").arg(Image.width()).arg(Image.height()));
-    QImage Converted = Image.convertToFormat(QImage::Format_RGB32);
-    if (Converted.isNull())
-        throw EOutOfMemory(QStringLiteral("Out of memory converting an image"));
     std::shared_ptr<const TPaletteData> Palette;
     if (!Image.colorTable().isEmpty())
         Palette = std::make_shared<const TPaletteData>(TPaletteData{Image.colorTable()});
-    SetImage(std::move(Converted), std::move(Palette));
+    // SetImage converts (and splits an image with alpha) once.
+    SetImage(Image, std::move(Palette));
 }
 
 void TBitmap::SetImage(QImage Image, std::shared_ptr<const TPaletteData> Palette)
 {
-    if (!Image.isNull() && Image.format() != QImage::Format_RGB32) {
+    QImage Alpha;
+    if (!Image.isNull() && Image.hasAlphaChannel()) {
+        TSplitImage Split = SplitAlpha(std::move(Image));
+        Image = std::move(Split.Colour);
+        Alpha = std::move(Split.Alpha);
+    } else if (!Image.isNull() && Image.format() != QImage::Format_RGB32) {
         Image = Image.convertToFormat(QImage::Format_RGB32);
         if (Image.isNull())
             throw EOutOfMemory(QStringLiteral("Out of memory converting an image"));
@@ -226,10 +234,32 @@ void TBitmap::SetImage(QImage Image, std::shared_ptr<const TPaletteData> Palette
     FWidth = Image.width();
     FHeight = Image.height();
     FImage = std::move(Image);
+    FAlpha = std::move(Alpha);
     FBits = nullptr;
     FPalette = std::move(Palette);
     Changed();
 }
+
+void TBitmap::SetAlphaPlane(QImage Plane)
+{
+    if (!Plane.isNull()) {
+        if (Plane.size() != FImage.size())
+            throw EInvalidGraphic(QStringLiteral("An alpha plane of %1 x %2 pixels does not fit a %3 x %4 picture")
+                                      .arg(Plane.width())
+                                      .arg(Plane.height())
+                                      .arg(Width())
+                                      .arg(Height()));
+        if (Plane.format() != QImage::Format_Alpha8) {
+            Plane = Plane.convertToFormat(QImage::Format_Alpha8);
+            if (Plane.isNull())
+                throw EOutOfMemory(QStringLiteral("Out of memory converting an alpha plane"));
+        }
+    }
+    FAlpha = std::move(Plane);
+    Changed();
+}
+
+QImage TBitmap::ImageWithAlpha() const { return JoinAlpha(FImage, FAlpha); }
 
 void TBitmap::CanvasChanged() { Changed(); }
 

@@ -4,6 +4,8 @@
 // A TBitmap holds its image in the display format, QImage::Format_RGB32 (a
 // true-colour display: 32 bits per pixel, 8 bits per colour). Its image is
 // shared with copy-on-write between assigned bitmaps; Handle() makes it its own.
+// A picture with transparent pixels also holds an alpha plane beside it
+// (platform/AlphaPlane.h); an opaque one holds none.
 #pragma once
 
 #include "platform/Classes.h"
@@ -110,6 +112,7 @@ public:
     int Height() const override;
     // Width then height gives a white bitmap of that size. Raises EOutOfMemory
     // when the 32-bit image would exceed MaxBitmapBytes or cannot be allocated.
+    // A new size drops the alpha plane: the resized bitmap is opaque.
     void SetWidth(int Value) override;
     void SetHeight(int Value) override;
     void SetSize(int Width, int Height);
@@ -135,7 +138,23 @@ public:
     QImage& ImageForWriting();
     QImage ToQImage() const { return FImage; }
     // Takes any QImage, converted to the display format; raises OnChange.
+    // An image with an alpha channel and a pixel that is not opaque gives the
+    // bitmap its alpha plane (the colour then straight, not premultiplied);
+    // any other image leaves it opaque.
     void FromQImage(const QImage& Image);
+
+    // Transparency. AlphaPlane() is a Format_Alpha8 image of the bitmap's
+    // size (0 transparent .. 255 opaque), null while every pixel is opaque.
+    // The colour methods (Image(), the DIB transfers, the kernels) never see
+    // or change it; whoever moves pixels moves it along (flips, turns).
+    bool HasAlpha() const { return !FAlpha.isNull(); }
+    const QImage& AlphaPlane() const { return FAlpha; }
+    // Replaces the alpha plane (null: opaque), converted to Format_Alpha8;
+    // raises EInvalidGraphic when its size is not the bitmap's, and OnChange.
+    void SetAlphaPlane(QImage Plane);
+    // The picture with its transparency: Format_ARGB32 of straight colour
+    // when it has an alpha plane, Image() itself when it has none.
+    QImage ImageWithAlpha() const;
 
     // The first byte of the image for writing pixels in place (null when
     // empty), valid until the image is next replaced or resized. Detaches on
@@ -145,6 +164,7 @@ public:
 
 protected:
     // For derived classes that decode: replace the image and raise OnChange.
+    // An image with alpha is split as FromQImage does.
     void SetImage(QImage Image, std::shared_ptr<const TPaletteData> Palette = {});
 
 private:
@@ -155,6 +175,7 @@ private:
     int FWidth = 0;
     int FHeight = 0;
     QImage FImage;  // Format_RGB32, null while FWidth or FHeight is 0
+    QImage FAlpha;  // Format_Alpha8 of FImage's size, null while opaque
     uint8_t* FBits = nullptr;  // FImage's data as last detached by this bitmap
     std::shared_ptr<const TPaletteData> FPalette;
     std::unique_ptr<TCanvas> FCanvas;

@@ -21,7 +21,9 @@ void TQtImageBitmap::SaveToStream(TStream& Stream)
 {
     if (Image().isNull())
         throw EInvalidGraphic(QStringLiteral("Cannot write an empty %1 image").arg(KindOf(FFormat)));
-    pictora::WriteQtImage(Stream, Image(), FFormat, KindOf(FFormat));
+    // Formats without alpha are flattened by their writer; the callers that
+    // choose a background composite first (jpeg/PictureWriter).
+    pictora::WriteQtImage(Stream, ImageWithAlpha(), FFormat, KindOf(FFormat));
 }
 
 std::unique_ptr<TGraphic> TQtImageBitmap::Clone() const

@@ -7,6 +7,7 @@
 #include "support/WindowFixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -342,4 +343,39 @@ TEST_F(WindowView, FlipsWhileZoomedShowTheFlippedPicturesPart)
     for (int I = 0; I < 6; ++I)
         Form->Undo1->trigger();
     EXPECT_EQ(Shown(), Before);
+}
+
+// A transparent picture keeps its alpha in the fitted and the zoomed views
+// (their controls draw it over the checkerboard) and after a flip, and the
+// window's save composites it over white for BMP.
+TEST_F(WindowView, ATransparentPictureKeepsItsAlphaAndIsSavedOverWhite)
+{
+    QImage Source(300, 200, QImage::Format_ARGB32);
+    for (int Y = 0; Y < Source.height(); ++Y)
+        for (int X = 0; X < Source.width(); ++X)
+            Source.setPixel(X, Y, X < 100 ? qRgba(0, 200, 0, 0) : qRgb(200, 30, 30));
+    QByteArray Png;
+    QBuffer Buffer(&Png);
+    ASSERT_TRUE(Buffer.open(QIODevice::WriteOnly) && Source.save(&Buffer, "png"));
+    Form->LoadPicture(Write("t.png", Png));
+    const auto AlphaAt = [&](double X, double Y) {
+        const TBitmap* Shown = Form->img->Picture()->Bitmap();
+        EXPECT_TRUE(Shown->HasAlpha());
+        const QImage& Plane = Shown->AlphaPlane();
+        return Plane.isNull() ? -1 : int(Plane.pixelColor(int(X * Plane.width()), int(Y * Plane.height())).alpha());
+    };
+    EXPECT_EQ(AlphaAt(0.1, 0.5), 0) << "fitted";
+    EXPECT_EQ(AlphaAt(0.9, 0.5), 255) << "fitted";
+    Form->ZoomTo(1.0);
+    EXPECT_TRUE(Form->img->Picture()->Bitmap()->HasAlpha()) << "zoomed";
+    Form->FitToWindow();
+    Form->FlipHorizontal1->trigger();
+    EXPECT_EQ(AlphaAt(0.9, 0.5), 0) << "flipped";
+    EXPECT_EQ(AlphaAt(0.1, 0.5), 255) << "flipped";
+
+    const QString Saved = Dir.filePath(QStringLiteral("t.bmp"));
+    ASSERT_TRUE(Form->SavePicture(Saved));
+    const QImage Written(Saved);
+    EXPECT_EQ(Written.pixel(290, 100), qRgb(255, 255, 255));  // flipped: the transparent third is on the right
+    EXPECT_EQ(Written.pixel(10, 100), qRgb(200, 30, 30));
 }

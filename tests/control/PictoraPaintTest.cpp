@@ -2,6 +2,7 @@
 // colour and compared pixel by pixel with the expected scene.
 #include "ControlTestUtil.h"
 #include "control/FitGeometry.h"
+#include "platform/AlphaPlane.h"
 
 #include <gtest/gtest.h>
 
@@ -378,4 +379,53 @@ TEST(PictoraPaint, SmoothScalingAveragesReductionsAndKeepsSquares)
     for (int Y = 30; Y < 135; ++Y)
         for (int X = 2; X < 217; ++X)
             ASSERT_TRUE(Image.pixel(X, Y) == qRgb(0, 0, 0) || Image.pixel(X, Y) == qRgb(255, 255, 255)) << X << ", " << Y;
+}
+
+// A transparent picture (left half alpha 0, stored green; right half opaque
+// red) shows the checkerboard through its transparent pixels, anchored at
+// its corner, and its colour where it is opaque, plain or smoothly reduced.
+// Without the checkerboard its colour is drawn as stored.
+TEST(PictoraPaint, TransparentPixelsShowTheCheckerboard)
+{
+    const QRgb StoredGreen = qRgb(0, 200, 0);
+    QImage Picture(64, 32, QImage::Format_ARGB32);
+    for (int Y = 0; Y < 32; ++Y)
+        for (int X = 0; X < 64; ++X)
+            Picture.setPixel(X, Y, X < 32 ? qRgba(0, 200, 0, 0) : PictureRed);
+    const auto Checks = [](int X, int Y) {
+        return (X / CheckerboardSquare + Y / CheckerboardSquare) % 2 ? CheckerboardDark : CheckerboardLight;
+    };
+    struct TRow {
+        const char* Name;
+        int Width, Height;  // of the control, which shows the picture from (0, 0)
+        TScaleStyle Style;
+        bool Smooth, Checkerboard;
+        int Scale;  // picture pixels per control pixel
+    };
+    const TRow Rows[] = {
+        {"plain", 220, 165, ssNormal, false, true, 1},
+        {"reduced smoothly", 32, 16, ssScale, true, true, 2},
+        {"reduced plainly", 32, 16, ssStretchXY, false, true, 2},
+        {"checkerboard off", 220, 165, ssNormal, false, false, 1},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        TStage<> Stage(10, 10, Row.Width, Row.Height);
+        Apply(*Stage.Control, {Row.Style, false, false, false});
+        Stage.Control->SetSmoothScaling(Row.Smooth);
+        Stage.Control->SetCheckerboard(Row.Checkerboard);
+        Stage.Control->Picture()->Bitmap()->FromQImage(Picture);
+        Stage.Flush();
+        const int Shown = 64 / Row.Scale;
+        // The column where the halves meet may mix them when reduced.
+        const int Seam = Shown / 2;
+        const QImage Image = Stage.Render();
+        ExpectScene(Image, false, Rect(0, 0, Shown, 32 / Row.Scale), [&](int X, int Y) {
+            if (X == Seam - 1 || X == Seam)
+                return Image.pixel(X, Y);
+            if (X > Seam)
+                return PictureRed;
+            return Row.Checkerboard ? Checks(X, Y) : StoredGreen;
+        });
+    }
 }

@@ -321,7 +321,7 @@ TEST(Pictora, PublishedPropertiesByName)
                                   "ColorManagement", "DragCursor", "DragMode",
                                   "Enabled", "ForceGray", "ForceOpaque", "Optimize", "OverSize", "ParentShowHint",
                                   "Picture", "PopupMenu", "Quality", "ScaleRatio", "ShowProgress", "ShowHint",
-                                  "ScaleStyle", "Smoothing", "Transparent", "Visible", "SmoothScaling"}));
+                                  "ScaleStyle", "Smoothing", "Transparent", "Visible", "SmoothScaling", "Checkerboard"}));
     for (const char* Signal : {"OnClick()", "OnDblClick()", "OnDragDrop()", "OnDragOver()", "OnEndDrag()"})
         EXPECT_GE(Meta.indexOfSignal(Signal), 0) << Signal;
     for (const char* Signal : {"OnMouseDown", "OnMouseMove", "OnMouseUp"}) {

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# JPEG to JPEG in bands: one 24-megapixel (6000 x 4000) photo adjusted and
+# converted by the tool, whose decode runs on one thread while the change and
+# the encode run on another, against libjpeg's own two-process pipe
+# "djpeg | cjpeg -quality 85 -optimize" on the same file, and the tool's peak
+# memory against the 24-bit picture (6000 x 4000 x 3 bytes = 72 MB). Every
+# figure is measured in this run; each is the median of RUNS.
+#
+# Usage: bench/cli_pipeline.sh [PROGRAM] [RUNS]
+#   PROGRAM  the built tool (default: build/src/cli/pictora)
+#   RUNS     timed runs of each command (default 5)
+# Targets on two cores: adjust / pipe <= 0.75 (wall); convert / pipe <= 0.70
+# (wall); peak memory of the adjust / the 24-bit picture <= 1.0.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+program=${1:-build/src/cli/pictora}
+[ -x "$program" ] || { echo "pictora not built (give its path)" >&2; exit 2; }
+program=$(realpath "$program")
+runs=${2:-5}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+width=6000 height=4000
+python3 bench/make_photo.py "$width" "$height" 7 "$work/photo.ppm"
+cjpeg -quality 90 -sample 2x2 -outfile "$work/big.jpg" "$work/photo.ppm"
+rm "$work/photo.ppm"
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# measure NAME COMMAND...: RUNS runs; leaves the medians of the wall time,
+# the CPU time (user + system, every thread and process) and the peak
+# resident memory (the largest process) in $work/NAME.{wall,cpu,kib}.
+measure() {
+  local name=$1; shift
+  : >"$work/$name.runs"
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f "%e %U %S %M" -o "$work/t" "$@" >/dev/null
+    read -r secs user sys kib <"$work/t"
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+    echo "$secs $cpu $kib" >>"$work/$name.runs"
+    echo "  $name: ${secs} s wall, ${cpu} s CPU, peak ${kib} KiB"
+  done
+  for field in 1:wall 2:cpu 3:kib; do
+    cut -d' ' -f"${field%%:*}" "$work/$name.runs" | median >"$work/$name.${field#*:}"
+  done
+}
+
+"$program" convert -q "$work/big.jpg" -o "$work/warm.jpg"  # warm-up
+measure pipe sh -c "djpeg '$work/big.jpg' | cjpeg -quality 85 -optimize -outfile '$work/piped.jpg'"
+measure adjust "$program" adjust -q --brightness 20 "$work/big.jpg" -o "$work/adjusted.jpg"
+measure convert "$program" convert -q "$work/big.jpg" -o "$work/converted.jpg"
+# The tool's own floor: the program and its libraries with the header read.
+measure info "$program" info "$work/big.jpg"
+
+echo
+ratio() {  # label a b target
+  awk -v l="$1" -v a="$2" -v b="$3" -v t="$4" 'BEGIN { printf "%s: %.2f / %.2f = %.2f (target <= %s)\n", l, a, b, a / b, t }'
+}
+ratio "24 MP adjust --brightness 20 / pipe, wall s" "$(cat "$work/adjust.wall")" "$(cat "$work/pipe.wall")" 0.75
+ratio "24 MP adjust --brightness 20 / pipe, CPU s" "$(cat "$work/adjust.cpu")" "$(cat "$work/pipe.cpu")" -
+ratio "24 MP convert / pipe, wall s" "$(cat "$work/convert.wall")" "$(cat "$work/pipe.wall")" 0.70
+ratio "24 MP convert / pipe, CPU s" "$(cat "$work/convert.cpu")" "$(cat "$work/pipe.cpu")" -
+picture=$((width * height * 3 / 1024))
+ratio "peak memory of the adjust / the 24-bit picture, KiB" "$(cat "$work/adjust.kib")" "$picture" 1.0
+awk -v a="$(cat "$work/adjust.kib")" -v f="$(cat "$work/info.kib")" -v p="$picture" \
+  'BEGIN { printf "  of which above the tool'"'"'s floor (info on the same file, %.0f MiB): %.0f MiB = %.2f x the 24-bit picture\n", f / 1024, (a - f) / 1024, (a - f) / p }'
+awk -v k="$(cat "$work/pipe.kib")" -v p="$picture" \
+  'BEGIN { printf "  the pipe'"'"'s largest process (cjpeg, which keeps the coefficients too): %.0f MiB = %.2f x\n", k / 1024, k / p }'
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (wall times assume free cores)"

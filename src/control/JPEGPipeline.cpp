@@ -1,0 +1,231 @@
+#include "control/JPEGPipeline.h"
+
+#include "control/BandQueue.h"
+#include "control/DeclaredSize.h"
+#include "control/PictureFile.h"
+#include "jpeg/JPEGBandReader.h"
+#include "jpeg/JPEGError.h"
+#include "jpeg/JPEGWriter.h"
+#include "jpeg/PictureWriter.h"
+#include "metadata/ExifOutput.h"
+#include "pixels/Adjustments.h"
+#include "pixels/RowKernels.h"
+#include "platform/ContentSniffing.h"
+#include "platform/PixelConvert.h"
+#include "platform/SysUtils.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+namespace pictora {
+
+namespace {
+
+// A change of one 24-bit row (blue, green, red) of Width pixels, in place.
+using TRowChange = void (*)(uint8_t* Row, int Width);
+
+void InvertRow(uint8_t* Row, int Width) { InvertBytes(Row, 3 * int64_t(Width)); }
+
+// The effects, and whether each works row by row (the kernel the
+// whole-picture effect runs on each row) or needs the whole picture
+// (nullptr: rows change places between top and bottom, or the sides do).
+struct TEffectRow {
+    TEffect Effect;
+    TRowChange Change;
+};
+constexpr TEffectRow EffectRows[] = {
+    {TEffect::Invert, InvertRow},
+    {TEffect::Gray, GrayRow},
+    {TEffect::FlipHorizontal, MirrorRow},
+    {TEffect::FlipVertical, nullptr},
+    {TEffect::RotateLeft, nullptr},
+    {TEffect::RotateRight, nullptr},
+    {TEffect::Rotate180, nullptr},
+};
+
+TRowChange EffectChange(TEffect Effect)
+{
+    for (const TEffectRow& Row : EffectRows)
+        if (Row.Effect == Effect)
+            return Row.Change;
+    return nullptr;
+}
+
+// Rows in a band, and bands on their way: the decoder runs at most that many
+// bands ahead of the encoder (a 6000-pixel-wide picture: 768 KB of decoded
+// rows a band, and 576 KB of changed ones).
+constexpr int BandRows = 32;
+constexpr int BandCount = 4;
+
+// The change of a job on the rows of one band: 32-bit rows from the decoder
+// become the 24-bit rows of the working buffer, which the kernels change.
+// A band's block holds its BandRows decoded rows, then, when the job
+// changes anything, as many 24-bit rows.
+class TBandChange {
+public:
+    TBandChange(const TPictureJob& Job, int Width)
+        : FAdjustment(Job.Saturation, Job.Contrast, Job.Brightness), FWidth(size_t(Width))
+    {
+        if (Job.Kind == TPictureJob::TKind::Effect)
+            FEffect = EffectChange(Job.Effect);
+        FChanges = (Job.Kind == TPictureJob::TKind::Adjust && FAdjustment.Changes()) || FEffect;
+    }
+    size_t BandBytes() const { return BandRows * (DecodedStride() + (FChanges ? ChangedStride() : 0)); }
+    size_t DecodedStride() const { return FWidth * 4; }
+    // The layout of the rows RowsOf gives the encoder.
+    TJPEGRowLayout Layout() const { return FChanges ? TJPEGRowLayout::BGR : TJPEGRowLayout::BGRX; }
+
+    // Changes the band's decoded rows into its 24-bit rows.
+    void Apply(TBand& Band) const
+    {
+        if (!FChanges)
+            return;
+        const int Width = int(FWidth);
+        for (int J = 0; J < Band.Rows; ++J) {
+            uint8_t* Row = ChangedRow(Band, J);
+            ConvertRGB32ToBGR24(Band.Bits.get() + J * DecodedStride(), Row, Width);
+            if (FEffect)
+                FEffect(Row, Width);
+            else
+                FAdjustment.Row(Row, Width);
+        }
+    }
+    // The rows to encode: the changed ones, or the decoded ones as they are.
+    void RowsOf(const TBand& Band, const uint8_t** Rows) const
+    {
+        for (int J = 0; J < Band.Rows; ++J)
+            Rows[J] = FChanges ? ChangedRow(Band, J) : Band.Bits.get() + J * DecodedStride();
+    }
+
+private:
+    size_t ChangedStride() const { return FWidth * 3; }
+    uint8_t* ChangedRow(const TBand& Band, int J) const
+    {
+        return Band.Bits.get() + BandRows * DecodedStride() + J * ChangedStride();
+    }
+
+    TColorAdjustment FAdjustment;
+    TRowChange FEffect = nullptr;
+    bool FChanges = false;
+    size_t FWidth;
+};
+
+// The decoder's settings as TPictoraImage::Load chooses them for JPEG
+// content: names ending ".jpg" are decoded directly with the scale and block
+// smoothing asked for; other names are read by TJPEGBitmap, at full size
+// with the library's block smoothing.
+TDirectJPEGOptions DecoderSettings(const QString& Input, const TLoadOptions& Load)
+{
+    TDirectJPEGOptions Direct;
+    Direct.Load = TJPEGLoadOptions{Load.AutoOrient, Load.ColorManagement};
+    if (ExtractFileExt(Input).toUpper() == QLatin1String(".JPG")) {
+        Direct.ScaleRatio = Load.ScaleRatio;
+        Direct.BlockSmoothing = Load.BlockSmoothing;
+    } else {
+        Direct.ScaleRatio = 100;
+        Direct.BlockSmoothing = true;
+    }
+    return Direct;
+}
+
+// Decodes and changes every band of Reader into Queue (on its own thread);
+// a failure is kept in Failure and stops the queue. The change runs here,
+// beside the decoder: the encoder is the longer half of the work.
+void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TBandQueue& Queue, std::exception_ptr& Failure)
+{
+    try {
+        while (!Reader.Done()) {
+            TBand* Band = Queue.TakeEmpty();
+            if (!Band)
+                return;
+            Band->Rows = Reader.Read(Band->Bits.get(), std::ptrdiff_t(Change.DecodedStride()), BandRows);
+            if (Band->Rows <= 0)
+                throw EJPEGError(QStringLiteral("The decoder gave no rows"));
+            Change.Apply(*Band);
+            Queue.PutFilled(Band);
+        }
+        Reader.Finish();
+        Queue.Close();
+    } catch (...) {
+        Failure = std::current_exception();
+        Queue.Stop();
+    }
+}
+
+// Encodes every band of Queue into Writer (on the calling thread).
+void EncodeBands(TBandQueue& Queue, const TBandChange& Change, TJPEGRowWriter& Writer)
+{
+    const uint8_t* Rows[BandRows];
+    while (TBand* Band = Queue.TakeFilled()) {
+        Change.RowsOf(*Band, Rows);
+        Writer.Write(Rows, Band->Rows);
+        Queue.PutEmpty(Band);
+    }
+}
+
+// The pipeline itself; raises what failed.
+bool RunPipeline(const TPictureJob& Job, const QString& Input,
+                 const std::function<void(const QByteArray& Encoded)>& Write, TStreamedJPEG& Result)
+{
+    CheckMegapixels(Input, Job.Load.MaxMegapixels);
+    TJPEGBandReader Reader(Input, DecoderSettings(Input, Job.Load), &Result.Report);
+    if (!Reader.RowsComeInOrder())
+        return false;
+    Result.Width = Reader.Width();
+    Result.Height = Reader.Height();
+    const TJPEGMetadata InputMeta = Job.KeepMetadata ? ReadJPEGMetadataFile(Input) : TJPEGMetadata();
+    // The output's Exif thumbnail is made from the whole output, and the
+    // header goes out before the first row.
+    if (ExifHasThumbnail(InputMeta.Exif))
+        return false;
+    const TJPEGMetadata Meta =
+        Job.KeepMetadata ? OutputMetadataFor(InputMeta, Result.Report, Result.Width, Result.Height) : TJPEGMetadata();
+
+    const TBandChange Change(Job, Reader.Width());
+    TBandQueue Queue(BandCount, Change.BandBytes());
+    TMemoryStream Encoded;
+    TJPEGRowWriter Writer(Encoded, Result.Width, Result.Height, Change.Layout(), Job.Quality, Meta);
+
+    std::exception_ptr DecodeFailure;
+    std::thread Decoder([&] { DecodeBands(Reader, Change, Queue, DecodeFailure); });
+    try {
+        EncodeBands(Queue, Change, Writer);
+    } catch (...) {
+        Queue.Stop();
+        Decoder.join();
+        throw;
+    }
+    Decoder.join();
+    if (DecodeFailure)
+        std::rethrow_exception(DecodeFailure);
+    Writer.Finish();
+    Write(QByteArray::fromRawData(reinterpret_cast<const char*>(Encoded.Memory()), qsizetype(Encoded.Size())));
+    return true;
+}
+
+}  // namespace
+
+bool CanStreamJPEG(const TPictureJob& Job, const QString& Input, const QString& Output)
+{
+    if (!IsJPEGExtension(LowerExtension(Output)) || Job.Load.FitMemoryLimit || Job.Load.Progress)
+        return false;
+    if (Job.Kind == TPictureJob::TKind::Effect && !EffectChange(Job.Effect))
+        return false;
+    return SniffPictureFile(Input) == "jpg";
+}
+
+bool StreamJPEGFile(const TPictureJob& Job, const QString& Input,
+                    const std::function<void(const QByteArray& Encoded)>& Write, TStreamedJPEG& Result)
+{
+    try {
+        Result = {};
+        return RunPipeline(Job, Input, Write, Result);
+    } catch (...) {
+        // The whole-picture path does the job again and says what is wrong.
+        Result = {};
+        return false;
+    }
+}
+
+}  // namespace pictora
