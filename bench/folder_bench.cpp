@@ -13,6 +13,7 @@
 #include "app/Unit1.h"
 #include "jpeg/DirectLoader.h"
 #include "jpeg/JPEGRegistration.h"
+#include "control/ThumbnailCache.h"
 #include "control/ThumbnailMaker.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/JPEGMetadata.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -30,6 +33,7 @@
 #include <cstring>
 #include <functional>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -95,17 +99,44 @@ double MillisecondsOf(const std::function<void()>& Work)
     return Clock.nsecsElapsed() / 1e6;
 }
 
-// The best of three full-size decodes of Path (the bitmap is the decoder's).
-double FullDecode(const QString& Path)
+double ClockMilliseconds(clockid_t Clock)
 {
-    double Best = 1e300;
+    timespec T{};
+    clock_gettime(Clock, &T);
+    return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
+}
+
+// Processor time of the calling thread, and of the whole process (every
+// thread), in milliseconds: on a busy machine they tell the work done from
+// the time spent waiting for a core.
+double ThreadProcessorMilliseconds() { return ClockMilliseconds(CLOCK_THREAD_CPUTIME_ID); }
+double ProcessorMilliseconds() { return ClockMilliseconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// A piece of work timed both ways; the best of three by wall time.
+struct TTimed {
+    double Wall = 1e300, Processor = 0;
+};
+
+TTimed BestOf3(const std::function<void()>& Work)
+{
+    TTimed Best;
     for (int I = 0; I < 3; ++I) {
-        TBitmap Bitmap;
-        Best = std::min(Best, MillisecondsOf([&] {
-                            DecodeJPEGFile(Path, {}, [&]() -> TBitmap& { return Bitmap; });
-                        }));
+        const double Processor = ThreadProcessorMilliseconds();
+        const double Wall = MillisecondsOf(Work);
+        if (Wall < Best.Wall)
+            Best = {Wall, ThreadProcessorMilliseconds() - Processor};
     }
     return Best;
+}
+
+// Full-size decodes of Path on the calling thread, as the viewer makes
+// them (the bitmap is the decoder's).
+TTimed FullDecode(const QString& Path)
+{
+    return BestOf3([&] {
+        TBitmap Bitmap;
+        DecodeJPEGFile(Path, {}, [&]() -> TBitmap& { return Bitmap; });
+    });
 }
 
 long StatusKiB(const char* Field)
@@ -127,30 +158,43 @@ void ResetPeak()
 // Watches the GUI thread: a precise 2 ms timer fires whenever the event loop
 // is free (a zero-time one would keep a core busy and slow the workers), and
 // the longest gap between two firings is kept.
+// It also keeps how long the GUI thread itself ran during that gap: little
+// means it was waiting for a core, not working.
 struct TGapWatch {
     QTimer Timer;
     QElapsedTimer Clock;
-    double Last = 0, Longest = 0;
+    double Last = 0, Longest = 0, LastRun = 0, LongestRun = 0;
     TGapWatch()
     {
         Timer.setTimerType(Qt::PreciseTimer);
         Timer.setInterval(2);
+        LastRun = ThreadProcessorMilliseconds();
         QObject::connect(&Timer, &QTimer::timeout, [this] {
             const double Now = Clock.nsecsElapsed() / 1e6;
-            Longest = std::max(Longest, Now - Last);
+            const double Run = ThreadProcessorMilliseconds();
+            if (Now - Last > Longest) {
+                Longest = Now - Last;
+                LongestRun = Run - LastRun;
+            }
             Last = Now;
+            LastRun = Run;
         });
         Clock.start();
         Timer.start();
     }
 };
 
+// Handles events until Done, sleeping while there are none (the gap
+// watch's timer wakes it every 2 ms): a loop that polls would keep a core
+// busy and leave the thumbnail workers one core fewer.
 bool RunUntil(const std::function<bool()>& Done, int Seconds)
 {
     QElapsedTimer Clock;
     Clock.start();
+    QTimer Wake;
+    Wake.start(5);
     while (!Done() && Clock.elapsed() < Seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return Done();
 }
 
@@ -169,15 +213,9 @@ int CountArrived(TThumbnailStrip& Strip, int Upto)
 }
 
 struct TStripRun {
-    double FirstScreen = 0, All = 0, Gap = 0, PeakBytes = 0, Processor = 0, Listing = 0;
+    double FirstScreen = 0, All = 0, Gap = 0, GapRun = 0, PeakBytes = 0, Listing = 0;
+    double FirstScreenProcessor = 0, Processor = 0;  // of every thread
 };
-
-// Processor time of the whole process so far, in milliseconds: on a busy
-// machine it tells the work done from the time spent waiting for a core.
-double ProcessorMilliseconds()
-{
-    return std::clock() * 1000.0 / CLOCKS_PER_SEC;
-}
 
 constexpr int Screenful = 15;
 
@@ -199,11 +237,13 @@ TStripRun ShowStrip(const QString& First, int Count, bool WholeFolder)
     Run.Listing = Clock.nsecsElapsed() / 1e6;
     RunUntil([&] { return CountArrived(Strip, Screenful) == Screenful; }, 600);
     Run.FirstScreen = Clock.nsecsElapsed() / 1e6;
+    Run.FirstScreenProcessor = ProcessorMilliseconds() - Processor;
     if (WholeFolder) {
         RunUntil([&] { return CountArrived(Strip, Count) == Count; }, 1800);
         Run.All = Clock.nsecsElapsed() / 1e6;
     }
     Run.Gap = Watch.Longest;
+    Run.GapRun = Watch.LongestRun;
     Run.Processor = ProcessorMilliseconds() - Processor;
     Run.PeakBytes = (StatusKiB("VmHWM:") - Before) * 1024.0;
     return Run;
@@ -221,14 +261,17 @@ QString MakeFolder(const QString& Folder, const QImage& Photo, int Count, bool W
     return First;
 }
 
-void StripRows(const char* Kind, const TStripRun& Run, int Count, double Decode12)
+void StripRows(const char* Kind, const TStripRun& Run, int Count, TTimed Decode12)
 {
     std::printf("\n%d photos of 12 MP, %s\n", Count, Kind);
-    Row("empty cache: first screenful (15) shown / one full 12 MP decode", Run.FirstScreen / Decode12, 1.5);
-    Row("empty cache: all thumbnails made / as many full decodes", Run.All / (Count * Decode12), 0.15);
+    Row("empty cache: first screenful (15) shown / one full 12 MP decode", Run.FirstScreen / Decode12.Wall, 1.5);
+    Row("empty cache: all thumbnails made / as many full decodes", Run.All / (Count * Decode12.Wall), 0.15);
+    std::printf("  the same in processor time (all threads / one decode's): first screenful %.3f, all %.3f\n",
+                Run.FirstScreenProcessor / Decode12.Processor, Run.Processor / (Count * Decode12.Processor));
     Row("peak memory while making the thumbnails / one 12 MP picture (32-bit)",
         Run.PeakBytes / (4000.0 * 3000 * 4), 3);
     Row("longest time the GUI thread went without events while they were made", Run.Gap, 16, " ms");
+    std::printf("  (the GUI thread itself ran %.1f ms of that gap)\n", Run.GapRun);
     std::printf("(folder listed and the strip filled in %.0f ms; first screenful %.0f ms, all %.0f ms; processor "
                 "time of all threads %.0f ms)\n",
                 Run.Listing, Run.FirstScreen, Run.All, Run.Processor);
@@ -254,12 +297,23 @@ int main(int argc, char** argv)
     const QImage Photo = MakePhoto(4000, 3000);
     const QString Camera = MakeFolder(Work.filePath(QStringLiteral("camera")), Photo, Count, true);
     const QString Plain = MakeFolder(Work.filePath(QStringLiteral("plain")), Photo, Count, false);
-    const double Decode12 = FullDecode(Plain);
-    double Eighth = 1e300;
-    for (int I = 0; I < 3; ++I)
-        Eighth = std::min(Eighth, MillisecondsOf([&] { MakeThumbnail(Plain, 128); }));
-    std::printf("one full decode, 12 MP: %.1f ms; one thumbnail by a 1/8 decode on one thread: %.1f ms (%.3f)\n",
-                Decode12, Eighth, Eighth / Decode12);
+    const TTimed Decode12 = FullDecode(Plain);
+    TMadeThumbnail Made;
+    const TTimed Eighth = BestOf3([&] { Made = MakeThumbnail(Plain, 128); });
+    const TTimed Scaled = BestOf3([&] {
+        TBitmap Bitmap;
+        TDirectJPEGOptions Options;
+        Options.ScaleRatio = 12;
+        DecodeJPEGFile(Plain, Options, [&]() -> TBitmap& { return Bitmap; });
+    });
+    const auto Key = ThumbnailKeyOfFile(Plain);
+    const TTimed Png = BestOf3([&] { EncodeThumbnailPng(Made.Image, *Key); });
+    std::printf("one full decode, 12 MP (%.1f MB file), on one thread: %.1f ms (processor %.1f ms)\n",
+                QFileInfo(Plain).size() / 1e6, Decode12.Wall, Decode12.Processor);
+    std::printf("one thumbnail by a 1/8 decode on one thread: %.1f ms (processor %.1f ms, %.3f of the full "
+                "decode's); of which the 1/8 decode alone %.1f ms (processor %.1f ms), the cache's PNG %.2f ms\n",
+                Eighth.Wall, Eighth.Processor, Eighth.Processor / Decode12.Processor, Scaled.Wall, Scaled.Processor,
+                Png.Processor);
 
     // The same watch with nothing to do: what the machine's other work costs
     // the GUI thread by itself.
@@ -278,7 +332,7 @@ int main(int argc, char** argv)
     QDir().mkpath(Big);
     WriteJPEGFile(MakePhoto(6000, 4000), Big + QStringLiteral("/a.jpg"), false);
     QFile::copy(Big + QStringLiteral("/a.jpg"), Big + QStringLiteral("/b.jpg"));
-    const double Decode24 = FullDecode(Big + QStringLiteral("/b.jpg"));
+    const double Decode24 = FullDecode(Big + QStringLiteral("/b.jpg")).Wall;
     double Forward = 0;
     {
         TForm1 Form;
@@ -294,10 +348,14 @@ int main(int argc, char** argv)
     StripRows("with Exif thumbnails of 160 x 120 as cameras write them", CameraRun, Count, Decode12);
     StripRows("without Exif thumbnails (1/8 decodes)", PlainRun, Count, Decode12);
     std::printf("\n");
-    Row("filled cache: first screenful shown / one full decode", Cached.FirstScreen / Decode12, 0.2);
+    Row("filled cache: first screenful shown / one full decode", Cached.FirstScreen / Decode12.Wall, 0.2);
     Row("next picture shown after Right, 24 MP, decoded ahead / one full decode", Forward / Decode24, 0.1);
     std::printf("longest time the GUI thread went without events with nothing to do: %.1f ms\n", IdleGap);
     std::printf("(cached screenful %.0f ms, forward %.0f ms, 24 MP decode %.0f ms)\n", Cached.FirstScreen, Forward,
                 Decode24);
+    double Load[3] = {};
+    if (getloadavg(Load, 3) == 3)
+        std::printf("machine load (1, 5, 15 minutes): %.2f %.2f %.2f on %d cores\n", Load[0], Load[1], Load[2],
+                    QThread::idealThreadCount());
     return 0;
 }

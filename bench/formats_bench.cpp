@@ -19,30 +19,59 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <libheif/heif.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using namespace pictora;
 
 namespace {
 
-double BestOf3(const std::function<void()>& Run)
+// Processor time of the whole process (all threads), in seconds.
+double ProcessorSeconds()
 {
-    double Best = 1e30;
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+// The best of three runs: wall time, and the processor time of that run
+// (on a shared machine the wall time also counts waiting for a core).
+struct TTiming {
+    double Wall = 1e30, Processor = 0;
+};
+
+TTiming BestOf3(const std::function<void()>& Run, const std::function<void()>& Prepare = {})
+{
+    TTiming Best;
     for (int I = 0; I < 3; ++I) {
+        if (Prepare)
+            Prepare();
+        const double Processor = ProcessorSeconds();
         const auto Start = std::chrono::steady_clock::now();
         Run();
-        Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+        const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+        if (Wall < Best.Wall)
+            Best = {Wall, ProcessorSeconds() - Processor};
     }
     return Best;
 }
 
-void Row(const char* Name, double Ours, double Plain)
+// The processor times are printed when both runs are in this process (a
+// program started for the baseline is not).
+void Row(const char* Name, TTiming Ours, TTiming Plain, bool InProcess = true)
 {
-    std::printf("%-52s ours %8.1f ms  baseline %8.1f ms  ratio %.2f\n", Name, Ours * 1e3, Plain * 1e3, Ours / Plain);
+    std::printf("%-52s ours %8.1f ms  baseline %8.1f ms  ratio %.2f", Name, Ours.Wall * 1e3, Plain.Wall * 1e3,
+                Ours.Wall / Plain.Wall);
+    if (InProcess)
+        std::printf("  (processor time: ours %.1f ms, baseline %.1f ms, ratio %.2f)", Ours.Processor * 1e3,
+                    Plain.Processor * 1e3, Ours.Processor / Plain.Processor);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -96,8 +125,8 @@ int main(int argc, char** argv)
     if (Wanted("heic")) {
         const QByteArray Heic = formatstest::EncodeHEIF(Twelve, "heic", 8, 1, 60);
         const QString Path = Save(Dir, "photo.heic", Heic);
-        const double Ours = BestOf3([&] { Control.LoadImageFileQuietly(Path); });
-        const double Plain = BestOf3([&] { PlainHEIFDecode(Heic); });
+        const TTiming Ours = BestOf3([&] { Control.LoadImageFileQuietly(Path); });
+        const TTiming Plain = BestOf3([&] { PlainHEIFDecode(Heic); });
         Row("12 MP HEIC load / libheif decode to RGB", Ours, Plain);
     }
     if (Wanted("webp")) {
@@ -108,15 +137,15 @@ int main(int argc, char** argv)
         Writer.setQuality(80);
         Writer.write(Twelve);
         const QString Path = Save(Dir, "photo.webp", Webp);
-        const double Ours = BestOf3([&] { Control.LoadImageFileQuietly(Path); });
+        const TTiming Ours = BestOf3([&] { Control.LoadImageFileQuietly(Path); });
         // dwebp without an output file decodes only; the process start is
         // part of its time.
-        const double Plain = BestOf3([&] {
+        const TTiming Plain = BestOf3([&] {
             QProcess P;
             P.start(QStringLiteral("dwebp"), {Path});
             P.waitForFinished(-1);
         });
-        Row("12 MP WebP load / dwebp decode", Ours, Plain);
+        Row("12 MP WebP load / dwebp decode", Ours, Plain, false);
     }
     if (Wanted("lut")) {
         const QImage TwentyFour = PhotoLike(6000, 4000);
@@ -128,13 +157,16 @@ int main(int argc, char** argv)
         const QByteArray Lut = formatstest::LUTProfile();
         QImage Work = TwentyFour;
         ConvertToSRGB(Work, Lut);  // builds and caches the transform, as the first photo of a folder does
-        const double Ours = BestOf3([&] {
-            QImage Copy = TwentyFour;
-            Copy.detach();
-            ConvertToSRGB(Copy, Lut);
+        // The conversion alone: the decoded pixels are copied before the clock starts.
+        const TTiming Ours = BestOf3([&] { ConvertToSRGB(Work, Lut); }, [&] {
+            Work = TwentyFour.copy();
         });
-        const double Plain = BestOf3([&] { Control.LoadImageFileQuietly(Path); });
+        const TTiming Plain = BestOf3([&] { Control.LoadImageFileQuietly(Path); });
         Row("24 MP LUT-profile conversion / plain JPEG decode", Ours, Plain);
     }
+    double Load[3] = {};
+    if (getloadavg(Load, 3) == 3)
+        std::printf("machine load (1, 5, 15 minutes): %.2f %.2f %.2f on %d cores\n", Load[0], Load[1], Load[2],
+                    QThread::idealThreadCount());
     return 0;
 }

@@ -73,6 +73,12 @@ int main(int argc, char** argv)
     cmsToneCurve* Gamma = cmsBuildGamma(nullptr, 2.2);
     Write(Icc, QStringLiteral("gray.icc"), SaveProfile(TProfile(cmsCreateGrayProfile(cmsD50_xyY(), Gamma)).get()));
     cmsFreeToneCurve(Gamma);
+    // A description that declares 16 million records in a few bytes: the
+    // library would zero 200 MB for it but for our cap on one block.
+    QByteArray Huge = SaveProfile(TProfile(cmsCreate_sRGBProfile()).get());
+    if (const qsizetype At = Huge.indexOf("mluc"); At >= 0 && At + 12 <= Huge.size())
+        Huge.replace(At + 8, 4, QByteArray::fromHex("01000001"));
+    Write(Icc, QStringLiteral("huge-description.icc"), Huge);
     Write(Icc, QStringLiteral("p3.icc"), pictora::IccProfileForCodePoints(12, 13));
     Write(Icc, QStringLiteral("bt2020.icc"), pictora::IccProfileForCodePoints(9, 14));
 

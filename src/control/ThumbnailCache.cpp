@@ -152,6 +152,10 @@ QByteArray EncodeThumbnailPng(const QImage& Image, const TThumbnailKey& Key, QSi
         const QImage Plain(Pixels.constBits(), Pixels.width(), Pixels.height(), Pixels.bytesPerLine(),
                            Pixels.format());
         QImageWriter Writer(&Buffer, "png");
+        // Qt maps quality 80 to zlib's level 1: a third of the default
+        // level's time for files a few percent larger, which matters for
+        // a folder of new pictures, each written once.
+        Writer.setQuality(80);
         if (!Writer.write(Plain))
             return {};
     }

@@ -8,6 +8,12 @@
 #include <atomic>
 #include <vector>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace pictora {
 
 // The state of one list of files, shared with the tasks made for it: a task
@@ -25,7 +31,24 @@ struct TThumbnailLoader::TBatch {
 namespace {
 
 constexpr int UrgentPriority = 1;
+constexpr int WorkerNice = 10;
 constexpr int BackgroundPriority = 0;
+
+// The workers yield to the GUI thread: a folder of new pictures keeps every
+// core busy for seconds, and at equal priority the GUI thread waits behind
+// them for a core (tens of milliseconds on a busy machine) though it has
+// almost nothing to do. Linux gives each thread its own nice value; once per
+// pool thread.
+void YieldToGuiThread()
+{
+#if defined(Q_OS_LINUX)
+    thread_local bool Lowered = false;
+    if (!Lowered) {
+        Lowered = true;
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), WorkerNice);
+    }
+#endif
+}
 
 struct TOutcome {
     QImage Image;
@@ -100,6 +123,7 @@ void TThumbnailLoader::Enqueue(int Index, int Priority)
         [this, Batch = FBatch, Index, FileName = FFiles[Index], Size = FSize] {
             if (!Batch->Take(Index))
                 return;
+            YieldToGuiThread();
             TOutcome Outcome = ThumbnailOf(FileName, Size);
             if (Batch->Cancelled)
                 return;

@@ -153,17 +153,19 @@ QImage DecodeImageOf(const heif_image_handle* Handle)
     const THEIFHeader H = HeaderOf(Handle);
     CheckSize(H);
     const THEIFOwner<heif_image> Decoded = DecodeHandle(Handle, H);
-    QImage Image = ToQImage(Decoded.get(), H);
     // Damaged data can decode to another size than the header declared (a
     // coded picture that disagrees with its ispe box): refused, as other
-    // readers refuse a size that does not match.
-    if (Image.width() != H.Width || Image.height() != H.Height)
+    // readers refuse a size that does not match, and before its samples are
+    // converted, since that size can be far larger than the declared one.
+    const int Width = heif_image_get_width(Decoded.get(), heif_channel_interleaved);
+    const int Height = heif_image_get_height(Decoded.get(), heif_channel_interleaved);
+    if (Width != H.Width || Height != H.Height)
         throw EHEIFError(QStringLiteral("The HEIF image is not valid: its size (%1 x %2) does not match its header (%3 x %4)")
-                             .arg(Image.width())
-                             .arg(Image.height())
+                             .arg(Width)
+                             .arg(Height)
                              .arg(H.Width)
                              .arg(H.Height));
-    return Image;
+    return ToQImage(Decoded.get(), H);
 }
 
 }  // namespace

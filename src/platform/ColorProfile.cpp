@@ -1,14 +1,18 @@
 #include "platform/ColorProfile.h"
 
+#include "platform/ColorGrid.h"
 #include "platform/Parallel.h"
 
 #include <QCryptographicHash>
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
+#include <cstdlib>
 #include <map>
 #include <new>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace pictora {
 
@@ -19,10 +23,40 @@ namespace {
 // one warning in plain words.
 void Silent(cmsContext, cmsUInt32Number, const char*) {}
 
+// The library sizes some tables by counts read from the profile before it
+// checks them against the tag's size: a 600-byte profile can ask for
+// hundreds of megabytes of zeroed records. No real profile needs one block
+// of more than a few megabytes (a 33-point CMYK table is about 10 MB), so
+// larger requests fail as the library's own out-of-memory, which refuses
+// the profile.
+constexpr cmsUInt32Number LargestBlock = 64u << 20;
+
+void* CappedMalloc(cmsContext, cmsUInt32Number Size)
+{
+    return Size > LargestBlock ? nullptr : std::malloc(Size);
+}
+
+void CappedFree(cmsContext, void* Block) { std::free(Block); }
+
+void* CappedRealloc(cmsContext, void* Block, cmsUInt32Number Size)
+{
+    return Size > LargestBlock ? nullptr : std::realloc(Block, Size);
+}
+
 void QuietLibrary()
 {
     static std::once_flag Once;
-    std::call_once(Once, [] { cmsSetLogErrorHandler(&Silent); });
+    std::call_once(Once, [] {
+        static cmsPluginMemHandler Memory{};
+        Memory.base.Magic = cmsPluginMagicNumber;
+        Memory.base.ExpectedVersion = 2000;
+        Memory.base.Type = cmsPluginMemHandlerSig;
+        Memory.MallocPtr = &CappedMalloc;
+        Memory.FreePtr = &CappedFree;
+        Memory.ReallocPtr = &CappedRealloc;
+        cmsPlugin(&Memory);
+        cmsSetLogErrorHandler(&Silent);
+    });
 }
 
 struct TProfileCloser {
@@ -50,14 +84,66 @@ constexpr cmsUInt32Number GrayOfBGRX = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) |
 
 enum class TInput { Rgb, Gray, Cmyk, CmykInverted };
 
+// A cached conversion: the library's 8-bit transform, and for an RGB
+// profile whose perceptual transform goes through a lookup table a grid
+// that gives the same colours (within one level) several times faster.
+struct TConversion {
+    TTransform Transform;
+    std::shared_ptr<const TColorGrid> Grid;
+    explicit operator bool() const { return Transform != nullptr; }
+};
+
+// Colours of every fifth level on each axis (both ends included), as
+// blue-green-red-x pixels.
+std::vector<uint8_t> CheckColours()
+{
+    std::vector<uint8_t> Pixels;
+    for (int R = 0; R <= 255; R += 5)
+        for (int G = 0; G <= 255; G += 5)
+            for (int B = 0; B <= 255; B += 5)
+                Pixels.insert(Pixels.end(), {uint8_t(B), uint8_t(G), uint8_t(R), 255});
+    return Pixels;
+}
+
+// The grid for an RGB profile's LUT-based transform, when it gives the
+// library's own 8-bit results within one level on a lattice of colours;
+// null otherwise (a matrix/curve profile is left to the library, whose
+// per-pixel matrix path is exact and fast already).
+std::shared_ptr<const TColorGrid> GridFor(cmsHPROFILE Source, cmsHPROFILE SRGB, void* Transform)
+{
+    if (!cmsIsCLUT(Source, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT))
+        return nullptr;
+    void* Float = cmsCreateTransform(Source, TYPE_RGB_FLT, SRGB, TYPE_RGB_FLT, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    if (!Float)
+        return nullptr;
+    const TTransform FloatOwner(Float, TTransformDeleter());
+    std::shared_ptr<const TColorGrid> Grid;
+    try {
+        Grid = std::make_shared<const TColorGrid>([Float](const float* In, float* Out, int Count) {
+            cmsDoTransform(Float, In, Out, cmsUInt32Number(Count));
+        });
+        const std::vector<uint8_t> Colours = CheckColours();
+        std::vector<uint8_t> Library(Colours.size()), Ours(Colours.size());
+        const auto Pixels = cmsUInt32Number(Colours.size() / 4);
+        cmsDoTransform(Transform, Colours.data(), Library.data(), Pixels);
+        Grid->Apply(Colours.data(), Ours.data(), Pixels);
+        for (size_t I = 0; I < Colours.size(); ++I)
+            if (std::abs(int(Library[I]) - int(Ours[I])) > 1)
+                return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return Grid;
+}
+
 // Transforms made from a profile's bytes are kept, so that a folder of
 // photos from one camera builds its transform once. A few dozen are plenty;
 // beyond that the cache starts again.
 class TTransformCache {
 public:
-    // The transform from Icc (of the given kind) to sRGB; null when the
+    // The conversion from Icc (of the given kind) to sRGB; empty when the
     // library cannot build one.
-    TTransform Get(const QByteArray& Icc, TInput Kind)
+    TConversion Get(const QByteArray& Icc, TInput Kind)
     {
         // A decoder asks again for every few rows with the same bytes (one
         // shared buffer, kept alive here): no hash for those.
@@ -78,7 +164,7 @@ public:
                 return Found->second;
             }
         }
-        TTransform Made = Build(Icc, Kind);
+        TConversion Made = Build(Icc, Kind);
         const std::lock_guard<std::mutex> Lock(FMutex);
         if (FTransforms.size() >= 32)
             FTransforms.clear();
@@ -90,11 +176,11 @@ public:
     }
 
 private:
-    static TTransform Build(const QByteArray& Icc, TInput Kind)
+    static TConversion Build(const QByteArray& Icc, TInput Kind)
     {
         const TProfile Source = OpenProfile(Icc);
         if (!Source)
-            return nullptr;
+            return {};
         // As a number: a damaged header holds any value, which the enum
         // type does not.
         const auto Space = cmsUInt32Number(cmsGetColorSpace(Source.get()));
@@ -107,19 +193,24 @@ private:
         else if (!Cmyk && Space == cmsSigGrayData)
             In = GrayOfBGRX;
         else
-            return nullptr;
+            return {};
         const TProfile SRGB(cmsCreate_sRGBProfile());
         // No one-pixel cache: the transform is shared by the worker threads.
         const cmsUInt32Number Flags = cmsFLAGS_NOCACHE | (In == TYPE_BGRA_8 ? cmsFLAGS_COPY_ALPHA : 0);
         void* T = cmsCreateTransform(Source.get(), In, SRGB.get(), TYPE_BGRA_8, INTENT_PERCEPTUAL, Flags);
-        return T ? TTransform(T, TTransformDeleter()) : nullptr;
+        if (!T)
+            return {};
+        TConversion Made{TTransform(T, TTransformDeleter()), nullptr};
+        if (In == TYPE_BGRA_8)
+            Made.Grid = GridFor(Source.get(), SRGB.get(), T);
+        return Made;
     }
 
     std::mutex FMutex;
-    std::map<QByteArray, TTransform> FTransforms;
+    std::map<QByteArray, TConversion> FTransforms;
     QByteArray FLastIcc;
     TInput FLastKind = TInput::Rgb;
-    TTransform FLast;
+    TConversion FLast;
 };
 
 TTransformCache& Transforms()
@@ -153,7 +244,7 @@ bool ConvertToSRGB(QImage& Image, const QByteArray& Icc)
     const auto Space = cmsUInt32Number(cmsGetColorSpace(Probe.get()));
     if (Space != cmsSigRgbData && Space != cmsSigGrayData)
         return false;
-    const TTransform T = Transforms().Get(Icc, Space == cmsSigGrayData ? TInput::Gray : TInput::Rgb);
+    const TConversion T = Transforms().Get(Icc, Space == cmsSigGrayData ? TInput::Gray : TInput::Rgb);
     if (!T)
         return false;
     if (Image.isNull())
@@ -172,7 +263,10 @@ bool ConvertToSRGB(QImage& Image, const QByteArray& Icc)
     ParallelFor(Height, std::max<int64_t>(1, 16384 / std::max(1, Width)), [&](int64_t Begin, int64_t End) {
         for (int64_t Y = Begin; Y < End; ++Y) {
             uchar* Row = Bits + Y * Stride;
-            cmsDoTransform(T.get(), Row, Row, cmsUInt32Number(Width));
+            if (T.Grid)
+                T.Grid->Apply(Row, Row, Width);
+            else
+                cmsDoTransform(T.Transform.get(), Row, Row, cmsUInt32Number(Width));
         }
     });
     return true;
@@ -180,16 +274,16 @@ bool ConvertToSRGB(QImage& Image, const QByteArray& Icc)
 
 bool ConvertCMYKToSRGB(const uint8_t* Cmyk, uint8_t* Out, int64_t Count, const QByteArray& Icc, bool Inverted)
 {
-    const TTransform T = Transforms().Get(Icc, Inverted ? TInput::CmykInverted : TInput::Cmyk);
+    const TConversion T = Transforms().Get(Icc, Inverted ? TInput::CmykInverted : TInput::Cmyk);
     if (!T)
         return false;
-    RunShared(T.get(), Cmyk, 4, Out, Count);
+    RunShared(T.Transform.get(), Cmyk, 4, Out, Count);
     for (int64_t I = 0; I < Count; ++I)
         Out[I * 4 + 3] = 255;
     return true;
 }
 
-bool CMYKProfileUsable(const QByteArray& Icc) { return !Icc.isEmpty() && Transforms().Get(Icc, TInput::Cmyk) != nullptr; }
+bool CMYKProfileUsable(const QByteArray& Icc) { return !Icc.isEmpty() && bool(Transforms().Get(Icc, TInput::Cmyk)); }
 
 QString IccProfileName(const QByteArray& Icc)
 {

@@ -14,7 +14,10 @@ namespace pictora {
 // intent and an 8-bit optimised transform. Any ICC v2 or v4 RGB or gray
 // profile the library reads is used: matrix/curve or LUT-based, XYZ or Lab
 // connection space. Transforms are kept per profile (by its bytes) for later
-// calls; rows are shared over the worker pool. False, Image untouched, when
+// calls; rows are shared over the worker pool. A LUT-based RGB profile is
+// converted through a 3-D table made from the library's transform
+// (TColorGrid), used only when it gives the library's own 8-bit results
+// within one level on a lattice of colours. False, Image untouched, when
 // the library cannot use the profile (damaged, or another colour space).
 bool ConvertToSRGB(QImage& Image, const QByteArray& Icc);
 

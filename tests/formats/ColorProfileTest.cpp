@@ -6,6 +6,7 @@
 #include "jpeg/JPEGTestUtil.h"
 
 #include "control/Pictora.h"
+#include "platform/ColorGrid.h"
 #include "platform/ColorProfile.h"
 
 #include <QRandomGenerator>
@@ -96,6 +97,65 @@ TEST(ColorProfile, EqualsLittleCMSWithinOneLevel)
         EXPECT_LE(Worst, 1);
         EXPECT_NE(Image, Before);  // not an identity
     }
+}
+
+// A LUT profile's conversion runs through a table of our own in place of the
+// library's transform: every one of the 2^24 colours stays within one level
+// of the library's result, with the alpha bytes (all 256 values) kept.
+TEST(ColorProfile, LUTProfileWithinOneLevelForEveryColour)
+{
+    QImage Image(4096, 4096, QImage::Format_ARGB32);
+    std::vector<uint8_t> Rgb(size_t(3) << 24);
+    for (int Y = 0; Y < 4096; ++Y) {
+        auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+        for (int X = 0; X < 4096; ++X) {
+            const uint32_t C = uint32_t(Y) * 4096 + uint32_t(X);
+            const int R = int(C >> 16), G = int(C >> 8) & 0xFF, B = int(C & 0xFF);
+            Line[X] = qRgba(R, G, B, int(C * 37u) & 0xFF);
+            uint8_t* P = &Rgb[size_t(C) * 3];
+            P[0] = uint8_t(R), P[1] = uint8_t(G), P[2] = uint8_t(B);
+        }
+    }
+    const QByteArray Icc = formatstest::LUTProfile();
+    ASSERT_TRUE(ConvertToSRGB(Image, Icc));
+    const std::vector<uint8_t> Expected = ReferenceToSRGB(Icc, Rgb, false);
+    int Worst = 0;
+    bool AlphaKept = true;
+    for (int Y = 0; Y < 4096; ++Y) {
+        const auto* Line = reinterpret_cast<const QRgb*>(Image.constScanLine(Y));
+        for (int X = 0; X < 4096; ++X) {
+            const uint32_t C = uint32_t(Y) * 4096 + uint32_t(X);
+            const uint8_t* E = &Expected[size_t(C) * 3];
+            Worst = std::max({Worst, std::abs(qRed(Line[X]) - E[0]), std::abs(qGreen(Line[X]) - E[1]),
+                              std::abs(qBlue(Line[X]) - E[2])});
+            AlphaKept &= qAlpha(Line[X]) == int(C * 37u & 0xFF);
+        }
+    }
+    EXPECT_LE(Worst, 1);
+    EXPECT_TRUE(AlphaKept);
+}
+
+// The grid's eight-at-a-time kernel gives the bytes of its one-at-a-time
+// kernel for every colour (ties between fractions included) and any alpha.
+TEST(ColorProfile, GridKernelsGiveTheSameBytes)
+{
+    const QByteArray Icc = formatstest::LUTProfile();
+    const TProfile Source(cmsOpenProfileFromMem(Icc.constData(), cmsUInt32Number(Icc.size())));
+    const TProfile SRGB(cmsCreate_sRGBProfile());
+    cmsHTRANSFORM T = cmsCreateTransform(Source.get(), TYPE_RGB_FLT, SRGB.get(), TYPE_RGB_FLT, INTENT_PERCEPTUAL, 0);
+    ASSERT_TRUE(T);
+    const TColorGrid Grid([T](const float* In, float* Out, int Count) { cmsDoTransform(T, In, Out, cmsUInt32Number(Count)); });
+    cmsDeleteTransform(T);
+    std::vector<uint32_t> Pixels(size_t(1) << 24);
+    for (uint32_t C = 0; C < Pixels.size(); ++C)
+        Pixels[C] = C | (C * 37u) << 24;
+    std::vector<uint32_t> Best(Pixels.size() + 3), Plain(Pixels.size() + 3);
+    // An odd count, so that the last few pixels take the other path.
+    const int64_t Count = int64_t(Pixels.size()) - 5;
+    Grid.Apply(reinterpret_cast<const uint8_t*>(Pixels.data()), reinterpret_cast<uint8_t*>(Best.data()), Count);
+    Grid.Apply(reinterpret_cast<const uint8_t*>(Pixels.data()), reinterpret_cast<uint8_t*>(Plain.data()), Count,
+               TColorGrid::TKernel::OneAtATime);
+    EXPECT_TRUE(Best == Plain);
 }
 
 // The LUT profile is read and named; damaged and CMYK profiles are refused
