@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     const QByteArray Tiff(reinterpret_cast<const char*>(Data), qsizetype(Size));
     (void)ReadExifFacts(Tiff);
-    const QByteArray Out = OutputExif(QByteArray("Exif\0\0", 6) + Tiff, 640, 480);
+    // Any thumbnail bytes will do: the library does not look into them.
+    const QByteArray Out =
+        OutputExif(QByteArray("Exif\0\0", 6) + Tiff, {640, 480, [] { return QByteArray("\xFF\xD8\xFF\xD9", 4); }});
     if (!Out.isEmpty() && !Out.startsWith(QByteArray("Exif\0\0", 6)))
         fuzzsupport::Fail(Target, "a rewritten block lost its header");
     if (!Out.isEmpty() && !ReadExifFacts(Out.mid(6)).Warnings.isEmpty())

@@ -25,7 +25,7 @@ void RenderFullSize(const TBitmap& Source, const TAdjustment& Amounts, const std
     Result.Assign(Worker.Picture()->Bitmap());
 }
 
-void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetadata& Meta)
+void WritePictureFile(TBitmap& Bitmap, const QString& FileName, const TJPEGMetadata& Meta, QStringList* Warnings)
 {
-    WritePictureAtomically(Bitmap, FileName, JPEGSaveQuality, Meta);
+    WritePictureAtomically(Bitmap, FileName, JPEGSaveQuality, Meta, Qt::white, Warnings);
 }

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -29,12 +30,14 @@ struct TAdjustment {
 void RenderFullSize(const pictora::TBitmap& Source, const TAdjustment& Amounts, const std::vector<TEffect>& Effects,
                     pictora::TBitmap& Result);
 
-// Writes Bitmap to FileName in the format its extension names: "jpg" and
-// "jpeg" as baseline JPEG at JPEGSaveQuality carrying Meta's segments (with
-// no metadata, the bytes of TJPEGBitmap::SaveToStream), "bmp" as a 24-bit
-// BMP, others through Qt's image writers (Meta is for JPEG only). The bytes go to a temporary file in the same
+// Writes Bitmap to FileName in the format its extension names, JPEG at
+// JPEGSaveQuality, with Meta (the output's metadata, OutputMetadataFor)
+// where the format holds it (control/PictureFile.h's EncodePicture; with
+// no metadata a JPEG has the bytes of TJPEGBitmap::SaveToStream); metadata
+// left out is told in Warnings. The bytes go to a temporary file in the same
 // folder that replaces FileName only once complete, so a failure leaves
 // FileName as it was and no temporary behind. Raises EInvalidGraphic for an
 // empty bitmap or an extension without a writer, EWriteError/EFCreateError
 // when the file cannot be written.
-void WritePictureFile(pictora::TBitmap& Bitmap, const QString& FileName, const pictora::TJPEGMetadata& Meta = {});
+void WritePictureFile(pictora::TBitmap& Bitmap, const QString& FileName, const pictora::TJPEGMetadata& Meta = {},
+                      QStringList* Warnings = nullptr);

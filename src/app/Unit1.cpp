@@ -485,8 +485,9 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
         PrepareImages(&FSource);
         FFileName = Info.absoluteFilePath();
         FLoadedScale = Denominator;
-        // The input's metadata as the load read it, adapted to what it did.
-        FSavedMetadata = OutputMetadata(temp->Image().Metadata(), temp->LastLoadReport());
+        // The input's metadata as the load read it, and what the load did.
+        FInputMetadata = temp->Image().Metadata();
+        FInputLoad = temp->LastLoadReport();
         FLossless.Remember(FileName, Denominator);
         FWarnings = temp->LastLoadWarnings();
         if (const QString Notice = ReducedScaleNotice(Denominator); !Notice.isEmpty())
@@ -651,13 +652,16 @@ bool TForm1::SavePicture(const QString& FileName)
                    mbYes | mbNo, 0) != AnsweredYes)
         return false;
     TLosslessSave Saved;
+    QStringList MetadataWarnings;
     try {
         const TCursorGuard Busy(crHourGlass);
         Saved = FLossless.Save(FileName, SliderAmounts(), FEffects.Applied());
         if (!Saved.Written) {
             TBitmap Result;
             RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
-            WritePictureFile(Result, FileName, FSavedMetadata);
+            WritePictureFile(Result, FileName,
+                             OutputMetadataFor(FInputMetadata, FInputLoad, Result.ImageWithAlpha(), &MetadataWarnings),
+                             &MetadataWarnings);
         }
         FSavedValid = true;
         FSavedEffects = FEffects.Applied();
@@ -671,8 +675,11 @@ bool TForm1::SavePicture(const QString& FileName)
     }
     // The shown file may be the one just replaced: its size on disk changed.
     UpdateStatus();
+    QStringList Notices = MetadataWarnings;
     if (!Saved.Notice.isEmpty())
-        statusBar()->showMessage(Saved.Notice, SaveNoticeMilliseconds);
+        Notices.prepend(Saved.Notice);
+    if (!Notices.isEmpty())
+        statusBar()->showMessage(Notices.join(QStringLiteral("; ")), SaveNoticeMilliseconds);
     return true;
 }
 

@@ -82,8 +82,9 @@ public:
 
     // Writes the full-size picture (the loaded picture with the sliders'
     // amounts and the effects applied) to FileName in the format its
-    // extension names, after asking whether to replace an existing file. A
-    // JPEG carries the loaded file's metadata (OutputMetadata of the picture object's Metadata()).
+    // extension names, after asking whether to replace an existing file. It
+    // carries the loaded file's metadata made true for it (OutputMetadataFor);
+    // metadata left out is told in the status line.
     // False when the user declined or the save failed (a box tells why).
     bool SavePicture(const QString& FileName);
     // The full-size picture as SavePicture computes it.
@@ -284,7 +285,8 @@ private:
     QStringList FBrowseList;  // see BrowseAmong
     QStringList FWarnings;
     int FLoadedScale = 1;
-    TJPEGMetadata FSavedMetadata;  // what a JPEG save of FSource carries
+    TJPEGMetadata FInputMetadata;  // the loaded file's metadata, for the outputs of FSource
+    TJPEGLoadReport FInputLoad;    // what its load did (turned upright, converted the colours)
     TLosslessSource FLossless;     // the loaded JPEG, for saves that only turn and mirror it
     TElidedLabel* FStatusText = nullptr;
     TElidedLabel* FStatusWarnings = nullptr;

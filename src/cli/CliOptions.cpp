@@ -233,7 +233,8 @@ constexpr TOptionSpec OptionSpecs[] = {
      "the colour transparent pixels are composited over in outputs without transparency (.jpg, .bmp, ...), a colour "
      "name or #rrggbb (default white); .png, .webp, .tiff, .heic and .avif outputs keep the transparency",
      ApplyBackground},
-    {"--strip", nullptr, nullptr, None, ogEncode, "write none of the input's metadata into JPEG outputs",
+    {"--strip", nullptr, nullptr, None, ogEncode,
+     "write none of the input's metadata (Exif, XMP, comments, profile) into the outputs",
      [](TParseState& S, const QString&, const QString&) { S.O.Strip = true; }},
     {"--trim", nullptr, nullptr, None, ogTrim,
      "drop the partial blocks at that edge (the output is then up to 15 pixels smaller)",

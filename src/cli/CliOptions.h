@@ -78,7 +78,7 @@ struct TCliOptions {
     QString Output;  // -o: one input, this file
     QString Folder;  // -d: each input into this folder under its own name
     QString Format;  // --format with -d: extension of the outputs, lower case, no dot
-    bool Strip = false;  // --strip: JPEG outputs carry none of the input's metadata
+    bool Strip = false;  // --strip: outputs carry none of the input's metadata
     QColor Background = Qt::white;  // --background: under transparent pixels in outputs without alpha
 
     int Saturation = 0;

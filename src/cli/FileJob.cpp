@@ -112,6 +112,7 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     TLibraryMessages Messages;
     TLoadOptions Load = LoadOptionsOf(O);
     Load.Deadline = TDeadline::In(int64_t(O.MaxSeconds) * 1000);
+    QStringList SaveWarnings;  // metadata left out of the output
     try {
         In.emplace(Input);
         const QString Path = In->Path();
@@ -127,14 +128,19 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
             R.Height = Control->Picture()->Height();
             ApplyOperation(*Control, O);
             Load.Deadline.Check();
+            TBitmap& Result = *Control->Picture()->Bitmap();
+            // By content, as the object loaded it: a JPEG named ".bmp" has its
+            // metadata, a BMP named ".jpg" has none.
             const TJPEGMetadata Meta =
-                O.Strip || !IsJPEGExtension(FileExtension(Output)) ? TJPEGMetadata() : OutputMetadataOf(*Control);
+                O.Strip ? TJPEGMetadata()
+                        : OutputMetadataFor(Control->Metadata(), Control->LastLoadReport(), Result.ImageWithAlpha(),
+                                            &SaveWarnings);
             // A -d folder (and the subfolders that mirror an input folder) is made
             // just before a picture goes into it, so a run in which every file
             // fails leaves no folder behind either. An -o file's folder must exist.
             if (!O.Folder.isEmpty())
                 MakeFolders(QFileInfo(Output).path());
-            SavePictureFile(*Control->Picture()->Bitmap(), Output, O.Quality, Meta, O.Background);
+            SavePictureFile(Result, Output, O.Quality, Meta, O.Background, &SaveWarnings);
         }
         R.Status = TFileStatus::Done;
     } catch (const EStopped&) {
@@ -146,6 +152,7 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
     }
     if (Control)
         R.Warnings = Control->LastLoadWarnings();
+    AddWarnings(R.Warnings, SaveWarnings);
     AddWarnings(R.Warnings, Messages.Take());
     if (In && R.Status == TFileStatus::Done)
         AddWarnings(R.Warnings, ContentWarnings(In->Path()));

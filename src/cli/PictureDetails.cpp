@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QJsonArray>
 
 namespace pictora::cli {
 
@@ -31,6 +32,9 @@ void AddFacts(const TPhotoFacts& F, QList<TPictureDetail>& Details)
         Details.append({QString(), QStringLiteral("longitude"), *F.Longitude, QString()});
     }
     Add("title", "title", F.Title, F.Title);
+    if (!F.Keywords.isEmpty())
+        Details.append({QStringLiteral("keywords"), QStringLiteral("keywords"), QJsonArray::fromStringList(F.Keywords),
+                        F.Keywords.join(QStringLiteral(", "))});
     for (const QString& W : F.Warnings)
         Details.append({QStringLiteral("warning"), QString(), QJsonValue(), W});
 }

@@ -1,7 +1,7 @@
 #include "cli/PictureFiles.h"
 
 #include "cli/OutputFiles.h"
-#include "control/JPEGPipeline.h"
+#include "control/PictureFile.h"
 #include "jpeg/JPEGBitmap.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/BmpCodec.h"
@@ -73,14 +73,6 @@ void LoadPictureFile(TPictoraImage& Control, const QString& FileName, const TLoa
         throw EInvalidGraphic(QStringLiteral("The file holds no pixels"));
 }
 
-TJPEGMetadata OutputMetadataOf(const TPictoraImage& Image)
-{
-    // By content, as the object loaded it: a JPEG named ".bmp" has its
-    // metadata, a BMP named ".jpg" has none.
-    return OutputMetadataFor(Image.Metadata(), Image.LastLoadReport(), Image.Picture()->Width(),
-                             Image.Picture()->Height());
-}
-
 namespace {
 
 // The bytes of pixels an XBM file holds against those its size declares.
@@ -120,7 +112,7 @@ QStringList ContentWarnings(const QString& FileName)
 }
 
 void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta,
-                     const QColor& Background)
+                     const QColor& Background, QStringList* Warnings)
 {
     const QString Ext = FileExtension(FileName);
     if (Ext.isEmpty())
@@ -129,7 +121,7 @@ void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality, cons
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     TAtomicFile File(FileName);
     TOutputStream Stream(File);
-    WritePictureAs(Bitmap, Ext, Stream, Quality, Meta, Background);
+    EncodePicture(Bitmap, Ext, Stream, Quality, Meta, Background, Warnings);
     File.Commit();
 }
 

@@ -24,29 +24,24 @@ TLoadOptions LoadOptionsOf(const TCliOptions& Options);
 // Image.LastLoadWarnings(), after a failure too.
 void LoadPictureFile(TPictoraImage& Image, const QString& FileName, const TLoadOptions& Options);
 
-// The metadata a JPEG output carries once Image has loaded its input: the
-// input's Exif block, XMP packet, comments and colour profile as
-// OutputMetadata (jpeg/JPEGMetadata.h) adapts them to what the load did,
-// with the Exif block made true for the output (metadata/ExifOutput.h: the
-// picture's pixel size, no thumbnail). Empty when the input is not JPEG by
-// its content.
-TJPEGMetadata OutputMetadataOf(const TPictoraImage& Image);
-
 // Warnings about content the readers worked around, after FileName was
 // loaded: the BMP reader's (a pixel offset into the colour table), and an XBM
 // file whose data ends before the last row ("the file ends early (N of M
 // bytes of pixels)"), which Qt's reader accepts without a word.
 QStringList ContentWarnings(const QString& FileName);
 
-// Writes Bitmap to FileName in the format its extension names: ".jpg" and
-// ".jpeg" through TJPEGBitmap's encoder at Quality (1..100) with Meta's
-// segments (quality 85 and no metadata give TJPEGBitmap's own bytes), ".bmp"
-// as a 24-bit BMP, others through the platform's image writers (Meta is not
-// written there). A transparent picture is composited over Background in
+// Writes Bitmap to FileName in the format its extension names
+// (control/PictureFile.h's EncodePicture): ".jpg" and ".jpeg" through
+// TJPEGBitmap's encoder at Quality (1..100) (quality 85 and no metadata give
+// TJPEGBitmap's own bytes), ".bmp" as a 24-bit BMP, others through the
+// platform's and libheif's writers, each with Meta (the output's metadata,
+// OutputMetadataFor) where the format holds it; metadata left out is told
+// in Warnings. A transparent picture is composited over Background in
 // formats without alpha (WritePictureAs). The file appears complete or not
 // at all (see TAtomicFile). Raises EInvalidGraphic for an empty bitmap or an
 // extension with no writer, and the stream's or encoder's errors.
 void SavePictureFile(TBitmap& Bitmap, const QString& FileName, int Quality = JPEGSaveQuality,
-                     const TJPEGMetadata& Meta = {}, const QColor& Background = Qt::white);
+                     const TJPEGMetadata& Meta = {}, const QColor& Background = Qt::white,
+                     QStringList* Warnings = nullptr);
 
 }  // namespace pictora::cli

@@ -175,10 +175,13 @@ bool RunPipeline(const TPictureJob& Job, const QString& Input,
         return false;
     Result.Width = Reader.Width();
     Result.Height = Reader.Height();
+    const TJPEGMetadata InputMeta = Job.KeepMetadata ? ReadJPEGMetadataFile(Input) : TJPEGMetadata();
+    // The output's Exif thumbnail is made from the whole output, and the
+    // header goes out before the first row.
+    if (ExifHasThumbnail(InputMeta.Exif))
+        return false;
     const TJPEGMetadata Meta =
-        Job.KeepMetadata
-            ? OutputMetadataFor(ReadJPEGMetadataFile(Input), Result.Report, Result.Width, Result.Height)
-            : TJPEGMetadata();
+        Job.KeepMetadata ? OutputMetadataFor(InputMeta, Result.Report, Result.Width, Result.Height) : TJPEGMetadata();
 
     const TBandChange Change(Job, Reader.Width());
     TBandQueue Queue(BandCount, Change.BandBytes());
@@ -224,14 +227,6 @@ bool StreamJPEGFile(const TPictureJob& Job, const QString& Input,
         Result = {};
         return false;
     }
-}
-
-TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, int Width, int Height)
-{
-    TJPEGMetadata Meta = OutputMetadata(Input, Load);
-    if (!Meta.Exif.isEmpty())
-        Meta.Exif = OutputExif(Meta.Exif, Width, Height);
-    return Meta;
 }
 
 }  // namespace pictora

@@ -55,16 +55,17 @@ struct TStreamedJPEG {
 // atomic writer: WriteFileAtomically, or the tool's own). Returns false,
 // with Write not called, when the header shows the job cannot stream (an
 // Exif orientation other than 1 or 2 to turn by: its upright rows do not
-// come top first) or when anything fails (a damaged file, the memory, Write
+// come top first; an Exif thumbnail to make again from the output, which
+// goes out in the header before the rows) or when anything fails (a damaged file, the memory, Write
 // itself): the whole-picture path then does the job and reports its errors,
 // so a failure reads the same whichever path was tried first.
 bool StreamJPEGFile(const TPictureJob& Job, const QString& Input,
                     const std::function<void(const QByteArray& Encoded)>& Write, TStreamedJPEG& Result);
 
-// The metadata a JPEG output of a loaded JPEG carries: Input's as
-// OutputMetadata adapts it to the load, with the Exif block made true for a
-// Width x Height output (metadata/ExifOutput.h: the pixel size, no
-// thumbnail).
+// The metadata a Width x Height output carries when its pixels are not at
+// hand: OutputMetadataFor (control/PictoraImage.h) without a thumbnail,
+// which needs the output's pixels (the pipeline gives back the jobs whose
+// input has one, StreamJPEGFile). Damaged blocks are left out silently.
 TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, int Width,
                                 int Height);
 

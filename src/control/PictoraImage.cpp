@@ -95,6 +95,18 @@ void TPictoraImage::KeepMetadataOf(const QString& FileName)
     }
 }
 
+void TPictoraImage::KeepHEIFExif(const QByteArray& Tiff)
+{
+    if (Tiff.isEmpty())
+        return;
+    FMetadata.Exif = QByteArray("Exif\0\0", 6) + Tiff;
+    // The file's own transformations (irot, imir) have turned the pixels;
+    // an Exif orientation beside them says the same turn (phones write
+    // both), so outputs must not have it done again.
+    FLastLoad.StoredOrientation = FMetadata.Orientation();
+    FLastLoad.Oriented = FLastLoad.StoredOrientation > 1;
+}
+
 void TPictoraImage::Adopt(const QImage& Image, const TJPEGLoadReport& Report, const QString& FileName)
 {
     FPicture->Bitmap()->FromQImage(Image);
@@ -171,6 +183,7 @@ void TPictoraImage::LoadThroughPicture(const QString& FileName, const TLoadOptio
         FLastLoad.ConvertedToSRGB = Found.ConvertedToSRGB;
         for (const QString& Warning : Found.Warnings)
             FLastLoad.AddWarning(Warning);
+        KeepHEIFExif(Found.Exif);
     }
     FReducedBy = 1;
     FDecodedDirectly = false;

@@ -12,6 +12,7 @@
 #include "platform/Graphics.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -55,7 +56,7 @@ struct TLoadOptions {
 // How a picture is written.
 struct TSaveOptions {
     int Quality = 85;           // JPEG quality, 1..100
-    bool KeepMetadata = true;   // JPEG outputs carry the input's metadata (OutputMetadata)
+    bool KeepMetadata = true;   // outputs carry the input's metadata (OutputMetadataFor)
     // What transparent pixels are composited over in formats without alpha
     // (JPEG, BMP, ...; see KeepsAlpha); its own alpha is ignored.
     QColor Background = Qt::white;
@@ -68,6 +69,18 @@ struct TSaveOptions {
 // load refuses with the reason, and every other format). Reads the header
 // only.
 PICTORA_EXPORT int FitMemoryReduction(const QString& FileName);
+
+// The metadata an output of Output's pixels carries, from the metadata of
+// the input (Input) and what its load did (Load): OutputMetadata's rules
+// (jpeg/JPEGMetadata.h: orientation 1 once the pixels were turned upright,
+// the profile only where it still describes them), the Exif block's pixel
+// size and, when the input had one, its thumbnail made again from Output
+// (metadata/ExifOutput.h), and the XMP packet's size and orientation fields.
+// A block Exiv2 cannot read is left out with a warning appended to Warnings
+// (when given); never raises for it. The one metadata path of every output:
+// the picture object's Save, the window's save, the tool's outputs.
+PICTORA_EXPORT TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load,
+                                               const QImage& Output, QStringList* Warnings = nullptr);
 
 class PICTORA_EXPORT TPictoraImage {
 public:
@@ -97,8 +110,9 @@ public:
     // it fails.
     const TJPEGLoadReport& LastLoadReport() const { return FLastLoad; }
     QStringList LastLoadWarnings() const { return FLastLoad.Warnings; }
-    // The last loaded file's metadata (JPEG files by content; empty for
-    // others and after a failed load).
+    // The last loaded file's metadata (JPEG files by content, and the Exif
+    // block of HEIC and AVIF files; empty for others and after a failed
+    // load).
     const TJPEGMetadata& Metadata() const { return FMetadata; }
     // Takes a picture decoded elsewhere (ahead of time, on another thread)
     // as the result of a load of FileName with Report; Metadata() becomes
@@ -113,14 +127,16 @@ public:
 
     // --- saving ------------------------------------------------------------
     // Writes the picture to FileName in the format its extension names
-    // (IsWritableExtension); JPEG outputs carry the loaded input's metadata
-    // adapted to what the load did when Options.KeepMetadata. A transparent
-    // picture keeps its alpha in PNG, WebP, TIFF, HEIC and AVIF and is
-    // composited over Options.Background in the others. The file
-    // appears complete or not at all. Raises EInvalidGraphic for an empty
+    // (IsWritableExtension); with Options.KeepMetadata the output carries the
+    // loaded input's metadata made true for it (OutputMetadataFor) in every
+    // format that holds metadata (EncodePicture). A transparent picture keeps
+    // its alpha in PNG, WebP, TIFF, HEIC and AVIF and is composited over
+    // Options.Background in the others. The file appears complete or not at
+    // all. Returns the warnings: metadata that was damaged or could not be
+    // written and is left out. Raises EInvalidGraphic for an empty
     // picture or an extension with no writer, EFCreateError/EWriteError when
     // the file cannot be written.
-    void Save(const QString& FileName, const TSaveOptions& Options) const;
+    QStringList Save(const QString& FileName, const TSaveOptions& Options) const;
 
     // --- working pixel buffer (see TWorkingBuffer) ---------------------------
     void LoadBits();
@@ -158,6 +174,8 @@ private:
     void LoadThroughPicture(const QString& FileName, const TLoadOptions& Options);
     // The file's metadata into Metadata(); none when it cannot be read.
     void KeepMetadataOf(const QString& FileName);
+    // A HEIF file's Exif block (from its TIFF header on) into Metadata().
+    void KeepHEIFExif(const QByteArray& Tiff);
 
     std::unique_ptr<TPicture> FPicture;
     TWorkingBuffer FBuffer;

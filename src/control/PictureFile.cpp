@@ -1,7 +1,9 @@
 #include "control/PictureFile.h"
 
 #include "control/AtomicFile.h"
+#include "heif/HEIFBitmap.h"
 #include "jpeg/PictureWriter.h"
+#include "metadata/ExifOutput.h"
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
 
@@ -22,8 +24,44 @@ void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes)
     File.Commit();
 }
 
+namespace {
+
+QByteArray BytesOf(TMemoryStream& Stream)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(Stream.Memory()), qsizetype(Stream.Size()));
+}
+
+void WriteBytes(TStream& Stream, const QByteArray& Bytes)
+{
+    for (qsizetype Done = 0; Done < Bytes.size();) {
+        const int32_t N = int32_t(std::min<qsizetype>(Bytes.size() - Done, 1 << 30));
+        Stream.WriteBuffer(Bytes.constData() + Done, N);
+        Done += N;
+    }
+}
+
+}  // namespace
+
+void EncodePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, int Quality, const TJPEGMetadata& Meta,
+                   const QColor& Background, QStringList* Warnings)
+{
+    // JPEG and HEIF encoders write the blocks themselves.
+    const QByteArray Signature(XmpSignature, XmpSignatureSize);
+    const QByteArray Xmp = Meta.Xmp.startsWith(Signature) ? Meta.Xmp.mid(Signature.size()) : QByteArray();
+    if (IsJPEGExtension(Extension) || IsHEIFExtension(Extension) || (Meta.Exif.isEmpty() && Xmp.isEmpty())) {
+        WritePictureAs(Bitmap, Extension, Stream, Quality, Meta, Background);
+        return;
+    }
+    TMemoryStream Encoded;
+    WritePictureAs(Bitmap, Extension, Encoded, Quality, Meta, Background);
+    QString Warning;
+    WriteBytes(Stream, WithFileMetadata(BytesOf(Encoded), Meta.Exif, Xmp, &Warning));
+    if (Warnings && !Warning.isEmpty())
+        *Warnings << Warning;
+}
+
 void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Quality, const TJPEGMetadata& Meta,
-                            const QColor& Background)
+                            const QColor& Background, QStringList* Warnings)
 {
     const QString Ext = LowerExtension(FileName);
     if (Ext.isEmpty())
@@ -36,10 +74,9 @@ void WritePictureAtomically(TBitmap& Bitmap, const QString& FileName, int Qualit
     // Encoded in memory first: nothing touches the disk unless the encoder
     // succeeded.
     TMemoryStream Encoded;
-    WritePictureAs(Bitmap, Ext, Encoded, Quality, Meta, Background);
+    EncodePicture(Bitmap, Ext, Encoded, Quality, Meta, Background, Warnings);
 
-    WriteFileAtomically(FileName, QByteArray::fromRawData(reinterpret_cast<const char*>(Encoded.Memory()),
-                                                          qsizetype(Encoded.Size())));
+    WriteFileAtomically(FileName, BytesOf(Encoded));
 }
 
 }  // namespace pictora

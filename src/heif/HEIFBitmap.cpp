@@ -33,6 +33,7 @@ void THEIFBitmap::LoadFromStream(TStream& Stream)
 {
     THEIFPicture Picture = DecodeHEIF(ReadStreamRest(Stream));
     THEIFLoadFindings Findings = ApplyColour(Picture, FColorManagement);
+    Findings.Exif = std::move(Picture.Exif);
     SetImage(std::move(Picture.Image), nullptr);
     FFindings = std::move(Findings);
 }

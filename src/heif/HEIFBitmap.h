@@ -17,6 +17,7 @@ struct THEIFLoadFindings {
     QString ProfileName;           // the profile's or colour description's name; empty when none
     bool ConvertedToSRGB = false;  // the pixels were converted from it to sRGB
     QStringList Warnings;          // plain words: why the colours are shown as stored
+    QByteArray Exif;               // the primary image's Exif block from its TIFF header on; empty when none
 };
 
 class PICTORA_EXPORT THEIFBitmap : public TBitmap {
@@ -45,11 +46,17 @@ private:
 // Quality (0..100) of the lossy HEIF and AVIF outputs by default.
 constexpr int HEIFSaveQuality = 80;
 
+// The metadata items a written HEIF file carries with its primary image.
+struct THEIFMetadata {
+    QByteArray Exif;  // an Exif block from its TIFF header on ("II*\0", "MM\0*"); empty for none
+    QByteArray Xmp;   // an XMP packet; empty for none
+};
+
 // Encodes Image (any 32-bit format; alpha is kept when it has an alpha
 // channel) at the stream's position with Codec's encoder at Quality
-// (0..100). Raises EHEIFError when the library has no encoder or fails,
-// EInvalidGraphic for an empty image.
-void WriteHEIF(TStream& Stream, const QImage& Image, THEIFCodec Codec, int Quality);
+// (0..100), with Meta's items. Raises EHEIFError when the library has no
+// encoder or fails, EInvalidGraphic for an empty image.
+void WriteHEIF(TStream& Stream, const QImage& Image, THEIFCodec Codec, int Quality, const THEIFMetadata& Meta = {});
 
 // Registers THEIFBitmap for "heic", "heif", "hif" (HEVC) and "avif" (AV1).
 // Idempotent.

@@ -1,5 +1,6 @@
 // The HEIF and AVIF encoder: libheif's default encoder for the codec (x265,
-// aom), 8-bit RGB(A) in, the file's bytes to the stream.
+// aom), 8-bit RGB(A) in, the file's bytes to the stream, with the Exif and
+// XMP blocks given as the primary image's metadata items.
 #include "heif/HEIFBitmap.h"
 #include "heif/HEIFBoundary.h"
 
@@ -37,7 +38,7 @@ THEIFOwner<heif_image> LibraryImage(const QImage& Source)
 
 }  // namespace
 
-void WriteHEIF(TStream& Stream, const QImage& Image, THEIFCodec Codec, int Quality)
+void WriteHEIF(TStream& Stream, const QImage& Image, THEIFCodec Codec, int Quality, const THEIFMetadata& Meta)
 {
     if (Image.isNull())
         throw EInvalidGraphic(QStringLiteral("Cannot write an empty HEIF image"));
@@ -52,8 +53,18 @@ void WriteHEIF(TStream& Stream, const QImage& Image, THEIFCodec Codec, int Quali
               Codec == THEIFCodec::AV1 ? "No AVIF encoder" : "No HEIC encoder");
     const THEIFOwner<heif_encoder> Encoder(Raw);
     CheckHEIF(heif_encoder_set_lossy_quality(Encoder.get(), std::clamp(Quality, 0, 100)), "Cannot set the HEIF quality");
-    CheckHEIF(heif_context_encode_image(Context.get(), Picture.get(), Encoder.get(), nullptr, nullptr),
+    heif_image_handle* RawHandle = nullptr;
+    CheckHEIF(heif_context_encode_image(Context.get(), Picture.get(), Encoder.get(), nullptr, &RawHandle),
               "Cannot encode the HEIF image");
+    const THEIFOwner<heif_image_handle> Handle(RawHandle);
+    // The library finds the TIFF header and writes the offset to it that
+    // the item starts with.
+    if (!Meta.Exif.isEmpty())
+        CheckHEIF(heif_context_add_exif_metadata(Context.get(), Handle.get(), Meta.Exif.constData(), int(Meta.Exif.size())),
+                  "Cannot add the Exif block to the HEIF image");
+    if (!Meta.Xmp.isEmpty())
+        CheckHEIF(heif_context_add_XMP_metadata(Context.get(), Handle.get(), Meta.Xmp.constData(), int(Meta.Xmp.size())),
+                  "Cannot add the XMP packet to the HEIF image");
     QByteArray Bytes;
     heif_writer Writer{1, &AppendTo};
     CheckHEIF(heif_context_write(Context.get(), &Writer, &Bytes), "Cannot write the HEIF image");

@@ -36,6 +36,23 @@ QStringList WritableExtensions()
 
 bool IsWritableExtension(const QString& Extension) { return WritableExtensions().contains(Extension.toLower()); }
 
+namespace {
+
+// A HEIF file's items hold the blocks without the JPEG segments' signatures.
+THEIFMetadata HEIFMetadataOf(const TJPEGMetadata& Meta)
+{
+    static const QByteArray ExifSignature("Exif\0\0", 6);
+    static const QByteArray XmpStart(XmpSignature, XmpSignatureSize);
+    THEIFMetadata Items;
+    if (Meta.Exif.startsWith(ExifSignature))
+        Items.Exif = Meta.Exif.mid(ExifSignature.size());
+    if (Meta.Xmp.startsWith(XmpStart))
+        Items.Xmp = Meta.Xmp.mid(XmpStart.size());
+    return Items;
+}
+
+}  // namespace
+
 bool KeepsAlpha(const QString& Extension)
 {
     static const QStringList Kept{QStringLiteral("png"),  QStringLiteral("webp"), QStringLiteral("tif"),
@@ -70,7 +87,7 @@ void WritePictureAs(TBitmap& Picture, const QString& Extension, TStream& Stream,
         // written as a bitmap here.
         Bitmap.TBitmap::SaveToStream(Stream);
     } else if (IsHEIFExtension(Ext, &Codec)) {
-        WriteHEIF(Stream, Bitmap.ImageWithAlpha(), Codec, Quality);
+        WriteHEIF(Stream, Bitmap.ImageWithAlpha(), Codec, Quality, HEIFMetadataOf(Meta));
     } else if (Ext == u"webp") {
         // Lossy, at the quality asked for (Qt's writer takes 0..100).
         WriteQtImage(Stream, Bitmap.ImageWithAlpha(), "webp", QStringLiteral("WEBP"), Quality);

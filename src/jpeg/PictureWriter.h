@@ -37,8 +37,10 @@ bool KeepsAlpha(const QString& Extension);
 // case, without the dot): JPEG at Quality (1..100) with Meta's segments
 // (quality 85 and no metadata give TJPEGBitmap's own bytes), "bmp" as a
 // 24-bit bitmap, "heic"/"heif"/"hif" and "avif" through libheif's encoders
-// (heif/HEIFBitmap.h) and "webp" through Qt's, both lossy at Quality, others
-// through Qt's image writers (Meta is not written there). A bitmap with an
+// (heif/HEIFBitmap.h, with Meta's Exif block and XMP packet as the image's
+// items) and "webp" through Qt's, both lossy at Quality, others through
+// Qt's image writers (Meta is not written there: control/PictureFile.h's
+// EncodePicture adds it to the formats Exiv2 writes). A bitmap with an
 // alpha plane keeps it where the format does (KeepsAlpha); elsewhere it is
 // composited over Background (its alpha ignored) first: this is the one
 // place that decides, for every program. Raises EInvalidGraphic for an empty

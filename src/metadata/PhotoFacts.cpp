@@ -10,7 +10,8 @@ namespace pictora {
 bool TPhotoFacts::Empty() const
 {
     return Make.isEmpty() && Model.isEmpty() && Lens.isEmpty() && DateTaken.isEmpty() && ExposureTime.isEmpty() &&
-           FNumber.isEmpty() && ISO.isEmpty() && FocalLength.isEmpty() && !Latitude && !Longitude && Title.isEmpty();
+           FNumber.isEmpty() && ISO.isEmpty() && FocalLength.isEmpty() && !Latitude && !Longitude && Title.isEmpty() &&
+           Keywords.isEmpty();
 }
 
 namespace {
@@ -107,6 +108,14 @@ void FromXmpAndIptc(const Exiv2::XmpData& Xmp, const Exiv2::IptcData& Iptc, TPho
         if (F.Title.startsWith(QLatin1String("lang=")))
             F.Title = F.Title.section(u' ', 1);
     }
+    // IPTC repeats the keywords tag, one word each; XMP holds them in a bag.
+    for (const Exiv2::Iptcdatum& D : Iptc)
+        if (D.key() == "Iptc.Application2.Keywords")
+            F.Keywords << Trimmed(D.toString());
+    if (const auto Subject = Xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject")); F.Keywords.isEmpty() && Subject != Xmp.end())
+        for (long I = 0; I < Subject->count(); ++I)
+            F.Keywords << Trimmed(Subject->toString(I));
+    F.Keywords.removeAll(QString());
 }
 
 }  // namespace

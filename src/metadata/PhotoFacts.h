@@ -24,6 +24,7 @@ struct TPhotoFacts {
     std::optional<double> Latitude;   // degrees, north positive
     std::optional<double> Longitude;  // degrees, east positive
     QString Title;         // IPTC caption or XMP description, when present
+    QStringList Keywords;  // IPTC keywords, or XMP's dc:subject, in their order
     QStringList Warnings;  // plain words, each once
 
     bool Empty() const;

@@ -143,12 +143,12 @@ TEST_F(PhotoWindow, AGiantJPEGOpensReducedWithANotice)
 }
 
 // A saved JPEG keeps the Exif block (its orientation set to 1 when the
-// pixels were turned), the XMP packet and the comments; the profile only
+// pixels were turned, its pixel size the saved picture's), the XMP packet and the comments; the profile only
 // when the pixels were not converted from it and it is an RGB profile.
 TEST_F(PhotoWindow, ASavedJPEGKeepsTheInputsMetadata)
 {
     const QByteArray Plain = MakeJPEG(PhotoPattern(40, 24, 3));
-    const QByteArray Xmp = QByteArray(XmpSignature, XmpSignatureSize) + "<x:xmpmeta/>";
+    const QByteArray Xmp = QByteArray(XmpSignature, XmpSignatureSize) + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
     auto Dressed = [&](int Orientation, const QByteArray& Profile) {
         QByteArray Jpeg = WithSegmentAfterSOI(Plain, 0xFE, "a comment");
         Jpeg = WithSegmentAfterSOI(Jpeg, 0xE1, Xmp);
@@ -180,11 +180,10 @@ TEST_F(PhotoWindow, ASavedJPEGKeepsTheInputsMetadata)
         Form->Invert1->trigger();
         const QString Output = Dir.filePath(QStringLiteral("saved ") + C.Name);
         ASSERT_TRUE(Form->SavePicture(Output));
-        const TJPEGMetadata In = ReadJPEGMetadataFile(Input), Out = ReadJPEGMetadataFile(Output);
+        const TJPEGMetadata Out = ReadJPEGMetadataFile(Output);
+        // (The block's pixel size is the saved picture's: formats tests.)
         EXPECT_EQ(Out.Orientation(), 1);
-        EXPECT_EQ(Out.Exif.size(), In.Exif.size());
-        if (In.Orientation() == 1)
-            EXPECT_EQ(Out.Exif, In.Exif);
+        EXPECT_FALSE(Out.Exif.isEmpty());
         EXPECT_EQ(Out.Xmp, Xmp);
         EXPECT_EQ(Out.Comments, QList<QByteArray>{"a comment"});
         EXPECT_EQ(Out.IccProfile, C.ProfileKept ? Unusable : QByteArray());

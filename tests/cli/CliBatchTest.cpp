@@ -60,7 +60,9 @@ TEST_F(CliScale, ParallelRunsGiveTheBytesAndMessagesOfOneAtATime)
     WriteFile(Path("in/short.tif"), Tiff.left(Tiff.size() / 2));
     TJPEGOptions Progressive;
     Progressive.Gray = Progressive.Progressive = true;
-    QImage Flat(4000, 4000, QImage::Format_RGB32);
+    // About 5 s of decoding on an idle core, so that it outlasts
+    // --max-seconds 1 on any machine.
+    QImage Flat(12000, 8000, QImage::Format_RGB32);
     Flat.fill(Qt::gray);
     WriteFile(Path("in/slow.jpg"), WithScans(MakeJPEG(Flat, Progressive), 500));
     Inputs.insert(5, Path("in/damaged.png"));

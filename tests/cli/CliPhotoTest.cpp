@@ -1,5 +1,5 @@
 // Photos through the real program: pictures turned upright and converted to
-// sRGB as they load, the input's metadata in JPEG outputs, the load's
+// sRGB as they load, the input's metadata in JPEG, PNG and WebP outputs, the load's
 // warnings with the file's name, files named as another format, and the
 // end-of-batch summary.
 #include "CliTestUtil.h"
@@ -33,7 +33,8 @@ protected:
     TRun Run(const QStringList& Args) { return RunPictora(Args, Dir.path()); }
 };
 
-const QByteArray Xmp = QByteArray(XmpSignature, XmpSignatureSize) + "<x:xmpmeta>kept</x:xmpmeta>";
+// A packet without size or orientation fields goes out as it came in.
+const QByteArray Xmp = QByteArray(XmpSignature, XmpSignatureSize) + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"kept\"/>";
 
 // A portrait as phones write it: stored sideways with Exif orientation 6,
 // an XMP packet and a comment.
@@ -90,6 +91,21 @@ TEST_F(CliPhoto, PortraitComesOutUprightWithItsMetadata)
     }
     // The metadata does not change the picture data.
     EXPECT_EQ(StoredPixels(Path("up.jpg")), StoredPixels(Path("stripped.jpg")));
+
+    // Other formats carry it as well (Exiv2 writes PNG's Exif as a "Raw
+    // profile type exif" text chunk, WebP's as an EXIF chunk; the blocks
+    // themselves are checked by the formats tests), and --strip drops it.
+    for (const auto& [Format, Mark] : {std::pair{"png", "Raw profile type exif"}, std::pair{"webp", "EXIF"}}) {
+        SCOPED_TRACE(Format);
+        const QString Kept = QStringLiteral("up.") + QLatin1String(Format);
+        const QString Stripped = QStringLiteral("stripped.") + QLatin1String(Format);
+        ASSERT_EQ(Run({"convert", "portrait.jpg", "-o", Kept}).Status, 0);
+        ASSERT_EQ(Run({"convert", "--strip", "portrait.jpg", "-o", Stripped}).Status, 0);
+        EXPECT_TRUE(ReadFile(Path(Kept)).contains(Mark));
+        EXPECT_TRUE(ReadFile(Path(Kept)).contains("xmptk=\"kept\""));
+        EXPECT_FALSE(ReadFile(Path(Stripped)).contains(Mark));
+        EXPECT_EQ(StoredPixels(Path(Kept)), StoredPixels(Path(Stripped)));
+    }
 
     // The same on threads, at another quality, through the picture
     // object (".jpeg") and after an effect.

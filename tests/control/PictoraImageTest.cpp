@@ -64,8 +64,9 @@ void RunOnControl(TPictora& Control, const TJob& Job, const QString& Output)
     if (Job.Invert)
         Control.Invert();
     Control.FlipHorizontal();
-    WritePictureAtomically(*PictureBitmap(Control), Output, 85,
-                           OutputMetadata(Control.Image().Metadata(), Control.LastLoadReport()));
+    TBitmap& Result = *PictureBitmap(Control);
+    WritePictureAtomically(Result, Output, 85,
+                           OutputMetadataFor(Control.Image().Metadata(), Control.LastLoadReport(), Result.Image()));
 }
 
 }  // namespace

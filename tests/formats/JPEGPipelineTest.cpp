@@ -67,7 +67,8 @@ std::vector<TInput> Inputs()
         {"truncated", Photo(64, 64).chopped(Photo(64, 64).size() / 3)},
     };
     for (int Orientation = 1; Orientation <= 8; ++Orientation)
-        Cases.push_back({nullptr, WithExif(Photo(35, 26), MakeExif(Orientation, Orientation % 2 == 0))});
+        Cases.push_back({nullptr, WithExif(Photo(35, 26), MakeExif(Orientation, Orientation % 2 == 0,
+                                                                   Orientation == 2 ? Photo(8, 6) : QByteArray()))});
     return Cases;
 }
 
@@ -136,11 +137,10 @@ TJPEGLoadReport WholePicture(const TPictureJob& Job, const QString& Input, const
         Image.AdjustColors(Job.Saturation, Job.Contrast, Job.Brightness);
     else if (Job.Kind == TKind::Effect)
         ApplyEffect(Image, Job.Effect);
-    TBitmap& Picture = *Image.Bitmap();
-    const TJPEGMetadata Meta =
-        Job.KeepMetadata ? OutputMetadataFor(Image.Metadata(), Image.LastLoadReport(), Picture.Width(), Picture.Height())
-                         : TJPEGMetadata();
-    WritePictureAtomically(Picture, Output, Job.Quality, Meta);
+    TSaveOptions Save;
+    Save.Quality = Job.Quality;
+    Save.KeepMetadata = Job.KeepMetadata;
+    Image.Save(Output, Save);
     return Image.LastLoadReport();
 }
 
@@ -158,7 +158,7 @@ TEST(JPEGPipeline, WritesTheBytesOfTheWholePicture)
     ASSERT_TRUE(Dir.isValid());
     int Index = 0, Orientation = 0;
     for (const TInput& In : Inputs()) {
-        // The unnamed inputs carry orientations 1..8 in turn.
+        // The unnamed inputs carry orientations 1..8 in turn (2 with a thumbnail).
         const int Stored = In.Name ? 1 : ++Orientation;
         const std::string InName = In.Name ? In.Name : "orientation " + std::to_string(Stored);
         const QString Path = Dir.filePath(QStringLiteral("in%1.%2").arg(++Index).arg(QLatin1String(In.Extension)));
@@ -187,7 +187,10 @@ TEST(JPEGPipeline, WritesTheBytesOfTheWholePicture)
             // Orientations whose upright rows do not come top first need the
             // whole picture.
             const bool Turns = Case.Job.Load.AutoOrient && Stored > 2;
-            ASSERT_EQ(Ran, !Turns);
+            // An Exif thumbnail (orientation 2's) is made again from the
+            // whole output.
+            const bool Thumbnail = Case.Job.KeepMetadata && !In.Name && Stored == 2;
+            ASSERT_EQ(Ran, !Turns && !Thumbnail);
             ASSERT_EQ(Written, Ran);
             if (!Ran) {
                 EXPECT_FALSE(QFile::exists(Piped));
