@@ -9,6 +9,7 @@
 #include "app/NextPicture.h"
 
 #include <QImage>
+#include <QFileInfo>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -65,6 +66,12 @@ public:
     bool TakeDecodedAhead(const QString& FileName, QImage& Image, pictora::TJPEGLoadReport& Report)
     {
         return FNext.Take(FileName, Image, Report);
+    }
+    // True when FileName is the picture being decoded ahead or decoded ahead
+    // (TakeDecodedAhead may still refuse it: changed on disk, or failed).
+    bool DecodedAheadFor(const QString& FileName) const
+    {
+        return !FNext.Prepared().isEmpty() && QFileInfo(FileName).absoluteFilePath() == FNext.Prepared();
     }
     TNextPicture& DecodedAhead() { return FNext; }
 

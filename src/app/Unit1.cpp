@@ -468,7 +468,10 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
     TBitmap Previous;
     Previous.Assign(&FSource);  // shares the pixels
     const bool WasFitted = FFitMode;
-    const bool Preview = WorthAQuickPreview(FileName);
+    // A picture decoded ahead is shown at once; only a real decode is worth
+    // a quick preview first. The question is asked before the picture is
+    // taken, so that nothing is decoded twice.
+    const bool Preview = !(Folder && Folder->DecodedAheadFor(FileName)) && WorthAQuickPreview(FileName);
     if (Preview)
         ShowQuickPreview(FileName);
     try {
