@@ -412,6 +412,8 @@ TEST(Metadata, LosslessTurnsMakeTheMetadataTrue)
                 continue;
             }
             const QImage Expected = InputThumb.transformed(C.Oracle);
+            if (Expected.size() == InputThumb.size())
+                ASSERT_GT(LargestDifference(InputThumb, Expected), 16) << "an unturned thumbnail would pass";
             ASSERT_EQ(Thumb.size(), Expected.size());
             // Moved blocks decode as the input's moved, but for the rounding
             // of the decoder's chroma interpolation.
