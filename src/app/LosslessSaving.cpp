@@ -1,7 +1,7 @@
 #include "app/LosslessSaving.h"
 
+#include "control/LosslessTurn.h"
 #include "control/PictoraEffect.h"
-#include "jpeg/LosslessTransform.h"
 #include "platform/ContentSniffing.h"
 
 #include <QFile>
@@ -30,7 +30,7 @@ TLosslessSave TLosslessSource::Save(const QString& FileName, const TAdjustment& 
         return {};
     QByteArray Result;
     try {
-        Result = TransformJPEGUpright(FData, Transform, TEdgeBlocks::Refuse);
+        Result = TransformJPEGWithMetadata(FData, Transform, TEdgeBlocks::Refuse);
     } catch (const EJPEGImperfectTransform& E) {
         return {false, QStringLiteral("saved re-encoded: the size is not a multiple of %1")
                            .arg(BlockSizeText(E.Geometry().Block))};

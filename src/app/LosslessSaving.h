@@ -29,7 +29,7 @@ public:
 
     // When a JPEG is kept, FileName is a ".jpg" or ".jpeg" name, Amounts are
     // all 0 and Effects are turns and flips only (at least one): writes the
-    // kept file transformed upright by them (see TransformJPEGUpright) to
+    // kept file transformed upright by them (see TransformJPEGWithMetadata) to
     // FileName atomically. A size that does not allow the transform writes
     // nothing and gives the notice "saved re-encoded: the size is not a
     // multiple of 16" (the file's block size). Raises the writer's errors.

@@ -4,8 +4,8 @@
 #include "cli/OpenInput.h"
 #include "cli/OutputFiles.h"
 #include "cli/SizeGuard.h"
+#include "control/LosslessTurn.h"
 #include "control/PictoraEffect.h"
-#include "jpeg/LosslessTransform.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/ContentSniffing.h"
 #include "platform/FileNames.h"
@@ -41,7 +41,7 @@ void WriteWholeFile(const QString& FileName, const QByteArray& Data)
 QByteArray TransformedJPEG(const QByteArray& Data, const TCliOptions& O, QString& Warning)
 {
     try {
-        return TransformJPEGUpright(Data, GeometryOfEffects({O.Effect}),
+        return TransformJPEGWithMetadata(Data, GeometryOfEffects({O.Effect}),
                                     O.Trim ? TEdgeBlocks::Trim : TEdgeBlocks::Refuse, &Warning);
     } catch (const EJPEGImperfectTransform& E) {
         throw EJPEGImperfectTransform(

@@ -2,12 +2,15 @@
 
 #include "jpeg/ExifOrientation.h"
 #include "jpeg/JPEGMarkerWalk.h"
+#include "jpeg/JPEGMetadata.h"
 #include "platform/Orientation.h"
 #include "platform/SysUtils.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <turbojpeg.h>
 
@@ -64,18 +67,46 @@ struct TPayloadPlace {
     qsizetype Size;
 };
 
-std::optional<TPayloadPlace> FindExifPayload(const QByteArray& Data)
+bool IsXmpPayload(const uint8_t* Payload, size_t Length)
+{
+    return Length >= size_t(XmpSignatureSize) && std::memcmp(Payload, XmpSignature, XmpSignatureSize) == 0;
+}
+
+using TPayloadTest = bool (*)(const uint8_t*, size_t);
+
+// The first APP1 segment before the first scan whose payload passes Test.
+std::optional<TPayloadPlace> FindAPP1Payload(const QByteArray& Data, TPayloadTest Test)
 {
     const auto* Bytes = reinterpret_cast<const uint8_t*>(Data.constData());
     std::optional<TPayloadPlace> Place;
     WalkJPEGSegments(Bytes, size_t(Data.size()), [&](const TJPEGMarkerSegment& S) {
         if (S.Marker == 0xDA)  // the segments before the first scan only
             return false;
-        if (S.Marker == 0xE1 && IsExifPayload(Bytes + S.Payload, S.Length))
+        if (S.Marker == 0xE1 && Test(Bytes + S.Payload, S.Length))
             Place = TPayloadPlace{qsizetype(S.Payload), qsizetype(S.Length)};
         return !Place;
     });
     return Place;
+}
+
+std::optional<TPayloadPlace> FindExifPayload(const QByteArray& Data) { return FindAPP1Payload(Data, IsExifPayload); }
+
+// The largest payload of one marker segment (its length field counts
+// itself), in bytes.
+constexpr qsizetype MaxSegmentPayload = 0xFFFF - 2;
+
+// Replaces the payload at Place (with its marker and length, when Payload is
+// empty) in Data.
+void ReplacePayload(QByteArray& Data, const TPayloadPlace& Place, const QByteArray& Payload)
+{
+    if (Payload.isEmpty()) {
+        Data.remove(Place.Offset - 4, Place.Size + 4);
+        return;
+    }
+    const qsizetype Length = Payload.size() + 2;
+    Data[Place.Offset - 2] = char(Length >> 8);
+    Data[Place.Offset - 1] = char(Length & 0xFF);
+    Data.replace(Place.Offset, Place.Size, Payload);
 }
 
 int StoredOrientation(const QByteArray& Data)
@@ -142,7 +173,11 @@ int UprightTransformOf(const QByteArray& Data, int Transform)
     return ComposeOrientations(StoredOrientation(Data), ValidTransform(Transform));
 }
 
-QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBlocks Edges, QString* Warning)
+namespace {
+
+// Moves Data's blocks by Applied (1..8) as Edges allows; the segments are
+// copied as they are.
+QByteArray MoveBlocks(const QByteArray& Data, int Applied, TEdgeBlocks Edges, QString* Warning)
 {
     if (Warning)
         Warning->clear();
@@ -154,7 +189,6 @@ QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBloc
         throw EOutOfMemory(QStringLiteral("The %1 x %2 picture exceeds the 1 GiB limit")
                                .arg(Geometry.Size.width())
                                .arg(Geometry.Size.height()));
-    const int Applied = UprightTransformOf(Data, Transform);
     const bool Perfect = IsPerfectTransform(Geometry, Applied);
     if (!Perfect && Edges == TEdgeBlocks::Refuse)
         throw EJPEGImperfectTransform(Geometry);
@@ -173,8 +207,45 @@ QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBloc
         RaiseTurboJPEGError(Handle.get());
     if (Status != 0 && Warning)
         *Warning = QString::fromLocal8Bit(tjGetErrorStr2(Handle.get()));
-    QByteArray Result(reinterpret_cast<const char*>(Output), qsizetype(OutputSize));
+    return QByteArray(reinterpret_cast<const char*>(Output), qsizetype(OutputSize));
+}
+
+}  // namespace
+
+QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBlocks Edges, QString* Warning)
+{
+    QByteArray Result = MoveBlocks(Data, UprightTransformOf(Data, Transform), Edges, Warning);
     MarkUpright(Result);
+    return Result;
+}
+
+QByteArray TransformJPEGBlocks(const QByteArray& Data, int Transform, TEdgeBlocks Edges)
+{
+    return MoveBlocks(Data, ValidTransform(Transform), Edges, nullptr);
+}
+
+TExifAndXmp ExifAndXmpOf(const QByteArray& Data)
+{
+    TExifAndXmp Payloads;
+    if (const auto Exif = FindExifPayload(Data))
+        Payloads.Exif = Data.mid(Exif->Offset, Exif->Size);
+    if (const auto Xmp = FindAPP1Payload(Data, IsXmpPayload))
+        Payloads.Xmp = Data.mid(Xmp->Offset, Xmp->Size);
+    return Payloads;
+}
+
+QByteArray WithExifAndXmp(const QByteArray& Data, const TExifAndXmp& Payloads)
+{
+    QByteArray Result = Data;
+    // Each segment is found again after the other changed, since it may have
+    // moved.
+    const std::pair<TPayloadTest, const QByteArray*> Changes[] = {{IsExifPayload, &Payloads.Exif},
+                                                                  {IsXmpPayload, &Payloads.Xmp}};
+    for (const auto& [Test, Payload] : Changes) {
+        const auto Place = FindAPP1Payload(Result, Test);
+        if (Place && Payload->size() <= MaxSegmentPayload)
+            ReplacePayload(Result, *Place, *Payload);
+    }
     return Result;
 }
 

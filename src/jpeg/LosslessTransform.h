@@ -79,4 +79,26 @@ QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBloc
 // without a readable orientation counts as upright.
 int UprightTransformOf(const QByteArray& Data, int Transform);
 
+// The JPEG file Data changed by Transform (1..8) as it stands, whatever Exif
+// orientation it carries (which is copied unchanged, as every segment is):
+// for a picture inside another one, such as an Exif thumbnail, that is
+// turned with its parent. Raises as TransformJPEGUpright does.
+QByteArray TransformJPEGBlocks(const QByteArray& Data, int Transform, TEdgeBlocks Edges);
+
+// The payloads of a JPEG file's first Exif APP1 segment ("Exif\0\0"
+// included) and first XMP APP1 segment (its signature included) before the
+// first scan; empty for none.
+struct TExifAndXmp {
+    QByteArray Exif;
+    QByteArray Xmp;
+};
+TExifAndXmp ExifAndXmpOf(const QByteArray& Data);
+
+// Data with the payload of its first Exif APP1 segment replaced by
+// Payloads.Exif and that of its first XMP segment by Payloads.Xmp; an empty
+// payload removes its segment, and a file without such a segment gets none.
+// A payload too long for one segment leaves that segment as it was. The
+// segments around them, and the scans, are copied as they are.
+QByteArray WithExifAndXmp(const QByteArray& Data, const TExifAndXmp& Payloads);
+
 }  // namespace pictora

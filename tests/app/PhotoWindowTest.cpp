@@ -2,6 +2,8 @@
 // offscreen platform: portraits stand upright, colour profiles are applied,
 // the decoder's warnings reach the status line, a JPEG too large for the
 // bitmap limit opens reduced, and a saved JPEG keeps the input's metadata.
+#include "CameraExif.h"
+
 #include "app/PhotoLoading.h"
 #include "jpeg/JPEGFit.h"
 #include "jpeg/JPEGMetadata.h"
@@ -199,7 +201,9 @@ TEST_F(PhotoWindow, TurnsSaveLosslesslyAsTheToolTransforms)
     const QString Program = QStringLiteral(PICTORA_CLI_PROGRAM);
     if (Program.isEmpty())
         GTEST_SKIP() << "the command-line tool is not built";
-    const QByteArray Portrait = WithExif(MakeJPEG(PhotoPattern(64, 48, 3)), MakeExif(6, false));
+    // A camera's block (orientation 6) with a thumbnail, which both turn.
+    const QByteArray Portrait =
+        WithExif(MakeJPEG(PhotoPattern(64, 48, 3)), formatstest::ExifPayload(formatstest::CameraTiff(QSize(32, 16))));
     const struct {
         const char* Transform;
         QAction* TForm1::*Item;

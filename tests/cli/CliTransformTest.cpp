@@ -4,7 +4,7 @@
 // do not apply are refused with the file and the reason.
 #include "CliTestUtil.h"
 
-#include "jpeg/LosslessTransform.h"
+#include "control/LosslessTurn.h"
 
 #include <QDir>
 
@@ -38,7 +38,7 @@ TEST_F(CliTransform, MovesTheBlocksOfEachInput)
         SCOPED_TRACE(C.Name);
         const TRun R = Run({"transform", C.Name, "a.jpg", "-o", "out.jpg"});
         ASSERT_EQ(R.Status, 0) << R.Err.toStdString();
-        EXPECT_EQ(ReadFile(Path("out.jpg")), TransformJPEGUpright(Data, C.Transform, TEdgeBlocks::Refuse));
+        EXPECT_EQ(ReadFile(Path("out.jpg")), TransformJPEGWithMetadata(Data, C.Transform, TEdgeBlocks::Refuse));
     }
     // Damaged data is copied as it is, with a warning.
     WriteFile(Path(QStringLiteral("cut.jpg")), Data.left(Data.size() * 2 / 3));

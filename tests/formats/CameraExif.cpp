@@ -6,7 +6,7 @@
 
 namespace formatstest {
 
-QByteArray CameraTiff()
+QByteArray CameraTiff(QSize Thumbnail)
 {
     Exiv2::ExifData Exif;
     Exif["Exif.Image.Make"] = "Fictive";
@@ -28,8 +28,11 @@ QByteArray CameraTiff()
     Exiv2::URationalValue Lon;
     Lon.read("151/1 12/1 36/1");
     Exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude"), &Lon);
-    const QByteArray Thumb = jpegtest::MakeJPEG(jpegtest::PhotoPattern(16, 12, 3));
-    Exiv2::ExifThumb(Exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(Thumb.constData()), long(Thumb.size()));
+    if (!Thumbnail.isEmpty()) {
+        const QByteArray Thumb = jpegtest::MakeJPEG(jpegtest::PhotoPattern(Thumbnail.width(), Thumbnail.height(), 3));
+        Exiv2::ExifThumb(Exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(Thumb.constData()),
+                                                long(Thumb.size()));
+    }
     Exiv2::Blob Blob;
     Exiv2::ExifParser::encode(Blob, Exiv2::bigEndian, Exif);
     return QByteArray(reinterpret_cast<const char*>(Blob.data()), qsizetype(Blob.size()));

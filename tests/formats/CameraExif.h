@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 
 namespace formatstest {
 
@@ -10,8 +11,9 @@ namespace formatstest {
 // make "Fictive", model "Fictive Z9", lens "24-70mm F2.8", taken
 // "2024:05:01 14:03:22", 1/125 s, f/2.8, ISO 200, 4.2 mm, GPS 33° 52' 30" S
 // 151° 12' 36" E, orientation 6, a stale pixel size of 6000 x 4000 and a
-// small JPEG thumbnail.
-QByteArray CameraTiff();
+// small JPEG thumbnail of PhotoPattern's pixels at Thumbnail's size (none
+// for an empty size).
+QByteArray CameraTiff(QSize Thumbnail = QSize(16, 12));
 
 // Tiff as a JPEG's APP1 payload ("Exif\0\0" first).
 QByteArray ExifPayload(const QByteArray& Tiff);

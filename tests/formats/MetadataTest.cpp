@@ -5,8 +5,11 @@
 #include "CameraExif.h"
 #include "FormatFiles.h"
 
+#include "control/LosslessTurn.h"
 #include "control/PictoraImage.h"
 #include "heif/HEIFDecoder.h"
+#include "jpeg/ExifOrientation.h"
+#include "jpeg/ExifThumbnail.h"
 #include "jpeg/JPEGTestUtil.h"
 #include "metadata/ExifOutput.h"
 #include "metadata/PhotoFacts.h"
@@ -15,8 +18,12 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace pictora;
 using formatstest::CameraTiff;
@@ -341,5 +348,76 @@ TEST(Metadata, DamagedBlocksBecomeWarnings)
         Back.Load(Output, {});
         EXPECT_EQ(Back.Picture()->Width(), 320);
         EXPECT_TRUE(ReadPhotoFacts(Output).Empty());
+    }
+}
+
+namespace {
+
+// The largest difference of one channel between two pictures of one size.
+int LargestDifference(const QImage& A, const QImage& B)
+{
+    const QImage P = A.convertToFormat(QImage::Format_RGB32), Q = B.convertToFormat(QImage::Format_RGB32);
+    int Largest = 0;
+    for (int Y = 0; Y < P.height(); ++Y)
+        for (int X = 0; X < P.width(); ++X) {
+            const QRgb U = P.pixel(X, Y), V = Q.pixel(X, Y);
+            Largest = std::max({Largest, std::abs(qRed(U) - qRed(V)), std::abs(qGreen(U) - qGreen(V)),
+                                std::abs(qBlue(U) - qBlue(V))});
+        }
+    return Largest;
+}
+
+}  // namespace
+
+// A lossless turn's output describes itself: orientation 1, the turned pixel
+// size in Exif and XMP, the other tags kept, and the Exif thumbnail turned
+// with the picture (its pixels the input thumbnail's turned) - or none when
+// the input had none.
+TEST(Metadata, LosslessTurnsMakeTheMetadataTrue)
+{
+    const QSize ThumbSize(32, 16);  // whole blocks of 4:2:0, so it turns exactly
+    const struct {
+        const char* Name;
+        int Transform;
+        QTransform Oracle;
+    } Cases[] = {{"rotate-left", 8, QTransform().rotate(-90)},
+                 {"rotate-right", 6, QTransform().rotate(90)},
+                 {"rotate-180", 3, QTransform().rotate(180)},
+                 {"flip-horizontal", 2, QTransform::fromScale(-1, 1)},
+                 {"flip-vertical", 4, QTransform::fromScale(1, -1)}};
+    for (const bool WithThumbnail : {true, false}) {
+        const QByteArray Exif = WithExifOrientation(ExifPayload(CameraTiff(WithThumbnail ? ThumbSize : QSize())), 1);
+        const QByteArray Input = CameraJPEG(Exif, CameraXmp);
+        const QImage InputThumb = QImage::fromData(ExifThumbnailJPEG(Exif));
+        ASSERT_EQ(InputThumb.isNull(), !WithThumbnail);
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithThumbnail ? " with" : " without") << " a thumbnail");
+            const TExifAndXmp Out = ExifAndXmpOf(TransformJPEGWithMetadata(Input, C.Transform, TEdgeBlocks::Refuse));
+            const QSize Size = C.Transform >= 5 ? QSize(240, 320) : QSize(320, 240);
+            Exiv2::ExifData Tags = Decode(Out.Exif);
+            EXPECT_EQ(Tags["Exif.Image.Orientation"].toLong(), 1);
+            EXPECT_EQ(Tags["Exif.Photo.PixelXDimension"].toLong(), Size.width());
+            EXPECT_EQ(Tags["Exif.Photo.PixelYDimension"].toLong(), Size.height());
+            EXPECT_EQ(Tags["Exif.Image.Model"].toString(), "Fictive Z9");
+            Exiv2::XmpData Xmp;
+            ASSERT_TRUE(Out.Xmp.startsWith(XmpSignature));
+            ASSERT_EQ(Exiv2::XmpParser::decode(Xmp, Out.Xmp.mid(XmpSignatureSize).toStdString()), 0);
+            EXPECT_EQ(XmpText(Xmp, "Xmp.tiff.ImageWidth"), QString::number(Size.width()));
+            EXPECT_EQ(XmpText(Xmp, "Xmp.exif.PixelYDimension"), QString::number(Size.height()));
+            EXPECT_EQ(XmpText(Xmp, "Xmp.tiff.Orientation"), QStringLiteral("1"));
+            EXPECT_EQ(XmpText(Xmp, "Xmp.dc.creator"), QStringLiteral("Ann Fictive"));
+            const QImage Thumb = QImage::fromData(ExifThumbnailJPEG(Out.Exif));
+            if (!WithThumbnail) {
+                EXPECT_TRUE(Thumb.isNull());
+                continue;
+            }
+            const QImage Expected = InputThumb.transformed(C.Oracle);
+            if (Expected.size() == InputThumb.size())
+                ASSERT_GT(LargestDifference(InputThumb, Expected), 16) << "an unturned thumbnail would pass";
+            ASSERT_EQ(Thumb.size(), Expected.size());
+            // Moved blocks decode as the input's moved, but for the rounding
+            // of the decoder's chroma interpolation.
+            EXPECT_LE(LargestDifference(Thumb, Expected), 4);
+        }
     }
 }
