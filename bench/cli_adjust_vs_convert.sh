@@ -24,6 +24,7 @@ runs=${2:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
+. bench/bench-lib.sh
 
 # A photo-like 6000 x 4000 picture (diagonal gradients, edges, noise) as PPM,
 # compressed by libjpeg's cjpeg as a camera would: quality 90, 2x2 chroma.
@@ -57,24 +58,14 @@ if command -v hyperfine >/dev/null; then
 else
   # Wall time depends on what else the machine runs; CPU time (user + system,
   # all threads) is printed too, as the steadier figure on a busy machine.
-  measure() {  # name command: prints each run's wall time, CPU time and peak memory, then the medians
-    local name=$1; shift
-    : >"$work/$name.runs"
-    for _ in $(seq "$runs"); do
-      /usr/bin/time -f "%e %U %S %M" -o "$work/t" "$@" >/dev/null
-      read -r secs user sys kib <"$work/t"
-      cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-      echo "$secs $cpu" >>"$work/$name.runs"
-      echo "  $name: ${secs} s wall, ${cpu} s CPU, peak ${kib} KiB"
-    done
-    median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-    cut -d' ' -f1 "$work/$name.runs" | median >"$work/$name.wall"
-    cut -d' ' -f2 "$work/$name.runs" | median >"$work/$name.cpu"
-    echo "$name median $(cat "$work/$name.wall") s wall, $(cat "$work/$name.cpu") s CPU"
+  # The shared measure (bench/bench-lib.sh), with the medians printed.
+  measured() {
+    measure "$@"
+    echo "$1 median $(cat "$work/$1.wall") s wall, $(cat "$work/$1.cpu") s CPU"
   }
   "$program" convert -q "$work/photo.jpg" -o "$work/warm.jpg"  # warm-up
-  measure convert $convert_cmd
-  measure adjust $adjust_cmd
+  measured convert $convert_cmd
+  measured adjust $adjust_cmd
   for kind in wall cpu; do
     awk -v k="$kind" -v c="$(cat "$work/convert.$kind")" -v a="$(cat "$work/adjust.$kind")" \
       'BEGIN { printf "%s: adjust - convert = %.2f s (adjust / convert = %.2f)\n", k, a - c, a / c }'

@@ -24,30 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-# Photo-like pictures (diagonal gradients, edges, noise) as PPM, compressed
-# by cjpeg as a camera would: quality 90, 2x2 chroma. SEED varies them.
-make_photo() {  # width height seed output.jpg
-  python3 - "$1" "$2" "$3" "$work/photo.ppm" <<'PY'
-import random, sys
-w, h, seed = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
-rnd = random.Random(seed)
-base = bytearray()
-for i in range(w + h):
-    n = rnd.randrange(-6, 7)
-    r = (i * 255 // (w + h) + n + 17 * seed) % 256
-    g = ((i // 3) % 256 + (60 if (i // 97) % 3 == 0 else 0)) % 256
-    b = (255 - r + 2 * n) % 256
-    base += bytes((r, g, b))
-base = bytes(base)
-tables = [bytes((v + 11 * k + seed) % 256 for v in range(256)) for k in range(23)]
-with open(sys.argv[4], "wb") as f:
-    f.write(b"P6\n%d %d\n255\n" % (w, h))
-    for y in range(h):
-        f.write(base[3 * y:3 * (y + w)].translate(tables[(y // 41) % 23]))
-PY
-  cjpeg -quality 90 -sample 2x2 -outfile "$4" "$work/photo.ppm"
-  rm "$work/photo.ppm"
-}
+. bench/bench-lib.sh
 
 mkdir "$work/photos"
 for i in $(seq -w 1 16); do
@@ -55,30 +32,6 @@ for i in $(seq -w 1 16); do
 done
 make_photo 6000 4000 7 "$work/big.jpg"
 echo "inputs: 16 x 4000 x 3000 JPEG in $work/photos, one 6000 x 4000 JPEG"
-
-# median of the first field of each line
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-# measure NAME COMMAND...: runs COMMAND RUNS times; prints each run's wall
-# time and peak resident memory (the largest process: with -j, one worker),
-# and leaves the median wall time in $work/NAME.wall, the median CPU time
-# (user + system, all processes and threads) in $work/NAME.cpu and the
-# largest peak in $work/NAME.kib.
-measure() {
-  local name=$1; shift
-  : >"$work/$name.runs"
-  for _ in $(seq "$runs"); do
-    rm -rf "$work/out"
-    /usr/bin/time -f "%e %M %U %S" -o "$work/t" "$@" >/dev/null
-    read -r secs kib user sys <"$work/t"
-    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-    echo "$secs $kib $cpu" >>"$work/$name.runs"
-    echo "  $name: ${secs} s wall, ${cpu} s CPU, peak ${kib} KiB"
-  done
-  cut -d' ' -f1 "$work/$name.runs" | median >"$work/$name.wall"
-  cut -d' ' -f2 "$work/$name.runs" | sort -n | tail -1 >"$work/$name.kib"
-  cut -d' ' -f3 "$work/$name.runs" | median >"$work/$name.cpu"
-}
 
 adjust=(adjust -q --saturation 30 --contrast 20 --brightness 10)
 "$program" "${adjust[@]}" "$work/photos/p01.jpg" -o "$work/warm.jpg"  # warm-up

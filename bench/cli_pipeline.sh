@@ -23,30 +23,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
+. bench/bench-lib.sh
 width=6000 height=4000
-python3 bench/make_photo.py "$width" "$height" 7 "$work/photo.ppm"
-cjpeg -quality 90 -sample 2x2 -outfile "$work/big.jpg" "$work/photo.ppm"
-rm "$work/photo.ppm"
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-# measure NAME COMMAND...: RUNS runs; leaves the medians of the wall time,
-# the CPU time (user + system, every thread and process) and the peak
-# resident memory (the largest process) in $work/NAME.{wall,cpu,kib}.
-measure() {
-  local name=$1; shift
-  : >"$work/$name.runs"
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %U %S %M" -o "$work/t" "$@" >/dev/null
-    read -r secs user sys kib <"$work/t"
-    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-    echo "$secs $cpu $kib" >>"$work/$name.runs"
-    echo "  $name: ${secs} s wall, ${cpu} s CPU, peak ${kib} KiB"
-  done
-  for field in 1:wall 2:cpu 3:kib; do
-    cut -d' ' -f"${field%%:*}" "$work/$name.runs" | median >"$work/$name.${field#*:}"
-  done
-}
+make_photo "$width" "$height" 7 "$work/big.jpg"
 
 "$program" convert -q "$work/big.jpg" -o "$work/warm.jpg"  # warm-up
 measure pipe sh -c "djpeg '$work/big.jpg' | cjpeg -quality 85 -optimize -outfile '$work/piped.jpg'"

@@ -53,7 +53,7 @@ print(f"{last_change - begin:.3f} {last:.2f}")
 PY
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. bench/bench-lib.sh
 : >"$work/installed"; : >"$work/built"
 start "$built" >/dev/null  # warms the file cache for both
 for _ in $(seq "$runs"); do

@@ -1,0 +1,34 @@
+# Shared by the command-line benchmarks; sourced after they set $work (a
+# scratch folder) and $runs (timed runs of each command).
+
+# make_photo WIDTH HEIGHT SEED OUTPUT.jpg: bench/make_photo.py's photo-like
+# picture, compressed by cjpeg as a camera would (quality 90, 2x2 chroma).
+make_photo() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/make_photo.py" "$1" "$2" "$3" "$work/photo.ppm"
+  cjpeg -quality 90 -sample 2x2 -outfile "$4" "$work/photo.ppm"
+  rm "$work/photo.ppm"
+}
+
+# median of the first field of each line
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# measure NAME COMMAND...: runs COMMAND $runs times; prints each run's wall
+# time, CPU time and peak resident memory (the largest process: with -j
+# --isolate, one worker), and leaves the median wall time in
+# $work/NAME.wall, the median CPU time (user + system, all processes and
+# threads) in $work/NAME.cpu and the largest peak in $work/NAME.kib.
+measure() {
+  local name=$1; shift
+  : >"$work/$name.runs"
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/out"
+    /usr/bin/time -f "%e %U %S %M" -o "$work/t" "$@" >/dev/null
+    read -r secs user sys kib <"$work/t"
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+    echo "$secs $cpu $kib" >>"$work/$name.runs"
+    echo "  $name: ${secs} s wall, ${cpu} s CPU, peak ${kib} KiB"
+  done
+  cut -d' ' -f1 "$work/$name.runs" | median >"$work/$name.wall"
+  cut -d' ' -f2 "$work/$name.runs" | median >"$work/$name.cpu"
+  cut -d' ' -f3 "$work/$name.runs" | sort -n | tail -1 >"$work/$name.kib"
+}
