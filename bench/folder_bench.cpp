@@ -1,8 +1,9 @@
 // A folder of photos: thumbnails made for the strip with an empty cache and
 // with a filled one, the peak memory while making them, the longest time the
 // GUI thread went without handling events meanwhile, and going forward to a
-// 24-megapixel picture that was decoded ahead. Each figure is a ratio to a
-// baseline measured in the same run (one full decode of the same file), or,
+// 24-megapixel picture that was decoded ahead (the median of three steps).
+// Each figure is a ratio to a baseline measured in the same run (one full
+// decode of the same file), or,
 // for the GUI thread, milliseconds; the target is printed beside it.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/folder_bench [COUNT]
@@ -333,26 +334,35 @@ int main(int argc, char** argv)
     WriteJPEGFile(MakePhoto(6000, 4000), Big + QStringLiteral("/a.jpg"), false);
     QFile::copy(Big + QStringLiteral("/a.jpg"), Big + QStringLiteral("/b.jpg"));
     const double Decode24 = FullDecode(Big + QStringLiteral("/b.jpg")).Wall;
-    double Forward = 0;
+    // The median of three steps, with the GUI thread's own processor time
+    // of that step: the rest is waiting for a core.
+    TTimed Forward;
     {
         TForm1 Form;
         Form.show();
-        Form.LoadPicture(Big + QStringLiteral("/a.jpg"));
-        RunUntil([&] { return Form.Folder->DecodedAhead().Finished(); }, 60);
-        Forward = MillisecondsOf([&] {
-            Form.NextpictureClick(&Form);
-            QCoreApplication::processEvents();
-        });
+        std::vector<TTimed> Steps;
+        for (int I = 0; I < 3; ++I) {
+            Form.LoadPicture(Big + QStringLiteral("/a.jpg"));
+            RunUntil([&] { return Form.Folder->DecodedAhead().Finished(); }, 60);
+            const double Run = ThreadProcessorMilliseconds();
+            const double Wall = MillisecondsOf([&] {
+                Form.NextpictureClick(&Form);
+                QCoreApplication::processEvents();
+            });
+            Steps.push_back({Wall, ThreadProcessorMilliseconds() - Run});
+        }
+        std::sort(Steps.begin(), Steps.end(), [](TTimed A, TTimed B) { return A.Wall < B.Wall; });
+        Forward = Steps[1];
     }
 
     StripRows("with Exif thumbnails of 160 x 120 as cameras write them", CameraRun, Count, Decode12);
     StripRows("without Exif thumbnails (1/8 decodes)", PlainRun, Count, Decode12);
     std::printf("\n");
     Row("filled cache: first screenful shown / one full decode", Cached.FirstScreen / Decode12.Wall, 0.2);
-    Row("next picture shown after Right, 24 MP, decoded ahead / one full decode", Forward / Decode24, 0.1);
+    Row("next picture shown after Right, 24 MP, decoded ahead / one full decode", Forward.Wall / Decode24, 0.1);
     std::printf("longest time the GUI thread went without events with nothing to do: %.1f ms\n", IdleGap);
-    std::printf("(cached screenful %.0f ms, forward %.0f ms, 24 MP decode %.0f ms)\n", Cached.FirstScreen, Forward,
-                Decode24);
+    std::printf("(cached screenful %.0f ms; forward %.1f ms, of which the GUI thread ran %.1f ms; 24 MP decode %.0f ms)\n",
+                Cached.FirstScreen, Forward.Wall, Forward.Processor, Decode24);
     double Load[3] = {};
     if (getloadavg(Load, 3) == 3)
         std::printf("machine load (1, 5, 15 minutes): %.2f %.2f %.2f on %d cores\n", Load[0], Load[1], Load[2],

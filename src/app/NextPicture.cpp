@@ -32,7 +32,7 @@ bool TNextPicture::Finished() const
     return FDecode.valid() && FDecode.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Options)
+void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Options, QSize FittedBox)
 {
     Drop();
     const QString Next = NeighbourPicture(Current, 1);
@@ -50,19 +50,27 @@ void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Optio
     FModified = Info.lastModified();
     FSize = Info.size();
     FStop = std::make_shared<std::atomic<bool>>(false);
-    FDecode = std::async(std::launch::async, [FileName = FFileName, Options, Stop = FStop] {
+    FDecode = std::async(std::launch::async, [FileName = FFileName, Options, FittedBox, Stop = FStop] {
         TResult Result;
+        TDecodedAhead& Ahead = Result.Ahead;
+        const auto CheckStop = [&Stop] {
+            if (*Stop)
+                throw EAbort(QStringLiteral("dropped"));
+        };
         try {
             TBitmap Bitmap;
             TDirectJPEGOptions Direct;
             Direct.Load = Options;
             // Checked every 32 rows: a dropped decode ends soon.
-            Direct.Progress = [&Stop] {
-                if (*Stop)
-                    throw EAbort(QStringLiteral("dropped"));
-            };
-            DecodeJPEGFile(FileName, Direct, [&]() -> TBitmap& { return Bitmap; }, &Result.Report);
-            Result.Image = Bitmap.Image();
+            Direct.Progress = CheckStop;
+            DecodeJPEGFile(FileName, Direct, [&]() -> TBitmap& { return Bitmap; }, &Ahead.Report);
+            Ahead.Image = Bitmap.Image();
+            // What the window would make of the picture on its own thread.
+            CheckStop();
+            Ahead.Pyramid.Build(Ahead.Image);
+            CheckStop();
+            if (!FittedBox.isEmpty())
+                Ahead.View = MakeFittedView(Ahead.Image, Ahead.Pyramid, FittedBox);
             Result.Ok = true;
         } catch (...) {
             // The window's own load reports whatever went wrong.
@@ -71,7 +79,7 @@ void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Optio
     });
 }
 
-bool TNextPicture::Take(const QString& FileName, QImage& Image, TJPEGLoadReport& Report)
+bool TNextPicture::Take(const QString& FileName, TDecodedAhead& Ahead)
 {
     const QFileInfo Info(FileName);
     const bool Same = !FFileName.isEmpty() && Info.absoluteFilePath() == FFileName &&
@@ -85,7 +93,6 @@ bool TNextPicture::Take(const QString& FileName, QImage& Image, TJPEGLoadReport&
     Drop();
     if (!Result.Ok)
         return false;
-    Image = std::move(Result.Image);
-    Report = std::move(Result.Report);
+    Ahead = std::move(Result.Ahead);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/ElidedLabel.h"
 #include "app/FolderBrowsing.h"
 #include "app/FolderCommands.h"
+#include "app/NextPicture.h"
 #include "app/Real48.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/AlphaPlane.h"
@@ -31,6 +32,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 #include <new>
 
 using namespace pictora;
@@ -185,6 +187,9 @@ void TForm1::PrepareGrowth()
         if (Child != img && Child != original && Child != temp)
             FRightColumn.emplace_back(Child, Child->pos());
     centralWidget()->installEventFilter(this);
+    FSettingsWrite.setSingleShot(true);
+    FSettingsWrite.setInterval(SettingsWriteDelay);
+    connect(&FSettingsWrite, &QTimer::timeout, this, [this] { WriteWindowSettings(FSettings); });
     FRefitTimer.setSingleShot(true);
     FRefitTimer.setInterval(0);
     connect(&FRefitTimer, &QTimer::timeout, this, [this] { RefitToControls(); });
@@ -194,6 +199,8 @@ TForm1::~TForm1()
 {
     // The content outlives the members its resize events reach.
     centralWidget()->removeEventFilter(this);
+    if (FSettingsWrite.isActive())
+        WriteWindowSettings(FSettings);
 }
 
 // The form was laid out for a narrower font than the desktop offers here.
@@ -237,7 +244,8 @@ void TForm1::LoadStartupPicture()
 
 TForm1::TPipelineState TForm1::PipelineState() const
 {
-    return {Stage, LastSaturation, LastContrast, LastLightness, FCacheBuilds, FGraphRedraws, FViewDrawings};
+    return {Stage,         LastSaturation, LastContrast,  LastLightness,
+            FCacheBuilds,  FGraphRedraws,  FViewDrawings, FReadyViews};
 }
 
 // --- start-up and fitting ---------------------------------------------------
@@ -272,6 +280,9 @@ void TForm1::PrepareImages(TBitmap* Source)
 
     RenderView(*Source, FPyramid, *original->Picture()->Bitmap());
     img->Picture()->SetBitmap(original->Picture()->Bitmap());
+    // A view made ahead came with its graphs' bins.
+    if (FReadyBins.Valid)
+        FShownBins = std::exchange(FReadyBins, {});
     FAdjusted.Assign(img->Picture()->Bitmap());
     FFittedFor = original->size();
     RedrawGraphs();
@@ -280,6 +291,11 @@ void TForm1::PrepareImages(TBitmap* Source)
 void TForm1::ShowSource()
 {
     PrepareImages(&FSource);
+    ShowEdits();
+}
+
+void TForm1::ShowEdits()
+{
     // The first move's guard passes (no position applied yet): all three
     // amounts are applied from original, as a saturation move does. With all
     // at 0 img already is the adjusted picture.
@@ -424,13 +440,11 @@ void TForm1::Loadpicture2Click(QObject*)
     LoadPicture(OpenDlg->FileName());
 }
 
-int TForm1::LoadIntoTemp(const QString& FileName)
+int TForm1::LoadIntoTemp(const QString& FileName, TDecodedAhead& Ahead)
 {
     // Going forward: the picture may be decoded already.
-    QImage Ahead;
-    TJPEGLoadReport AheadReport;
-    if (Folder && Folder->TakeDecodedAhead(FileName, Ahead, AheadReport)) {
-        temp->AdoptDecodedPicture(Ahead, AheadReport, FileName);
+    if (Folder && Folder->TakeDecodedAhead(FileName, Ahead)) {
+        temp->AdoptDecodedPicture(Ahead.Image, Ahead.Report, FileName);
         return 1;
     }
     // A JPEG too large for the bitmap limit opens at the largest reduction
@@ -475,7 +489,8 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
     if (Preview)
         ShowQuickPreview(FileName);
     try {
-        const int Denominator = LoadIntoTemp(FileName);
+        TDecodedAhead Ahead;
+        const int Denominator = LoadIntoTemp(FileName, Ahead);
         TBitmap* Loaded = temp->Picture()->Bitmap();
         // A picture without pixels cannot be fitted (raises EZeroDivide),
         // after the slider pipeline has been reset for the new picture.
@@ -483,9 +498,18 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
         LastSaturation = LastContrast = LastLightness = -1000;
         pictora::FitPictureSize(1, 1, Loaded->Width(), Loaded->Height());
         FSource.Assign(Loaded);
-        BuildPyramid();
+        // Going forward, the halvings and the fitted view were made with the
+        // picture on the worker (the view only for the box it was made for).
+        if (!FSource.HasAlpha() && !Ahead.Image.isNull() && Ahead.Image.cacheKey() == FSource.Image().cacheKey()) {
+            FSourceDrawn = QImage();
+            FPyramid = std::move(Ahead.Pyramid);
+            FReadyView = std::move(Ahead.View);
+        } else {
+            BuildPyramid();
+        }
         FFitMode = true;
         PrepareImages(&FSource);
+        FReadyView = {};
         FFileName = Info.absoluteFilePath();
         FLoadedScale = Denominator;
         // The input's metadata as the load read it, and what the load did.
@@ -497,11 +521,13 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
             FWarnings.prepend(Notice);
         FEffects.Clear();
         FSavedValid = false;
-        ShowSource();
+        ShowEdits();
         RememberPicture(FFileName);
         emit PictureLoaded(FFileName);
     } catch (...) {
         Failure = std::current_exception();
+        FReadyView = {};
+        FReadyBins = {};
         // A failed fit leaves the previous source for saving and re-fitting.
         if (FSource.Image().cacheKey() != Previous.Image().cacheKey()) {
             FSource.Assign(&Previous);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/EffectHistory.h"
+#include "app/FittedView.h"
 #include "app/LosslessSaving.h"
 #include "app/OpenDialog.h"
 #include "app/PaintBox.h"
@@ -38,6 +39,7 @@ class QLabel;
 class QMenu;
 class TElidedLabel;
 class TFolderCommands;
+struct TDecodedAhead;
 
 class TForm1 : public QMainWindow, public Ui_TForm1 {
     Q_OBJECT
@@ -79,6 +81,9 @@ public:
     void BrowseAmong(const QStringList& FileNames) { FBrowseList = FileNames; }
     // N when the picture shown was loaded at 1/N of its size (1 at full size).
     int LoadedScaleDenominator() const { return FLoadedScale; }
+    // The box a picture is fitted into after a load (original's size, in
+    // pixels): a picture decoded ahead is fitted to it on its worker.
+    QSize FittedBox() const { return {original->Width(), original->Height()}; }
 
     // Writes the full-size picture (the loaded picture with the sliders'
     // amounts and the effects applied) to FileName in the format its
@@ -117,6 +122,7 @@ public:
         int CacheBuilds;    // times a slider cache was rebuilt in temp
         int GraphRedraws;   // calls of RedrawGraphs
         int ViewDrawings;   // times the zoomed view's visible part was drawn whole
+        int ReadyViews;     // loads that showed a fitted view made ahead with the picture
     };
     TPipelineState PipelineState() const;
 
@@ -234,7 +240,9 @@ private:
     // Loads FileName into temp at full size, or reduced when it is a JPEG too
     // large for that (temp's FitMemoryLimit). Returns the scale's denominator
     // (1 at full size); raises for every failure.
-    int LoadIntoTemp(const QString& FileName);
+    // Going forward, Ahead receives the picture decoded ahead and what was
+    // made of it; otherwise it stays empty.
+    int LoadIntoTemp(const QString& FileName, TDecodedAhead& Ahead);
     // The "Error reading " box for a failed load, with the failure's reason
     // on the next line.
     static void ReportLoadFailure(const QString& FileName, const std::exception_ptr& Failure);
@@ -246,6 +254,8 @@ private:
     // Fits the full-size source into original at its current size and shows
     // it with the sliders' amounts and the effects.
     void ShowSource();
+    // img becomes original with the sliders' amounts and the effects.
+    void ShowEdits();
     void ChooseEffect(TEffect Effect);
     TAdjustment SliderAmounts() const;
     // Places the content for the client area's size: pictures grow, the right
@@ -324,6 +334,10 @@ private:
     void BuildPyramid();
     TPyramid FPyramid;  // halvings of FSource
     QImage FSourceDrawn;  // the pyramid's level 0 when FSource has alpha, else null
+    // Going forward: FSource fitted into FReadyView.Box, made ahead with the
+    // picture; RenderView shows it (once) when the view is fitted to that box.
+    TFittedView FReadyView;
+    int FReadyViews = 0;
 
     // Panning (Unit1Pan.cpp). What the zoomed view drew last: the part
     // (Dest, in img's picture area) of FSource's picture (SourceKey) at
@@ -355,6 +369,7 @@ private:
         int64_t Pixels = 0;
     };
     TShownBins FShownBins;
+    TShownBins FReadyBins;  // the bins of the view RenderView took ready, for img
     TWorkingBuffer FGraphBuffer;
     // The graph Kind (GraphBrightness or GraphSaturation) of img's picture
     // into Box, from FShownBins.
@@ -372,6 +387,10 @@ private:
     std::vector<TEffect> FSavedEffects;
     TAdjustment FSavedAmounts;
     TWindowSettings FSettings;
+    // Writes the recent pictures and last folder a moment after a load (once
+    // for a run of loads); the window's closing or end writes what is due.
+    QTimer FSettingsWrite;
+    static constexpr int SettingsWriteDelay = 1000;
     QAction* FOriginalShown = nullptr;
     QAction* FAdjustmentsShown = nullptr;
     QMenu* FRecentMenu = nullptr;

@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 using namespace pictora;
 
@@ -305,8 +306,15 @@ void TForm1::RenderView(const TBitmap& Source, const TPyramid& Pyramid, TBitmap&
     for (QImage& Spare : FSpareViews)
         Spare = QImage();
     if (FFitMode) {
-        const TFittedSize Size = FitPictureSize(original->Width(), original->Height(), Image.width(), Image.height());
-        Shown = Pyramid.Render(Image, Whole, QSize(Size.Width, Size.Height));
+        const QSize Box = FittedBox();
+        if (&Source == &FSource && !FReadyView.Picture.isNull() && FReadyView.Box == Box) {
+            // Made ahead with the picture, by the same RenderFitted.
+            Shown = std::exchange(FReadyView.Picture, QImage());
+            FReadyBins = {true, {FReadyView.Bins[0], FReadyView.Bins[1]}, FReadyView.Pixels};
+            ++FReadyViews;
+        } else {
+            Shown = RenderFitted(Image, Pyramid, Box);
+        }
     } else {
         // The view is in the coordinates of the picture after the effects;
         // the part is drawn as it lies in the source, and the effects then
@@ -469,6 +477,7 @@ void TForm1::SaveSettings()
     FSettings.OriginalShown = OriginalShown();
     FSettings.AdjustmentsShown = AdjustmentsShown();
     FSettings.LastFolder = OpenDlg->InitialDir();
+    FSettingsWrite.stop();
     WriteWindowSettings(FSettings);
 }
 
