@@ -159,12 +159,13 @@ void ResetPeak()
 // Watches the GUI thread: a precise 2 ms timer fires whenever the event loop
 // is free (a zero-time one would keep a core busy and slow the workers), and
 // the longest gap between two firings is kept.
-// It also keeps how long the GUI thread itself ran during that gap: little
-// means it was waiting for a core, not working.
+// It also keeps how long the GUI thread itself ran during that gap (little
+// means it was waiting for a core, not working), and the most it ran between
+// any two firings: the longest step of its own.
 struct TGapWatch {
     QTimer Timer;
     QElapsedTimer Clock;
-    double Last = 0, Longest = 0, LastRun = 0, LongestRun = 0;
+    double Last = 0, Longest = 0, LastRun = 0, LongestRun = 0, LongestStep = 0;
     TGapWatch()
     {
         Timer.setTimerType(Qt::PreciseTimer);
@@ -177,6 +178,7 @@ struct TGapWatch {
                 Longest = Now - Last;
                 LongestRun = Run - LastRun;
             }
+            LongestStep = std::max(LongestStep, Run - LastRun);
             Last = Now;
             LastRun = Run;
         });
@@ -214,7 +216,7 @@ int CountArrived(TThumbnailStrip& Strip, int Upto)
 }
 
 struct TStripRun {
-    double FirstScreen = 0, All = 0, Gap = 0, GapRun = 0, PeakBytes = 0, Listing = 0;
+    double FirstScreen = 0, All = 0, Gap = 0, GapRun = 0, GapStep = 0, PeakBytes = 0, Listing = 0;
     double FirstScreenProcessor = 0, Processor = 0;  // of every thread
 };
 
@@ -245,6 +247,7 @@ TStripRun ShowStrip(const QString& First, int Count, bool WholeFolder)
     }
     Run.Gap = Watch.Longest;
     Run.GapRun = Watch.LongestRun;
+    Run.GapStep = Watch.LongestStep;
     Run.Processor = ProcessorMilliseconds() - Processor;
     Run.PeakBytes = (StatusKiB("VmHWM:") - Before) * 1024.0;
     return Run;
@@ -272,10 +275,20 @@ void StripRows(const char* Kind, const TStripRun& Run, int Count, TTimed Decode1
     Row("peak memory while making the thumbnails / one 12 MP picture (32-bit)",
         Run.PeakBytes / (4000.0 * 3000 * 4), 3);
     Row("longest time the GUI thread went without events while they were made", Run.Gap, 16, " ms");
-    std::printf("  (the GUI thread itself ran %.1f ms of that gap)\n", Run.GapRun);
+    std::printf("  (the GUI thread itself ran %.1f ms of that gap; its longest step of its own: %.1f ms)\n",
+                Run.GapRun, Run.GapStep);
     std::printf("(folder listed and the strip filled in %.0f ms; first screenful %.0f ms, all %.0f ms; processor "
                 "time of all threads %.0f ms)\n",
                 Run.Listing, Run.FirstScreen, Run.All, Run.Processor);
+}
+
+// The machine's load: on a shared machine the gaps mostly measure it.
+void PrintLoad(const char* When)
+{
+    double Load[3] = {};
+    if (getloadavg(Load, 3) == 3)
+        std::printf("machine load %s (1, 5, 15 minutes): %.2f %.2f %.2f on %d cores\n", When, Load[0], Load[1],
+                    Load[2], QThread::idealThreadCount());
 }
 
 }  // namespace
@@ -294,6 +307,7 @@ int main(int argc, char** argv)
     QTemporaryDir Work;
     qputenv("XDG_CACHE_HOME", QFile::encodeName(Work.filePath(QStringLiteral("cache"))));
 
+    PrintLoad("at the start");
     std::fprintf(stderr, "making %d photos of 4000 x 3000, twice...\n", Count);
     const QImage Photo = MakePhoto(4000, 3000);
     const QString Camera = MakeFolder(Work.filePath(QStringLiteral("camera")), Photo, Count, true);
@@ -316,12 +330,20 @@ int main(int argc, char** argv)
                 Eighth.Wall, Eighth.Processor, Eighth.Processor / Decode12.Processor, Scaled.Wall, Scaled.Processor,
                 Png.Processor);
 
+    // The program as it stands when its strip starts: the window has been
+    // painted once, so the first paint's one-time work (loading the font
+    // database, the style) is not taken for the strip's.
+    {
+        TForm1 Window;
+        Window.show();
+        RunUntil([] { return false; }, 1);
+    }
     // The same watch with nothing to do: what the machine's other work costs
     // the GUI thread by itself.
     double IdleGap = 0;
     {
         TGapWatch Idle;
-        RunUntil([] { return false; }, 2);
+        RunUntil([] { return false; }, 5);
         IdleGap = Idle.Longest;
     }
     const TStripRun CameraRun = ShowStrip(Camera, Count, true);
@@ -360,12 +382,9 @@ int main(int argc, char** argv)
     std::printf("\n");
     Row("filled cache: first screenful shown / one full decode", Cached.FirstScreen / Decode12.Wall, 0.2);
     Row("next picture shown after Right, 24 MP, decoded ahead / one full decode", Forward.Wall / Decode24, 0.1);
-    std::printf("longest time the GUI thread went without events with nothing to do: %.1f ms\n", IdleGap);
+    std::printf("longest time the GUI thread went without events with nothing to do (5 s): %.1f ms\n", IdleGap);
     std::printf("(cached screenful %.0f ms; forward %.1f ms, of which the GUI thread ran %.1f ms; 24 MP decode %.0f ms)\n",
                 Cached.FirstScreen, Forward.Wall, Forward.Processor, Decode24);
-    double Load[3] = {};
-    if (getloadavg(Load, 3) == 3)
-        std::printf("machine load (1, 5, 15 minutes): %.2f %.2f %.2f on %d cores\n", Load[0], Load[1], Load[2],
-                    QThread::idealThreadCount());
+    PrintLoad("at the end");
     return 0;
 }
