@@ -1,6 +1,7 @@
 #include "app/FittedView.h"
 
 #include "app/Real48.h"
+#include "pixels/Adjustments.h"
 #include "pixels/WorkingBuffer.h"
 #include "platform/Graphics.h"
 
@@ -12,16 +13,31 @@ QImage RenderFitted(const QImage& Picture, const TPyramid& Pyramid, QSize Box)
     return Pyramid.Render(Picture, QRectF(0, 0, Picture.width(), Picture.height()), QSize(Size.Width, Size.Height));
 }
 
-TFittedView MakeFittedView(const QImage& Picture, const TPyramid& Pyramid, QSize Box)
+namespace {
+
+void CountBins(TWorkingBuffer& Buffer, TBitmap& Shown, pictora::TGraphBins (&Bins)[2], int64_t& Pixels)
+{
+    for (int Kind : {GraphBrightness, GraphSaturation})
+        Bins[Kind - 1] = CountGraphBins(Buffer, &Shown, Kind, &Pixels);
+}
+
+}  // namespace
+
+TFittedView MakeFittedView(const QImage& Picture, const TPyramid& Pyramid, const TViewRequest& Request)
 {
     TFittedView View;
-    View.Picture = RenderFitted(Picture, Pyramid, Box);
-    // Counted on the bitmap the window makes of it, as the window counts.
+    View.Picture = RenderFitted(Picture, Pyramid, Request.Box);
+    // On the bitmaps the window makes, with the kernels its controls run.
     TBitmap Shown;
     Shown.FromQImage(View.Picture);
     TWorkingBuffer Buffer;
-    for (int Kind : {GraphBrightness, GraphSaturation})
-        View.Bins[Kind - 1] = CountGraphBins(Buffer, &Shown, Kind, &View.Pixels);
-    View.Box = Box;
+    CountBins(Buffer, Shown, View.Bins, View.Pixels);
+    if (const TAdjustment& A = Request.Amounts; !A.IsNone()) {
+        AdjustBitmapColors(Buffer, &Shown, A.Saturation, A.Contrast, A.Brightness);
+        CountBins(Buffer, Shown, View.AdjustedBins, View.Pixels);
+        View.Adjusted = Shown.Image();
+        View.Amounts = A;
+    }
+    View.Box = Request.Box;
     return View;
 }

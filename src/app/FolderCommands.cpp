@@ -180,7 +180,7 @@ void TFolderCommands::Follow(const QString& FileName)
     if (HasFile && FileName != FFollowed) {
         FFollowed = FileName;
         FNext.Prepare(FileName, {FWindow.temp->AutoOrient(), FWindow.temp->ColorManagement()},
-                      FWindow.FittedBox());
+                      FWindow.NewPictureView());
     }
     for (QAction* Item : {TrashItem, RenameItem, CopyToItem, MoveToItem, SlideshowItem})
         Item->setEnabled(HasFile);

@@ -32,7 +32,7 @@ bool TNextPicture::Finished() const
     return FDecode.valid() && FDecode.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Options, QSize FittedBox)
+void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Options, const TViewRequest& View)
 {
     Drop();
     const QString Next = NeighbourPicture(Current, 1);
@@ -50,7 +50,7 @@ void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Optio
     FModified = Info.lastModified();
     FSize = Info.size();
     FStop = std::make_shared<std::atomic<bool>>(false);
-    FDecode = std::async(std::launch::async, [FileName = FFileName, Options, FittedBox, Stop = FStop] {
+    FDecode = std::async(std::launch::async, [FileName = FFileName, Options, View, Stop = FStop] {
         TResult Result;
         TDecodedAhead& Ahead = Result.Ahead;
         const auto CheckStop = [&Stop] {
@@ -69,8 +69,8 @@ void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Optio
             CheckStop();
             Ahead.Pyramid.Build(Ahead.Image);
             CheckStop();
-            if (!FittedBox.isEmpty())
-                Ahead.View = MakeFittedView(Ahead.Image, Ahead.Pyramid, FittedBox);
+            if (!View.Box.isEmpty())
+                Ahead.View = MakeFittedView(Ahead.Image, Ahead.Pyramid, View);
             Result.Ok = true;
         } catch (...) {
             // The window's own load reports whatever went wrong.

@@ -2,7 +2,8 @@
 // browsing order is decoded on a worker thread, so that going forward shows
 // it at once. The same worker makes what the window shows of it that depends
 // on the picture alone: its pyramid of halvings and, for the box the window
-// fits pictures into, the fitted picture and its graphs' bins. Only JPEGs
+// fits pictures into and the sliders' amounts, the fitted picture, adjusted,
+// and the graphs' bins of both. Only JPEGs
 // that fit the bitmap limit at full size are decoded ahead, and only one at a
 // time: with the picture shown, two pictures (each with its pyramid, a third
 // of its size) at most are in memory.
@@ -14,7 +15,6 @@
 
 #include <QDateTime>
 #include <QImage>
-#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -26,7 +26,7 @@ struct TDecodedAhead {
     QImage Image;  // full size, upright and converted as the load options asked
     pictora::TJPEGLoadReport Report;
     pictora::TPyramid Pyramid;  // Image's halvings
-    TFittedView View;           // Image fitted into the box asked for (none for an empty box)
+    TFittedView View;           // Image as the view asked for shows it (none for an empty box)
 };
 
 class TNextPicture {
@@ -40,8 +40,8 @@ public:
     // Drops what was decoded ahead and starts decoding the picture after
     // Current in its folder (with Options: turned upright, converted),
     // when there is one and it is a JPEG that fits at full size; its pyramid
-    // follows, then its view fitted into FittedBox (pixels; none when empty).
-    void Prepare(const QString& Current, const pictora::TJPEGLoadOptions& Options, QSize FittedBox = {});
+    // follows, then its view as View asks (none for an empty box).
+    void Prepare(const QString& Current, const pictora::TJPEGLoadOptions& Options, const TViewRequest& View = {});
     // Drops what was decoded ahead, stopping a decode under way.
     void Drop();
 

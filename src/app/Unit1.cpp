@@ -281,8 +281,8 @@ void TForm1::PrepareImages(TBitmap* Source)
     RenderView(*Source, FPyramid, *original->Picture()->Bitmap());
     img->Picture()->SetBitmap(original->Picture()->Bitmap());
     // A view made ahead came with its graphs' bins.
-    if (FReadyBins.Valid)
-        FShownBins = std::exchange(FReadyBins, {});
+    if (FReadyShown)
+        FShownBins = {true, {FReadyView.Bins[0], FReadyView.Bins[1]}, FReadyView.Pixels};
     FAdjusted.Assign(img->Picture()->Bitmap());
     FFittedFor = original->size();
     RedrawGraphs();
@@ -299,10 +299,30 @@ void TForm1::ShowEdits()
     // The first move's guard passes (no position applied yet): all three
     // amounts are applied from original, as a saturation move does. With all
     // at 0 img already is the adjusted picture.
-    if (!SliderAmounts().IsNone())
-        saturationChange(this);
+    if (!SliderAmounts().IsNone()) {
+        if (!ShowReadyAdjustment())
+            saturationChange(this);
+    }
     else if (!FEffects.Applied().empty())
         ShowEffects();
+}
+
+bool TForm1::ShowReadyAdjustment()
+{
+    if (!FReadyShown || FReadyView.Adjusted.isNull() || !(FReadyView.Amounts == SliderAmounts()) ||
+        !FEffects.Applied().empty())
+        return false;
+    int16_t Sat, Con, Lig;
+    if (!TakeSliderPositions(Sat, Con, Lig))
+        return false;
+    Stage = 1;
+    SatLab->setText(QString::number(Sat));
+    TBitmap Adjusted;
+    Adjusted.FromQImage(FReadyView.Adjusted);
+    img->Picture()->SetBitmap(&Adjusted);
+    FShownBins = {true, {FReadyView.AdjustedBins[0], FReadyView.AdjustedBins[1]}, FReadyView.Pixels};
+    FinishAdjustment();
+    return true;
 }
 
 TAdjustment TForm1::SliderAmounts() const
@@ -509,7 +529,6 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
         }
         FFitMode = true;
         PrepareImages(&FSource);
-        FReadyView = {};
         FFileName = Info.absoluteFilePath();
         FLoadedScale = Denominator;
         // The input's metadata as the load read it, and what the load did.
@@ -522,12 +541,14 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
         FEffects.Clear();
         FSavedValid = false;
         ShowEdits();
+        FReadyView = {};
+        FReadyShown = false;
         RememberPicture(FFileName);
         emit PictureLoaded(FFileName);
     } catch (...) {
         Failure = std::current_exception();
         FReadyView = {};
-        FReadyBins = {};
+        FReadyShown = false;
         // A failed fit leaves the previous source for saving and re-fitting.
         if (FSource.Image().cacheKey() != Previous.Image().cacheKey()) {
             FSource.Assign(&Previous);

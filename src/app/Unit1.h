@@ -82,8 +82,10 @@ public:
     // N when the picture shown was loaded at 1/N of its size (1 at full size).
     int LoadedScaleDenominator() const { return FLoadedScale; }
     // The box a picture is fitted into after a load (original's size, in
-    // pixels): a picture decoded ahead is fitted to it on its worker.
+    // pixels), and with the sliders' amounts what a new picture is shown
+    // with: a picture decoded ahead is made so on its worker.
     QSize FittedBox() const { return {original->Width(), original->Height()}; }
+    TViewRequest NewPictureView() const { return {FittedBox(), SliderAmounts()}; }
 
     // Writes the full-size picture (the loaded picture with the sliders'
     // amounts and the effects applied) to FileName in the format its
@@ -256,6 +258,10 @@ private:
     void ShowSource();
     // img becomes original with the sliders' amounts and the effects.
     void ShowEdits();
+    // Going forward: img becomes the view adjusted on the worker when it was
+    // made with the sliders' amounts (what a saturation move gives); false
+    // when there is none.
+    bool ShowReadyAdjustment();
     void ChooseEffect(TEffect Effect);
     TAdjustment SliderAmounts() const;
     // Places the content for the client area's size: pictures grow, the right
@@ -335,8 +341,10 @@ private:
     TPyramid FPyramid;  // halvings of FSource
     QImage FSourceDrawn;  // the pyramid's level 0 when FSource has alpha, else null
     // Going forward: FSource fitted into FReadyView.Box, made ahead with the
-    // picture; RenderView shows it (once) when the view is fitted to that box.
+    // picture; RenderView shows it (once) when the view is fitted to that box
+    // (FReadyShown), and the load's ShowEdits its adjusted form.
     TFittedView FReadyView;
+    bool FReadyShown = false;
     int FReadyViews = 0;
 
     // Panning (Unit1Pan.cpp). What the zoomed view drew last: the part
@@ -369,7 +377,6 @@ private:
         int64_t Pixels = 0;
     };
     TShownBins FShownBins;
-    TShownBins FReadyBins;  // the bins of the view RenderView took ready, for img
     TWorkingBuffer FGraphBuffer;
     // The graph Kind (GraphBrightness or GraphSaturation) of img's picture
     // into Box, from FShownBins.

@@ -310,7 +310,7 @@ void TForm1::RenderView(const TBitmap& Source, const TPyramid& Pyramid, TBitmap&
         if (&Source == &FSource && !FReadyView.Picture.isNull() && FReadyView.Box == Box) {
             // Made ahead with the picture, by the same RenderFitted.
             Shown = std::exchange(FReadyView.Picture, QImage());
-            FReadyBins = {true, {FReadyView.Bins[0], FReadyView.Bins[1]}, FReadyView.Pixels};
+            FReadyShown = true;
             ++FReadyViews;
         } else {
             Shown = RenderFitted(Image, Pyramid, Box);

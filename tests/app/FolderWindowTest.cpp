@@ -453,10 +453,10 @@ TEST_F(FolderWindow, TheNextPictureIsDecodedAhead)
 }
 
 // Going forward shows exactly what a load of its own shows: the pyramid, the
-// fitted view and both graphs' bins made with the picture on the worker give
-// the pictures and graphs of a plain load. A view made for another size (the
-// window grew meanwhile) is drawn again; with the sliders moved, the view
-// made ahead is adjusted as a drawn one would be.
+// fitted and adjusted views and their graphs' bins made with the picture on
+// the worker give the pictures and graphs of a plain load. A view made for
+// another size (the window grew meanwhile) is drawn again, and one made for
+// other slider amounts is adjusted again.
 TEST_F(FolderWindow, GoingForwardShowsWhatAPlainLoadShows)
 {
     const auto Shown = [&] {
@@ -469,18 +469,20 @@ TEST_F(FolderWindow, GoingForwardShowsWhatAPlainLoadShows)
     const QSize First = Form->size();
     const struct {
         const char* Name;
-        int Lightness;
+        int Lightness, LightnessMeanwhile;
         QSize Grown;
         int ReadyViews;
     } Cases[] = {
-        {"as loaded", 0, {}, 1},
-        {"sliders moved", 30, {}, 1},
-        {"window grown meanwhile", 0, {160, 120}, 0},
+        {"as loaded", 0, 0, {}, 1},
+        {"sliders moved", 30, 30, {}, 1},
+        {"sliders moved meanwhile", 0, -20, {}, 1},
+        {"window grown meanwhile", 0, 0, {160, 120}, 0},
     };
     for (const auto& C : Cases) {
         Form->lightness->setValue(C.Lightness);
         Form->LoadPicture(Nine);
         ASSERT_TRUE(RunEventsUntil([&] { return Form->Folder->DecodedAhead().Finished(); }, 10000)) << C.Name;
+        Form->lightness->setValue(C.LightnessMeanwhile);
         if (!C.Grown.isEmpty()) {
             const QSize Box = Form->FittedBox();
             Form->resize(First + C.Grown);
