@@ -359,13 +359,16 @@ int main(int argc, char** argv)
     // The median of three steps, with the GUI thread's own processor time
     // of that step: the rest is waiting for a core.
     TTimed Forward;
+    double HeldBytes = 0;
     {
+        const long Before = StatusKiB("VmRSS:");
         TForm1 Form;
         Form.show();
         std::vector<TTimed> Steps;
         for (int I = 0; I < 3; ++I) {
             Form.LoadPicture(Big + QStringLiteral("/a.jpg"));
             RunUntil([&] { return Form.Folder->DecodedAhead().Finished(); }, 60);
+            HeldBytes = std::max(HeldBytes, (StatusKiB("VmRSS:") - Before) * 1024.0);
             const double Run = ThreadProcessorMilliseconds();
             const double Wall = MillisecondsOf([&] {
                 Form.NextpictureClick(&Form);
@@ -382,6 +385,9 @@ int main(int argc, char** argv)
     std::printf("\n");
     Row("filled cache: first screenful shown / one full decode", Cached.FirstScreen / Decode12.Wall, 0.2);
     Row("next picture shown after Right, 24 MP, decoded ahead / one full decode", Forward.Wall / Decode24, 0.1);
+    std::printf("memory held by the window with a 24 MP picture shown and the next decoded ahead, each with its "
+                "pyramid and views: %.2f x one 24 MP picture (32-bit)\n",
+                HeldBytes / (6000.0 * 4000 * 4));
     std::printf("longest time the GUI thread went without events with nothing to do (5 s): %.1f ms\n", IdleGap);
     std::printf("(cached screenful %.0f ms; forward %.1f ms, of which the GUI thread ran %.1f ms; 24 MP decode %.0f ms)\n",
                 Cached.FirstScreen, Forward.Wall, Forward.Processor, Decode24);

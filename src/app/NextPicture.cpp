@@ -24,7 +24,16 @@ void TNextPicture::Drop()
         FDecode.wait();
     FDecode = {};
     FStop.reset();
+    FView.reset();
     FFileName.clear();
+}
+
+void TNextPicture::SetView(const TViewRequest& View)
+{
+    if (!FView)
+        return;
+    const std::lock_guard Hold(FView->Lock);
+    FView->View = View;
 }
 
 bool TNextPicture::Finished() const
@@ -50,7 +59,9 @@ void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Optio
     FModified = Info.lastModified();
     FSize = Info.size();
     FStop = std::make_shared<std::atomic<bool>>(false);
-    FDecode = std::async(std::launch::async, [FileName = FFileName, Options, View, Stop = FStop] {
+    FView = std::make_shared<TViewSlot>();
+    FView->View = View;
+    FDecode = std::async(std::launch::async, [FileName = FFileName, Options, Slot = FView, Stop = FStop] {
         TResult Result;
         TDecodedAhead& Ahead = Result.Ahead;
         const auto CheckStop = [&Stop] {
@@ -69,6 +80,12 @@ void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Optio
             CheckStop();
             Ahead.Pyramid.Build(Ahead.Image);
             CheckStop();
+            // The view as it is now: the window may have settled its layout
+            // or moved a slider while the picture was decoded.
+            const TViewRequest View = [&] {
+                const std::lock_guard Hold(Slot->Lock);
+                return Slot->View;
+            }();
             if (!View.Box.isEmpty())
                 Ahead.View = MakeFittedView(Ahead.Image, Ahead.Pyramid, View);
             Result.Ok = true;

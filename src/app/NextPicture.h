@@ -20,6 +20,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
 
 // A picture decoded ahead, with what was made of it.
 struct TDecodedAhead {
@@ -44,6 +45,10 @@ public:
     void Prepare(const QString& Current, const pictora::TJPEGLoadOptions& Options, const TViewRequest& View = {});
     // Drops what was decoded ahead, stopping a decode under way.
     void Drop();
+    // The view changed (the window's size, the sliders): a decode still under
+    // way makes its view as View asks; one already made is dropped at Take
+    // by the window when it no longer fits.
+    void SetView(const TViewRequest& View);
 
     // The file being decoded or decoded ahead (full path); empty when none.
     const QString& Prepared() const { return FFileName; }
@@ -65,5 +70,11 @@ private:
     QDateTime FModified;
     qint64 FSize = -1;
     std::shared_ptr<std::atomic<bool>> FStop;
+    // The view asked for, read by the worker once it has decoded.
+    struct TViewSlot {
+        std::mutex Lock;
+        TViewRequest View;
+    };
+    std::shared_ptr<TViewSlot> FView;
     std::future<TResult> FDecode;
 };

@@ -438,6 +438,9 @@ void TForm1::ContrastChange(QObject*)
 
 void TForm1::FinishAdjustment()
 {
+    // A picture being decoded ahead is adjusted by the new amounts.
+    if (Folder)
+        Folder->DecodedAhead().SetView(NewPictureView());
     // Shares img's pixels until an effect changes img.
     FAdjusted.Assign(img->Picture()->Bitmap());
     ApplyEffects(*img, FEffects.Applied());
@@ -544,13 +547,17 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
         FReadyView = {};
         FReadyShown = false;
         RememberPicture(FFileName);
+        // The old picture goes before the next one is decoded ahead (on
+        // PictureLoaded): two pictures at most.
+        Previous.Assign(nullptr);
         emit PictureLoaded(FFileName);
     } catch (...) {
         Failure = std::current_exception();
         FReadyView = {};
         FReadyShown = false;
-        // A failed fit leaves the previous source for saving and re-fitting.
-        if (FSource.Image().cacheKey() != Previous.Image().cacheKey()) {
+        // A failed fit leaves the previous source for saving and re-fitting
+        // (none is left once the new picture was shown whole).
+        if (!Previous.Empty() && FSource.Image().cacheKey() != Previous.Image().cacheKey()) {
             FSource.Assign(&Previous);
             BuildPyramid();
             FFitMode = WasFitted;

@@ -2,6 +2,7 @@
 // screen), the layout of the client area, zoom and pan of the picture with
 // keys, wheel and mouse, and the settings remembered between runs.
 #include "app/ElidedLabel.h"
+#include "app/FolderCommands.h"
 #include "app/Real48.h"
 #include "app/Unit1.h"
 
@@ -196,6 +197,9 @@ void TForm1::LayOutContent()
     original->setVisible(Below);
     if (original->size() != FFittedFor)
         FRefitTimer.start();
+    // A picture being decoded ahead is fitted to the new size.
+    if (Folder)
+        Folder->DecodedAhead().SetView(NewPictureView());
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
