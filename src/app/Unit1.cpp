@@ -32,8 +32,8 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <utility>
 #include <new>
+#include <utility>
 
 using namespace pictora;
 
@@ -302,9 +302,9 @@ void TForm1::ShowEdits()
     if (!SliderAmounts().IsNone()) {
         if (!ShowReadyAdjustment())
             saturationChange(this);
-    }
-    else if (!FEffects.Applied().empty())
+    } else if (!FEffects.Applied().empty()) {
         ShowEffects();
+    }
 }
 
 bool TForm1::ShowReadyAdjustment()
