@@ -14,19 +14,24 @@ TContrastTable::TContrastTable(int Value)
         FIdentity = FIdentity && FTable[I] == I;
 }
 
+const uint16_t* TContrastTable::Pairs() const
+{
+    std::call_once(FPairsOnce, [this] {
+        FPairs.reset(new uint16_t[65536]);
+        for (int Hi = 0; Hi < 256; ++Hi)
+            for (int Lo = 0; Lo < 256; ++Lo)
+                FPairs[Hi << 8 | Lo] = uint16_t(FTable[Hi] << 8 | FTable[Lo]);
+    });
+    return FPairs.get();
+}
+
 void TContrastTable::Apply(uint8_t* Row, int64_t Bytes) const
 {
     const uint8_t* T = FTable;
     int64_t I = 0;
     if (Bytes >= 4096) {
         // Long rows pay for the pair table (128 KiB, once per amount).
-        std::call_once(FPairsOnce, [this] {
-            FPairs.reset(new uint16_t[65536]);
-            for (int Hi = 0; Hi < 256; ++Hi)
-                for (int Lo = 0; Lo < 256; ++Lo)
-                    FPairs[Hi << 8 | Lo] = uint16_t(FTable[Hi] << 8 | FTable[Lo]);
-        });
-        const uint16_t* P = FPairs.get();
+        const uint16_t* P = Pairs();
         for (; I + 8 <= Bytes; I += 8) {
             uint64_t W;
             std::memcpy(&W, Row + I, 8);
@@ -44,6 +49,19 @@ void TContrastTable::Apply(uint8_t* Row, int64_t Bytes) const
     }
     for (; I < Bytes; ++I)
         Row[I] = T[Row[I]];
+}
+
+void TContrastTable::ApplyRow32(uint8_t* Row, int Width) const
+{
+    // Blue and green through the pair table, red through the byte table.
+    const uint16_t* P = Width >= 1024 ? Pairs() : nullptr;
+    for (int X = 0; X < Width; ++X, Row += 4) {
+        uint32_t W;
+        std::memcpy(&W, Row, 4);
+        const uint32_t Low = P ? P[W & 0xFFFF] : uint32_t(FTable[W & 0xFF] | FTable[(W >> 8) & 0xFF] << 8);
+        W = Low | uint32_t(FTable[(W >> 16) & 0xFF]) << 16 | 0xFF000000u;
+        std::memcpy(Row, &W, 4);
+    }
 }
 
 }  // namespace pictora

@@ -22,19 +22,53 @@ void InvertBytes(uint8_t* Row, int64_t Bytes)
         Row[I] = uint8_t(~Row[I]);
 }
 
-void SwapBytes(uint8_t* A, uint8_t* B, int64_t Bytes)
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+}  // namespace
+
+void InvertPixels(uint8_t* Row, int64_t Pixels)
 {
-    // Word-wise through registers: the compiler turns this into vector moves.
-    int64_t I = 0;
-    for (; I + 8 <= Bytes; I += 8) {
-        uint64_t X, Y;
-        std::memcpy(&X, A + I, 8);
-        std::memcpy(&Y, B + I, 8);
-        std::memcpy(A + I, &Y, 8);
-        std::memcpy(B + I, &X, 8);
+    int64_t I = UseAVX2Rows() ? InvertPixelsAVX2(Row, Pixels) : 0;
+    for (; I < Pixels; ++I) {
+        uint32_t W;
+        std::memcpy(&W, Row + 4 * I, 4);
+        W = ~W | kOpaque;
+        std::memcpy(Row + 4 * I, &W, 4);
     }
-    for (; I < Bytes; ++I)
-        std::swap(A[I], B[I]);
+}
+
+void SwapPixels(uint8_t* A, uint8_t* B, int64_t Pixels)
+{
+    // Two pixels at a time through registers: the compiler turns this into
+    // vector moves.
+    constexpr uint64_t Opaque = uint64_t(kOpaque) << 32 | kOpaque;
+    int64_t I = 0;
+    for (; I + 2 <= Pixels; I += 2) {
+        uint64_t X, Y;
+        std::memcpy(&X, A + 4 * I, 8);
+        std::memcpy(&Y, B + 4 * I, 8);
+        X |= Opaque;
+        Y |= Opaque;
+        std::memcpy(A + 4 * I, &Y, 8);
+        std::memcpy(B + 4 * I, &X, 8);
+    }
+    if (I < Pixels) {
+        uint32_t X, Y;
+        std::memcpy(&X, A + 4 * I, 4);
+        std::memcpy(&Y, B + 4 * I, 4);
+        X |= kOpaque;
+        Y |= kOpaque;
+        std::memcpy(A + 4 * I, &Y, 4);
+        std::memcpy(B + 4 * I, &X, 4);
+    }
+}
+
+void MakeOpaque(uint8_t* Row, int64_t Pixels)
+{
+    for (int64_t I = 0; I < Pixels; ++I)
+        Row[4 * I + 3] = 0xFF;
 }
 
 void GrayRow(uint8_t* Row, int Width)

@@ -40,6 +40,12 @@ __attribute__((target("ssse3"))) int MirrorEndsSSSE3(uint8_t* Row, int Width)
     return X;
 }
 
+// Everything below runs only where the processor has AVX2 (UseAVX2Rows);
+// the pragma also covers the function templates, whose own target
+// attributes GCC does not carry into their instances.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
 namespace {
 
 constexpr int kOffset = 1000000;
@@ -61,10 +67,14 @@ __attribute__((target("avx2"))) inline __m256i Div1000(__m256i M, __m256i& Exact
     return Q;
 }
 
-// Eight pixels of 3 bytes from P as lanes blue | green << 8 | red << 16;
-// reads 28 bytes (two 16-byte loads, 12 bytes apart).
+// Eight pixels from P as lanes blue | green << 8 | red << 16 (and, for
+// 4-byte pixels, their fourth byte << 24). 3-byte pixels read 28 bytes (two
+// 16-byte loads, 12 bytes apart); 4-byte pixels read their own 32.
+template <int PixelBytes>
 __attribute__((target("avx2"))) inline __m256i LoadPixels(const uint8_t* P)
 {
+    if constexpr (PixelBytes == 4)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P));
     const __m256i Spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
                                             -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i Bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(P + 12),
@@ -72,9 +82,16 @@ __attribute__((target("avx2"))) inline __m256i LoadPixels(const uint8_t* P)
     return _mm256_shuffle_epi8(Bytes, Spread);
 }
 
-// The low three bytes of each lane to 24 bytes at P.
+// The low three bytes of each lane to 8 pixels at P; 4-byte pixels get a
+// fourth byte of 0xFF, as the display format keeps it.
+template <int PixelBytes>
 __attribute__((target("avx2"))) inline void StorePixels(uint8_t* P, __m256i Lanes)
 {
+    if constexpr (PixelBytes == 4) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(P),
+                            _mm256_or_si256(Lanes, _mm256_set1_epi32(int32_t(0xFF000000u))));
+        return;
+    }
     const __m256i Pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9,
                                           10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i Packed = _mm256_shuffle_epi8(Lanes, Pack);
@@ -85,6 +102,14 @@ __attribute__((target("avx2"))) inline void StorePixels(uint8_t* P, __m256i Lane
     _mm_storel_epi64(reinterpret_cast<__m128i*>(P + 12), Hi);
     const int HiTail = _mm_extract_epi32(Hi, 2);
     __builtin_memcpy(P + 20, &HiTail, 4);
+}
+
+// True while a block of 8 pixels from pixel X may be loaded: 3-byte loads
+// read 4 bytes past the block, so they stop 9 pixels before the end.
+template <int PixelBytes>
+inline bool BlockFits(int X, int Width)
+{
+    return X + (PixelBytes == 4 ? 8 : 10) <= Width;
 }
 
 __attribute__((target("avx2"))) inline __m256i ClampByte(__m256i X)
@@ -114,32 +139,47 @@ __attribute__((target("avx2"))) int64_t InvertGroupsAVX2(uint8_t* Row, int64_t B
     return I;
 }
 
+__attribute__((target("avx2"))) int64_t InvertPixelsAVX2(uint8_t* Row, int64_t Pixels)
+{
+    // The rows stream from memory: asking for the line 1 KiB ahead keeps
+    // more of them in flight than the hardware prefetcher alone does.
+    const __m256i Ones = _mm256_set1_epi32(-1), Opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    int64_t I = 0;
+    for (; I + 8 <= Pixels; I += 8) {
+        __m256i* P = reinterpret_cast<__m256i*>(Row + 4 * I);
+        _mm_prefetch(reinterpret_cast<const char*>(P) + 1024, _MM_HINT_T0);
+        _mm256_storeu_si256(P, _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(P), Ones), Opaque));
+    }
+    return I;
+}
+
 __attribute__((target("avx2"))) int GrayBlocksAVX2(uint8_t* Row, int Width)
 {
     int X = 0;
-    for (; X + 10 <= Width; X += 8) {
+    for (; BlockFits<3>(X, Width); X += 8) {
         uint8_t* P = Row + 3 * X;
-        const __m256i Px = LoadPixels(P);
+        const __m256i Px = LoadPixels<3>(P);
         __m256i B, G, R;
         SplitChannels(Px, B, G, R);
         __m256i Exact;
         const __m256i Y = Div1000(Dot(R, G, B, 299, 587, 114, 500), Exact);
         if (!_mm256_testz_si256(Exact, Exact))
             break;
-        StorePixels(P, _mm256_mullo_epi32(Y, _mm256_set1_epi32(0x010101)));
+        StorePixels<3>(P, _mm256_mullo_epi32(Y, _mm256_set1_epi32(0x010101)));
     }
     return X;
 }
 
+template <int PixelBytes>
 __attribute__((target("avx2"))) int BrightnessBlocksAVX2(uint8_t* Row, int Width, const TBrightnessTables& T)
 {
     const __m256i Byte = _mm256_set1_epi32(0xFF);
     const __m256i Thousand = _mm256_set1_epi32(kOffset / 1000);
     const __m256i Tie = _mm256_set1_epi32(T.Tie);
     int X = 0;
-    for (; X + 10 <= Width; X += 8) {
-        uint8_t* P = Row + 3 * X;
-        const __m256i Px = LoadPixels(P);
+    for (; BlockFits<PixelBytes>(X, Width); X += 8) {
+        uint8_t* P = Row + PixelBytes * X;
+        const __m256i Px = LoadPixels<PixelBytes>(P);
         __m256i B, G, R;
         SplitChannels(Px, B, G, R);
         __m256i ExactY, ExactU, ExactV;
@@ -166,7 +206,7 @@ __attribute__((target("avx2"))) int BrightnessBlocksAVX2(uint8_t* Row, int Width
             _mm256_slli_epi32(_mm256_i32gather_epi32(reinterpret_cast<const int*>(T.Blue), Ui, 2), 16), 16);
         const __m256i Gn = ClampByte(_mm256_sub_epi32(Ys, GreenOff));
         const __m256i Bn = ClampByte(_mm256_add_epi32(Ys, BlueOff));
-        StorePixels(P, _mm256_or_si256(Bn, _mm256_or_si256(_mm256_slli_epi32(Gn, 8), _mm256_slli_epi32(Red, 16))));
+        StorePixels<PixelBytes>(P, _mm256_or_si256(Bn, _mm256_or_si256(_mm256_slli_epi32(Gn, 8), _mm256_slli_epi32(Red, 16))));
     }
     return X;
 }
@@ -203,14 +243,15 @@ __attribute__((target("avx2"))) inline __m256i Select(__m256i Mask, __m256i A, _
 
 }  // namespace
 
+template <int PixelBytes>
 __attribute__((target("avx2"))) int SaturationBlocksAVX2(uint8_t* Row, int Width, const TSaturationTables& T)
 {
     const __m256i Byte = _mm256_set1_epi32(0xFF);
     const __m256i One = _mm256_set1_epi32(1);
     int X = 0;
-    for (; X + 10 <= Width; X += 8) {
-        uint8_t* P = Row + 3 * X;
-        const __m256i Px = LoadPixels(P);
+    for (; BlockFits<PixelBytes>(X, Width); X += 8) {
+        uint8_t* P = Row + PixelBytes * X;
+        const __m256i Px = LoadPixels<PixelBytes>(P);
         __m256i B, G, R;
         SplitChannels(Px, B, G, R);
         const __m256i Mx = _mm256_max_epi32(R, _mm256_max_epi32(G, B));
@@ -268,9 +309,16 @@ __attribute__((target("avx2"))) int SaturationBlocksAVX2(uint8_t* Row, int Width
         const __m256i Gn = Select(_mm256_or_si256(I1, I2), Mx, Select(_mm256_or_si256(I0, I3), Z, P8));
         const __m256i Bn = Select(_mm256_or_si256(I3, I4), Mx, Select(_mm256_or_si256(I2, I5), Z, P8));
         const __m256i Out = _mm256_or_si256(Bn, _mm256_or_si256(_mm256_slli_epi32(Gn, 8), _mm256_slli_epi32(Rn, 16)));
-        StorePixels(P, Select(Gray, Px, Out));
+        StorePixels<PixelBytes>(P, Select(Gray, Px, Out));
     }
     return X;
 }
+
+template int BrightnessBlocksAVX2<3>(uint8_t*, int, const TBrightnessTables&);
+template int BrightnessBlocksAVX2<4>(uint8_t*, int, const TBrightnessTables&);
+template int SaturationBlocksAVX2<3>(uint8_t*, int, const TSaturationTables&);
+template int SaturationBlocksAVX2<4>(uint8_t*, int, const TSaturationTables&);
+
+#pragma GCC pop_options
 
 }  // namespace pictora

@@ -1,10 +1,12 @@
 // Vector forms of the row kernels. The AVX2 ones work on blocks of 8 pixels
 // from the start of the row and stop before the first block that needs the
 // reference (an exact half in its Y, U or V sums or in the green offset, an
-// uncertain float in saturation), and before the last 9 pixels of the row
-// (a block load reads 4 bytes past its pixels); the caller finishes those
-// pixels with the scalar kernel and may call again after them. The bytes are
-// the scalar kernels' bytes.
+// uncertain float in saturation), and, for 3-byte pixels, before the last 9
+// pixels of the row (a block load reads 4 bytes past its pixels); the caller
+// finishes those pixels with the scalar kernel and may call again after them.
+// The bytes are the scalar kernels' bytes. PixelBytes is 3 for 24-bit rows
+// (blue, green, red) and 4 for the display format's rows (blue, green, red,
+// a fourth byte), whose fourth byte the kernels set to 0xFF.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,9 @@ int MirrorEndsSSSE3(uint8_t* Row, int Width);
 // Complements whole 32-byte groups from the start of Row; returns the bytes
 // done (Bytes rounded down to a multiple of 32).
 int64_t InvertGroupsAVX2(uint8_t* Row, int64_t Bytes);
+// The same on 4-byte pixels, whose fourth byte becomes 0xFF; returns the
+// pixels done (a multiple of 8).
+int64_t InvertPixelsAVX2(uint8_t* Row, int64_t Pixels);
 
 // GrayRow for whole blocks; returns the pixels done (a multiple of 8).
 int GrayBlocksAVX2(uint8_t* Row, int Width);
@@ -42,6 +47,7 @@ struct TBrightnessTables {
 };
 
 // TBrightnessKernel::Row for whole blocks; returns the pixels done.
+template <int PixelBytes>
 int BrightnessBlocksAVX2(uint8_t* Row, int Width, const TBrightnessTables& T);
 
 // The saturation kernel's per-call values (see SaturationKernel.cpp): P8 the
@@ -54,6 +60,7 @@ struct TSaturationTables {
 
 // TSaturationKernel::Row for whole blocks; stops before a block where the
 // single-precision rounding of q or t is uncertain. Returns the pixels done.
+template <int PixelBytes>
 int SaturationBlocksAVX2(uint8_t* Row, int Width, const TSaturationTables& T);
 
 }  // namespace pictora

@@ -142,7 +142,8 @@ TSaturationKernel::~TSaturationKernel() = default;
 TSaturationKernel::TSaturationKernel(TSaturationKernel&&) noexcept = default;
 TSaturationKernel& TSaturationKernel::operator=(TSaturationKernel&&) noexcept = default;
 
-void TSaturationKernel::Row(uint8_t* Row, int Width) const
+template <int PixelBytes>
+void TSaturationKernel::Pixels(uint8_t* Row, int Width) const
 {
     const TRatioTables& T = Tables();
     const TPairs& Pairs = *FPairs;
@@ -151,12 +152,20 @@ void TSaturationKernel::Row(uint8_t* Row, int Width) const
     int X = 0;
     while (X < Width) {
         if (Simd)
-            X += SaturationBlocksAVX2(Row + 3 * int64_t(X), Width - X, Vector);
+            X += SaturationBlocksAVX2<PixelBytes>(Row + PixelBytes * int64_t(X), Width - X, Vector);
         // The block the vector form stopped at, or the end of the row.
         const int End = X + 8 < Width ? X + 8 : Width;
-        for (; X < End; ++X)
-            SaturatePixel(Row + 3 * int64_t(X), FM, T, Pairs.S, Pairs.P8);
+        for (; X < End; ++X) {
+            uint8_t* P = Row + PixelBytes * int64_t(X);
+            SaturatePixel(P, FM, T, Pairs.S, Pairs.P8);
+            if constexpr (PixelBytes == 4)
+                P[3] = 0xFF;
+        }
     }
 }
+
+void TSaturationKernel::Row(uint8_t* Row, int Width) const { Pixels<3>(Row, Width); }
+
+void TSaturationKernel::Row32(uint8_t* Row, int Width) const { Pixels<4>(Row, Width); }
 
 }  // namespace pictora

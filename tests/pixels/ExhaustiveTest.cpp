@@ -57,7 +57,9 @@ int64_t CountMismatches(int64_t Count, const TCheck& Check)
     return Bad;
 }
 
-// A row kernel run over every colour against a per-pixel reference.
+// A row kernel run over every colour against a per-pixel reference, in its
+// 24-bit form (Row) and its 32-bit one (Row32, whose fourth byte, given
+// any value, must come out 0xFF).
 template <class TKernel, class TRef>
 int64_t KernelMismatches(const TKernel& Kernel, const TRef& Ref)
 {
@@ -65,14 +67,21 @@ int64_t KernelMismatches(const TKernel& Kernel, const TRef& Ref)
     return CountMismatches(kColours, [&](int64_t First, int64_t Last) {
         int64_t Bad = 0;
         constexpr int64_t Chunk = 4096;
-        uint8_t Fast[3 * Chunk], Slow[3 * Chunk];
+        uint8_t Fast[3 * Chunk], Slow[3 * Chunk], Wide[4 * Chunk];
         for (int64_t C = First; C < Last; C += Chunk) {
             const int64_t N = std::min(Chunk, Last - C);
             std::memcpy(Fast, &All[3 * C], size_t(3 * N));
             std::memcpy(Slow, &All[3 * C], size_t(3 * N));
+            for (int64_t I = 0; I < N; ++I) {
+                std::memcpy(Wide + 4 * I, Fast + 3 * I, 3);
+                Wide[4 * I + 3] = uint8_t(I * 89 + C);
+            }
             Kernel.Row(Fast, int(N));
-            for (int64_t I = 0; I < N; ++I)
+            Kernel.Row32(Wide, int(N));
+            for (int64_t I = 0; I < N; ++I) {
                 Ref(Slow + 3 * I);
+                Bad += std::memcmp(Wide + 4 * I, Slow + 3 * I, 3) != 0 || Wide[4 * I + 3] != 0xFF;
+            }
             Bad += std::memcmp(Fast, Slow, size_t(3 * N)) != 0;
         }
         return Bad;
@@ -273,6 +282,17 @@ TEST(Exhaustive, ContrastOfEveryBytePairForEveryAmountInRange)
         RefContrastTable(Value, Ref);
         for (int64_t I = 0; I < Bytes; ++I)
             Bad += Row[I] != Ref[In[I]];
+        // The 32-bit form: every blue-green pair through its pair table, red
+        // through the byte table, the fourth byte made 0xFF.
+        std::vector<uint8_t> Wide(4 * 65536);
+        for (int P = 0; P < 65536; ++P) {
+            const uint8_t Px[4] = {uint8_t(P), uint8_t(P >> 8), uint8_t(P * 7), uint8_t(P * 13)};
+            std::memcpy(&Wide[size_t(4 * P)], Px, 4);
+        }
+        const std::vector<uint8_t> WideIn = Wide;
+        TContrastTable(Value).ApplyRow32(Wide.data(), 65536);
+        for (size_t I = 0; I < Wide.size(); ++I)
+            Bad += Wide[I] != (I % 4 == 3 ? 0xFF : Ref[WideIn[I]]);
     }
     EXPECT_EQ(Bad, 0);
 }

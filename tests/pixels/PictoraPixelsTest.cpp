@@ -193,14 +193,20 @@ TEST(FlipKernels, WholePixelsMoveAndTheBytesAfterThemStay)
         MirrorRow(Row.data(), Width);
         ASSERT_EQ(Row, Expected) << Width;
     }
-    for (int Bytes : {12, 19, 64 * 1024 + 5}) {
-        std::vector<uint8_t> A(static_cast<size_t>(Bytes)), B(static_cast<size_t>(Bytes));
-        for (int I = 0; I < Bytes; ++I)
-            A[size_t(I)] = uint8_t(I), B[size_t(I)] = uint8_t(I * 7 + 3);
-        const std::vector<uint8_t> A0 = A, B0 = B;
-        SwapBytes(A.data(), B.data(), Bytes);
-        EXPECT_EQ(A, B0) << Bytes;
-        EXPECT_EQ(B, A0) << Bytes;
+    // Exchanging 32-bit rows moves whole pixels and leaves every fourth
+    // byte 0xFF, as writing 24-bit rows back does; odd counts end on a
+    // single pixel.
+    for (int Pixels : {1, 3, 16 * 1024 + 5}) {
+        const size_t Bytes = size_t(4 * Pixels);
+        std::vector<uint8_t> A(Bytes), B(Bytes);
+        for (size_t I = 0; I < Bytes; ++I)
+            A[I] = uint8_t(I), B[I] = uint8_t(I * 7 + 3);
+        std::vector<uint8_t> A1 = B, B1 = A;
+        for (size_t I = 3; I < Bytes; I += 4)
+            A1[I] = B1[I] = 0xFF;
+        SwapPixels(A.data(), B.data(), Pixels);
+        EXPECT_EQ(A, A1) << Pixels;
+        EXPECT_EQ(B, B1) << Pixels;
     }
 }
 
@@ -348,8 +354,10 @@ TEST_F(PictoraPixels, AllocationFailureLeavesThePictureAndKeepsNothing)
     const QImage In = RandomImage(300, 300, 6);
     SetImage(In);
     SetPixelBlockLimit(1000);
-    EXPECT_THROW(Control->Invert(), EOutOfMemory);
-    EXPECT_THROW(Control->AdjustColors(10, 10, 10), EOutOfMemory);
+    // The operations whose rows pass through pieces need a block; those
+    // made in the bitmap's own pixels (invert, the adjustments) take none.
+    EXPECT_THROW(Control->ToGray(), EOutOfMemory);
+    EXPECT_THROW(Control->FlipHorizontal(), EOutOfMemory);
     TBitmap Canvas;
     Canvas.SetSize(20, 20);
     EXPECT_THROW(Control->DrawGraph(1, true, Canvas.Canvas(), 0, 0, 20, 20), EOutOfMemory);
