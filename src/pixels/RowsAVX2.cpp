@@ -6,13 +6,15 @@
 // scalar kernel with its reference fallback.
 #include "pixels/RowsAVX2.h"
 
+#include "pixels/SaturationCases.h"
 #include "platform/PixelConvert.h"
 
 #include <immintrin.h>
 
 namespace pictora {
 
-bool UseAVX2Rows() { return SimdLevel() == TSimdLevel::AVX2; }
+bool UseAVX2Rows() { return SimdLevel() >= TSimdLevel::AVX2; }
+bool UseAVX512Rows() { return SimdLevel() == TSimdLevel::AVX512; }
 bool UseSSSE3Rows() { return SimdLevel() >= TSimdLevel::SSSE3; }
 
 __attribute__((target("ssse3"))) int MirrorEndsSSSE3(uint8_t* Row, int Width)
@@ -213,17 +215,17 @@ __attribute__((target("avx2"))) int BrightnessBlocksAVX2(uint8_t* Row, int Width
 
 namespace {
 
-// q = (1 - s f) v for odd sectors, t = (1 - (1 - f) s) v for even ones, in
-// double for four lanes; Uncertain gets the lanes within 64 units of a
-// single-precision rounding midpoint (see SaturationKernel.cpp). Returns
-// Trunc(float(z) x 255).
-__attribute__((target("avx2"))) inline __m128i ZByte(__m128 S4, __m128 F4, __m128 V4, __m128i Odd4, __m256i& Uncertain)
+// z = (1 - s g) v with g = f in odd sectors (q) and 1 - f in even ones
+// (t), in double for four lanes: 1 - f is exact there, and s g is the
+// product the reference forms either way. Uncertain gets the lanes within
+// 64 units of a single-precision rounding midpoint (see
+// SaturationKernel.cpp). Returns Trunc(float(z) x 255).
+inline __m128i ZByte(__m128 S4, __m128 F4, __m128 V4, __m128i Odd4, __m256i& Uncertain)
 {
     const __m256d S = _mm256_cvtps_pd(S4), F = _mm256_cvtps_pd(F4), V = _mm256_cvtps_pd(V4);
     const __m256d One = _mm256_set1_pd(1.0);
-    const __m256d Q = _mm256_mul_pd(_mm256_sub_pd(One, _mm256_mul_pd(S, F)), V);
-    const __m256d T = _mm256_mul_pd(_mm256_sub_pd(One, _mm256_mul_pd(_mm256_sub_pd(One, F), S)), V);
-    const __m256d Z = _mm256_blendv_pd(T, Q, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(Odd4)));
+    const __m256d G = _mm256_blendv_pd(_mm256_sub_pd(One, F), F, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(Odd4)));
+    const __m256d Z = _mm256_mul_pd(_mm256_sub_pd(One, _mm256_mul_pd(S, G)), V);
     const __m256i Low = _mm256_and_si256(_mm256_castpd_si256(Z), _mm256_set1_epi64x(0x1FFFFFFF));
     const __m256i Distance = _mm256_sub_epi64(Low, _mm256_set1_epi64x(0x10000000 - 64));
     // Unsigned Distance <= 128: compare as signed after flipping the sign bit.
@@ -234,6 +236,8 @@ __attribute__((target("avx2"))) inline __m128i ZByte(__m128 S4, __m128 F4, __m12
     const __m256d Rounded = _mm256_cvtps_pd(_mm256_cvtpd_ps(Z));
     return _mm256_cvttpd_epi32(_mm256_mul_pd(Rounded, _mm256_set1_pd(255.0)));
 }
+
+inline __m256i LoadTable(const void* Table) { return _mm256_load_si256(static_cast<const __m256i*>(Table)); }
 
 // Lanes of A where Mask, else B.
 __attribute__((target("avx2"))) inline __m256i Select(__m256i Mask, __m256i A, __m256i B)
@@ -248,6 +252,8 @@ __attribute__((target("avx2"))) int SaturationBlocksAVX2(uint8_t* Row, int Width
 {
     const __m256i Byte = _mm256_set1_epi32(0xFF);
     const __m256i One = _mm256_set1_epi32(1);
+    const __m256i CaseBase = LoadTable(kCaseBase), CaseSign = LoadTable(kCaseSign), CaseByte = LoadTable(kCaseByte),
+                  SectorOrder = LoadTable(kSectorOrder), LaneBytes = LoadTable(kLaneBytes);
     int X = 0;
     for (; BlockFits<PixelBytes>(X, Width); X += 8) {
         uint8_t* P = Row + PixelBytes * X;
@@ -258,37 +264,37 @@ __attribute__((target("avx2"))) int SaturationBlocksAVX2(uint8_t* Row, int Width
         const __m256i Mn = _mm256_min_epi32(R, _mm256_min_epi32(G, B));
         const __m256i D = _mm256_sub_epi32(Mx, Mn);
         const __m256i Gray = _mm256_cmpeq_epi32(D, _mm256_setzero_si256());
-        // The sector formula: base, the byte c of the fraction (mx - c) / d,
-        // and its sign, chosen as the scalar kernel's branches do.
+        // The sector formula, chosen as the scalar kernel's branches do: the
+        // largest channel (red before green before blue) and whether the
+        // next one round the hexcone is the smallest give a case K of 6,
+        // and K the base, the sign of the fraction (mx - c) / d and the byte
+        // c, read from small in-register tables.
         const __m256i IsR = _mm256_cmpeq_epi32(R, Mx);
         const __m256i IsG = _mm256_andnot_si256(IsR, _mm256_cmpeq_epi32(G, Mx));
-        const __m256i UpR = _mm256_cmpeq_epi32(G, Mn), UpG = _mm256_cmpeq_epi32(B, Mn),
-                      UpB = _mm256_cmpeq_epi32(R, Mn);
-        const __m256i Up = Select(IsR, UpR, Select(IsG, UpG, UpB));
-        const __m256i BaseUp = Select(IsR, _mm256_set1_epi32(5), Select(IsG, One, _mm256_set1_epi32(3)));
-        const __m256i BaseDown = Select(IsR, One, Select(IsG, _mm256_set1_epi32(3), _mm256_set1_epi32(5)));
-        const __m256i CUp = Select(IsR, B, Select(IsG, R, G));
-        const __m256i CDown = Select(IsR, G, Select(IsG, B, R));
-        const __m256 Base = _mm256_cvtepi32_ps(Select(Up, BaseUp, BaseDown));
-        const __m256i E = _mm256_sub_epi32(Mx, Select(Up, CUp, CDown));
-        // e / d, (mx - mn) / mx and mx / 255 rounded once to single precision,
-        // as the tables hold them: a quotient of integers up to 255 is never
-        // within 2^-64 of a rounding midpoint, so the reference's extended
-        // quotient rounds to the same float. Gray lanes divide by 1 instead
-        // of 0; their results are not used.
-        const __m256 Df = _mm256_cvtepi32_ps(_mm256_max_epi32(D, One));
-        const __m256 Fraction = _mm256_div_ps(_mm256_cvtepi32_ps(E), Df);
-        const __m256 H = _mm256_blendv_ps(_mm256_sub_ps(Base, Fraction), _mm256_add_ps(Base, Fraction),
-                                          _mm256_castsi256_ps(Up));
+        const __m256i Up = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(IsR, _mm256_cmpeq_epi32(G, Mn)),
+                            _mm256_and_si256(IsG, _mm256_cmpeq_epi32(B, Mn))),
+            _mm256_andnot_si256(_mm256_or_si256(IsR, IsG), _mm256_cmpeq_epi32(R, Mn)));
+        // K = 2 x (0 red, 1 green, 2 blue) + (1 when Up); the masks are -1.
+        const __m256i K = _mm256_sub_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(4), _mm256_add_epi32(_mm256_slli_epi32(IsR, 2), _mm256_slli_epi32(IsG, 1))),
+            Up);
+        const __m256 Base = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(CaseBase, K));
+        const __m256i C = _mm256_shuffle_epi8(Px, _mm256_add_epi8(_mm256_permutevar8x32_epi32(CaseByte, K), LaneBytes));
+        const __m256i E = _mm256_sub_epi32(Mx, C);
+        // e / d, the scaled saturation and mx / 255 from the kernel's tables
+        // (gathers cost less than three divisions here). Gray lanes read
+        // d = 0 entries; their results are not used.
+        const __m256 Fraction = _mm256_i32gather_ps(T.W, _mm256_add_epi32(_mm256_slli_epi32(D, 8), E), 4);
+        // Base - fraction as base + (-fraction), which is the same float.
+        const __m256 H = _mm256_add_ps(
+            Base, _mm256_xor_ps(Fraction, _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(CaseSign, K))));
         __m256i I = _mm256_cvttps_epi32(H);
         const __m256 F = _mm256_sub_ps(H, _mm256_cvtepi32_ps(I));
         I = _mm256_andnot_si256(_mm256_cmpeq_epi32(I, _mm256_set1_epi32(6)), I);  // 6 is 0
         const __m256i Pair = _mm256_add_epi32(_mm256_slli_epi32(Mx, 8), Mn);
-        const __m256 Mxf = _mm256_cvtepi32_ps(Mx);
-        const __m256 S0 = _mm256_div_ps(_mm256_cvtepi32_ps(D), _mm256_max_ps(Mxf, _mm256_set1_ps(1.0f)));
-        const __m256 S = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(S0, _mm256_set1_ps(T.M)), _mm256_setzero_ps()),
-                                       _mm256_set1_ps(1.0f));
-        const __m256 V = _mm256_div_ps(Mxf, _mm256_set1_ps(255.0f));
+        const __m256 S = _mm256_i32gather_ps(T.S, Pair, 4);
+        const __m256 V = _mm256_i32gather_ps(T.V, Mx, 4);
         const __m256i Odd = _mm256_cmpeq_epi32(_mm256_and_si256(I, One), One);
         __m256i Uncertain = _mm256_setzero_si256();
         const __m128i ZLo = ZByte(_mm256_castps256_ps128(S), _mm256_castps256_ps128(F), _mm256_castps256_ps128(V),
@@ -300,15 +306,11 @@ __attribute__((target("avx2"))) int SaturationBlocksAVX2(uint8_t* Row, int Width
             break;
         const __m256i Z = _mm256_set_m128i(ZHi, ZLo);
         const __m256i P8 = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(T.P8), Pair, 1), Byte);
-        // Places by sector: red v in 0, 5; z in 1, 4; p in 2, 3. Green v in
-        // 1, 2; z in 0, 3; p in 4, 5. Blue v in 3, 4; z in 2, 5; p in 0, 1.
-        const __m256i I0 = _mm256_cmpeq_epi32(I, _mm256_setzero_si256()), I1 = _mm256_cmpeq_epi32(I, One),
-                      I2 = _mm256_cmpeq_epi32(I, _mm256_set1_epi32(2)), I3 = _mm256_cmpeq_epi32(I, _mm256_set1_epi32(3)),
-                      I4 = _mm256_cmpeq_epi32(I, _mm256_set1_epi32(4)), I5 = _mm256_cmpeq_epi32(I, _mm256_set1_epi32(5));
-        const __m256i Rn = Select(_mm256_or_si256(I0, I5), Mx, Select(_mm256_or_si256(I1, I4), Z, P8));
-        const __m256i Gn = Select(_mm256_or_si256(I1, I2), Mx, Select(_mm256_or_si256(I0, I3), Z, P8));
-        const __m256i Bn = Select(_mm256_or_si256(I3, I4), Mx, Select(_mm256_or_si256(I2, I5), Z, P8));
-        const __m256i Out = _mm256_or_si256(Bn, _mm256_or_si256(_mm256_slli_epi32(Gn, 8), _mm256_slli_epi32(Rn, 16)));
+        // Places by sector: v, z and p as bytes 0, 1 and 2 of each lane,
+        // shuffled into blue, green and red by the sector's order.
+        const __m256i Vals = _mm256_or_si256(Mx, _mm256_or_si256(_mm256_slli_epi32(Z, 8), _mm256_slli_epi32(P8, 16)));
+        const __m256i Out =
+            _mm256_shuffle_epi8(Vals, _mm256_add_epi8(_mm256_permutevar8x32_epi32(SectorOrder, I), LaneBytes));
         StorePixels<PixelBytes>(P, Select(Gray, Px, Out));
     }
     return X;

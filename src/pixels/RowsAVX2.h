@@ -15,6 +15,10 @@ namespace pictora {
 
 // True when the processor has AVX2 and the selected SIMD level allows it.
 bool UseAVX2Rows();
+// True when the processor has AVX-512 (F, BW, DQ, VL) and the selected SIMD
+// level allows it; the AVX2 kernels then run too, for what the wider ones
+// leave.
+bool UseAVX512Rows();
 // True when SSSE3 byte shuffles are available and allowed.
 bool UseSSSE3Rows();
 
@@ -50,17 +54,25 @@ struct TBrightnessTables {
 template <int PixelBytes>
 int BrightnessBlocksAVX2(uint8_t* Row, int Width, const TBrightnessTables& T);
 
-// The saturation kernel's per-call values (see SaturationKernel.cpp): P8 the
-// byte of p by [mx x 256 + mn], with room for a 4-byte read at its last
-// entry, and M the multiplier of s.
+// The saturation kernel's tables (see SaturationKernel.cpp): P8 the byte of
+// p by [mx x 256 + mn], with room for a 4-byte read at its last entry; S the
+// scaled, clamped saturation by [mx x 256 + mn]; W the fraction e / d by
+// [d x 256 + e]; V the value mx / 255 by [mx].
 struct TSaturationTables {
     const uint8_t* P8;
-    float M;
+    const float* S;
+    const float* W;
+    const float* V;
 };
 
 // TSaturationKernel::Row for whole blocks; stops before a block where the
 // single-precision rounding of q or t is uncertain. Returns the pixels done.
 template <int PixelBytes>
 int SaturationBlocksAVX2(uint8_t* Row, int Width, const TSaturationTables& T);
+
+// SaturationBlocksAVX2<4> sixteen pixels at a time with AVX-512; stops
+// before a block of 16 where a rounding is uncertain or fewer than 16
+// pixels are left. Returns the pixels done.
+int SaturationBlocksAVX512(uint8_t* Row, int Width, const TSaturationTables& T);
 
 }  // namespace pictora

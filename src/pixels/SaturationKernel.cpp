@@ -15,8 +15,7 @@
 //   (rare) the pixel is taken from the reference. Truncating a float times 255
 //   is exact in double.
 // - The vector form (RowsAVX2.cpp) takes the same steps eight pixels at a
-//   time, with the small quotients from single-precision division, which
-//   gives the tables' floats.
+//   time, gathering the same tables' floats.
 #include "pixels/SaturationKernel.h"
 
 #include "pixels/ColorMath.h"
@@ -148,9 +147,12 @@ void TSaturationKernel::Pixels(uint8_t* Row, int Width) const
     const TRatioTables& T = Tables();
     const TPairs& Pairs = *FPairs;
     const bool Simd = UseAVX2Rows();
-    const TSaturationTables Vector{&Pairs.P8[0][0], FM};
+    const bool Wide = PixelBytes == 4 && UseAVX512Rows();
+    const TSaturationTables Vector{&Pairs.P8[0][0], &Pairs.S[0][0], &T.W[0][0], T.V};
     int X = 0;
     while (X < Width) {
+        if (Wide)
+            X += SaturationBlocksAVX512(Row + PixelBytes * int64_t(X), Width - X, Vector);
         if (Simd)
             X += SaturationBlocksAVX2<PixelBytes>(Row + PixelBytes * int64_t(X), Width - X, Vector);
         // The block the vector form stopped at, or the end of the row.

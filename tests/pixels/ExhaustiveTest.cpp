@@ -96,7 +96,7 @@ template <class TBody>
 void AtEverySimdLevel(const TBody& Body)
 {
     const TSimdLevel Saved = SimdLevel();
-    for (TSimdLevel Level : {TSimdLevel::Scalar, TSimdLevel::SSSE3, TSimdLevel::AVX2}) {
+    for (TSimdLevel Level : {TSimdLevel::Scalar, TSimdLevel::SSSE3, TSimdLevel::AVX2, TSimdLevel::AVX512}) {
         if (Level > SupportedSimdLevel() || (Level == TSimdLevel::SSSE3 && SupportedSimdLevel() != Level))
             continue;  // SSSE3 selects the same row kernels as scalar
         SetSimdLevel(Level);
@@ -202,7 +202,7 @@ TEST(Exhaustive, BrightnessBackConversionForEverySliderAmount)
 TEST(Exhaustive, BrightnessOfEveryColourForSomeAmounts)
 {
     AtEverySimdLevel([](TSimdLevel Level) {
-        const std::vector<int> Amounts = Level == TSimdLevel::AVX2 ? std::vector<int>{-32768, -100, 20, 100, 32767}
+        const std::vector<int> Amounts = Level >= TSimdLevel::AVX2 ? std::vector<int>{-32768, -100, 20, 100, 32767}
                                                                    : std::vector<int>{-100, 20, 100};
         for (int Value : Amounts) {
             const TBrightnessKernel K(Value);
@@ -234,7 +234,7 @@ TEST(Exhaustive, BrightnessOfRandomColoursForEveryAmount)
 TEST(Exhaustive, SaturationOfEveryColourForSomeAmounts)
 {
     AtEverySimdLevel([](TSimdLevel Level) {
-        const std::vector<int> Amounts = Level == TSimdLevel::AVX2 ? std::vector<int>{-32768, -250, -100, -1, 1, 37, 100, 250, 32767}
+        const std::vector<int> Amounts = Level >= TSimdLevel::AVX2 ? std::vector<int>{-32768, -250, -100, -1, 1, 37, 100, 250, 32767}
                                                                    : std::vector<int>{-100, 37};
         for (int Value : Amounts) {
             const TSaturationKernel K(Value);
