@@ -1,6 +1,7 @@
 #include "pixels/ContrastTable.h"
 
 #include "pixels/ColorMath.h"
+#include "pixels/RowsAVX2.h"
 
 #include <cstring>
 
@@ -53,14 +54,22 @@ void TContrastTable::Apply(uint8_t* Row, int64_t Bytes) const
 
 void TContrastTable::ApplyRow32(uint8_t* Row, int Width) const
 {
-    // Blue and green through the pair table, red through the byte table.
-    const uint16_t* P = Width >= 1024 ? Pairs() : nullptr;
-    for (int X = 0; X < Width; ++X, Row += 4) {
+    int X = UseAVX512Rows() ? ContrastPixelsAVX512(Row, Width, FTable) : 0;
+    // Two pair lookups a pixel: blue and green, red and the fourth byte,
+    // which is then set.
+    const uint16_t* P = Width - X >= 1024 ? Pairs() : nullptr;
+    for (; P && X < Width; ++X) {
         uint32_t W;
-        std::memcpy(&W, Row, 4);
-        const uint32_t Low = P ? P[W & 0xFFFF] : uint32_t(FTable[W & 0xFF] | FTable[(W >> 8) & 0xFF] << 8);
-        W = Low | uint32_t(FTable[(W >> 16) & 0xFF]) << 16 | 0xFF000000u;
-        std::memcpy(Row, &W, 4);
+        std::memcpy(&W, Row + 4 * int64_t(X), 4);
+        W = uint32_t(P[W & 0xFFFF]) | uint32_t(P[W >> 16]) << 16 | 0xFF000000u;
+        std::memcpy(Row + 4 * int64_t(X), &W, 4);
+    }
+    for (uint8_t* Px = Row + 4 * int64_t(X); X < Width; ++X, Px += 4) {
+        const uint8_t B = FTable[Px[0]], G = FTable[Px[1]], R = FTable[Px[2]];
+        Px[0] = B;
+        Px[1] = G;
+        Px[2] = R;
+        Px[3] = 0xFF;
     }
 }
 

@@ -15,7 +15,7 @@ namespace pictora {
 
 // True when the processor has AVX2 and the selected SIMD level allows it.
 bool UseAVX2Rows();
-// True when the processor has AVX-512 (F, BW, DQ, VL) and the selected SIMD
+// True when the processor has AVX-512 (F, BW, DQ, VL, VBMI) and the selected SIMD
 // level allows it; the AVX2 kernels then run too, for what the wider ones
 // leave.
 bool UseAVX512Rows();
@@ -74,5 +74,10 @@ int SaturationBlocksAVX2(uint8_t* Row, int Width, const TSaturationTables& T);
 // before a block of 16 where a rounding is uncertain or fewer than 16
 // pixels are left. Returns the pixels done.
 int SaturationBlocksAVX512(uint8_t* Row, int Width, const TSaturationTables& T);
+
+// Replaces the colour bytes of 4-byte pixels by their entries of a 256-byte
+// Table and sets each fourth byte to 0xFF, sixteen pixels at a time; returns
+// the pixels done (Width rounded down to a multiple of 16).
+int ContrastPixelsAVX512(uint8_t* Row, int Width, const uint8_t* Table);
 
 }  // namespace pictora

@@ -1,6 +1,7 @@
-// The saturation kernel on 4-byte pixels, sixteen at a time: the steps of
-// SaturationBlocksAVX2 (RowsAVX2.cpp) in 512-bit registers, with masks for
-// the case and sector choices. Runs only where UseAVX512Rows() is true.
+// Kernels on 4-byte pixels, sixteen at a time: the saturation kernel (the
+// steps of SaturationBlocksAVX2 in RowsAVX2.cpp in 512-bit registers, with
+// masks for the case and sector choices) and byte tables. Runs only where
+// UseAVX512Rows() is true.
 #include "pixels/RowsAVX2.h"
 #include "pixels/SaturationCases.h"
 
@@ -9,7 +10,7 @@
 namespace pictora {
 
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl")
+#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")
 
 namespace {
 
@@ -91,6 +92,24 @@ int SaturationBlocksAVX512(uint8_t* Row, int Width, const TSaturationTables& T)
         __m512i Out = _mm512_shuffle_epi8(Vals, _mm512_add_epi8(_mm512_permutexvar_epi32(I, SectorOrder), LaneBytes));
         Out = _mm512_mask_mov_epi32(Out, Gray, Px);
         _mm512_storeu_si512(P, _mm512_or_si512(Out, _mm512_set1_epi32(int32_t(0xFF000000u))));
+    }
+    return X;
+}
+
+int ContrastPixelsAVX512(uint8_t* Row, int Width, const uint8_t* Table)
+{
+    // The 256-byte table in four registers: two-register byte permutes look
+    // up the low 7 bits in each half, the top bit chooses the half.
+    const __m512i T0 = _mm512_loadu_si512(Table), T1 = _mm512_loadu_si512(Table + 64),
+                  T2 = _mm512_loadu_si512(Table + 128), T3 = _mm512_loadu_si512(Table + 192);
+    const __m512i Opaque = _mm512_set1_epi32(int32_t(0xFF000000u));
+    int X = 0;
+    for (; X + 16 <= Width; X += 16) {
+        uint8_t* P = Row + 4 * int64_t(X);
+        const __m512i Px = _mm512_loadu_si512(P);
+        const __m512i Low = _mm512_permutex2var_epi8(T0, Px, T1), High = _mm512_permutex2var_epi8(T2, Px, T3);
+        const __m512i Mapped = _mm512_mask_blend_epi8(_mm512_movepi8_mask(Px), Low, High);
+        _mm512_storeu_si512(P, _mm512_or_si512(Mapped, Opaque));
     }
     return X;
 }

@@ -137,7 +137,8 @@ TSimdLevel DetectLevel()
 #ifdef PICTORA_X86
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512vbmi"))
         return TSimdLevel::AVX512;
     if (__builtin_cpu_supports("avx2"))
         return TSimdLevel::AVX2;

@@ -282,19 +282,28 @@ TEST(Exhaustive, ContrastOfEveryBytePairForEveryAmountInRange)
         RefContrastTable(Value, Ref);
         for (int64_t I = 0; I < Bytes; ++I)
             Bad += Row[I] != Ref[In[I]];
-        // The 32-bit form: every blue-green pair through its pair table, red
-        // through the byte table, the fourth byte made 0xFF.
-        std::vector<uint8_t> Wide(4 * 65536);
-        for (int P = 0; P < 65536; ++P) {
-            const uint8_t Px[4] = {uint8_t(P), uint8_t(P >> 8), uint8_t(P * 7), uint8_t(P * 13)};
-            std::memcpy(&Wide[size_t(4 * P)], Px, 4);
-        }
-        const std::vector<uint8_t> WideIn = Wide;
-        TContrastTable(Value).ApplyRow32(Wide.data(), 65536);
-        for (size_t I = 0; I < Wide.size(); ++I)
-            Bad += Wide[I] != (I % 4 == 3 ? 0xFF : Ref[WideIn[I]]);
     }
     EXPECT_EQ(Bad, 0);
+    // The 32-bit form at every level: every blue-green pair and every
+    // red-fourth byte pair, and a tail of 7 pixels past the vector blocks;
+    // the fourth byte is made 0xFF.
+    constexpr int Pixels = 65536 + 7;
+    std::vector<uint8_t> WideIn(4 * Pixels);
+    for (int P = 0; P < Pixels; ++P) {
+        const uint8_t Px[4] = {uint8_t(P), uint8_t(P >> 8), uint8_t(P * 7), uint8_t(P * 13 + (P >> 8))};
+        std::memcpy(&WideIn[size_t(4 * P)], Px, 4);
+    }
+    AtEverySimdLevel([&](TSimdLevel) {
+        int64_t Bad = 0;
+        for (int Value = -105; Value <= 105; ++Value) {
+            std::vector<uint8_t> Wide = WideIn;
+            TContrastTable(Value).ApplyRow32(Wide.data(), Pixels);
+            RefContrastTable(Value, Ref);
+            for (size_t I = 0; I < Wide.size(); ++I)
+                Bad += Wide[I] != (I % 4 == 3 ? 0xFF : Ref[WideIn[I]]);
+        }
+        EXPECT_EQ(Bad, 0);
+    });
 }
 
 TEST(Exhaustive, ContrastTablesOfEveryAmount)
