@@ -123,9 +123,12 @@ void TBrightnessKernel::Pixels(uint8_t* Row, int Width) const
 {
     const TOffsets& O = Offsets();
     const bool Simd = UseAVX2Rows();
+    const bool Wide = PixelBytes == 4 && UseAVX512Rows();
     const TBrightnessTables Tables{FShifted, FRed.get(), O.Green, O.Blue, kTie};
     int X = 0;
     while (X < Width) {
+        if (Wide)
+            X += BrightnessBlocksAVX512(Row + PixelBytes * int64_t(X), Width - X, Tables);
         if (Simd)
             X += BrightnessBlocksAVX2<PixelBytes>(Row + PixelBytes * int64_t(X), Width - X, Tables);
         // The block the vector form stopped at, or the end of the row.

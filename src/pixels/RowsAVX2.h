@@ -70,6 +70,11 @@ struct TSaturationTables {
 template <int PixelBytes>
 int SaturationBlocksAVX2(uint8_t* Row, int Width, const TSaturationTables& T);
 
+// BrightnessBlocksAVX2<4> sixteen pixels at a time with AVX-512; stops
+// before a block of 16 that needs the reference or when fewer than 16 pixels
+// are left. Returns the pixels done.
+int BrightnessBlocksAVX512(uint8_t* Row, int Width, const TBrightnessTables& T);
+
 // SaturationBlocksAVX2<4> sixteen pixels at a time with AVX-512; stops
 // before a block of 16 where a rounding is uncertain or fewer than 16
 // pixels are left. Returns the pixels done.

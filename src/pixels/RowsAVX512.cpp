@@ -1,6 +1,6 @@
-// Kernels on 4-byte pixels, sixteen at a time: the saturation kernel (the
-// steps of SaturationBlocksAVX2 in RowsAVX2.cpp in 512-bit registers, with
-// masks for the case and sector choices) and byte tables. Runs only where
+// Kernels on 4-byte pixels, sixteen at a time: the brightness and saturation
+// kernels (the steps of their AVX2 forms in RowsAVX2.cpp in 512-bit
+// registers, with masks for the choices) and byte tables. Runs only where
 // UseAVX512Rows() is true.
 #include "pixels/RowsAVX2.h"
 #include "pixels/SaturationCases.h"
@@ -39,7 +39,79 @@ inline __m256i ZBytes(__m256 S8, __m256 F8, __m256 V8, __mmask8 Odd, __mmask8& U
     return _mm512_cvttpd_epi32(_mm512_mul_pd(Rounded, _mm512_set1_pd(255.0)));
 }
 
+// Two 16-bit weights for _mm512_madd_epi16: Low for the lane's low half,
+// High for its high half.
+inline __m512i Weights(int Low, int High)
+{
+    return _mm512_set1_epi32(int32_t(uint32_t(uint16_t(Low)) | uint32_t(uint16_t(High)) << 16));
+}
+
+// floor(M / 1000) for 0 <= M < 2^21 (see Div1000 in RowsAVX2.cpp); Exact
+// gets the lanes where M is a multiple of 1000 (Q x 1000 and M are exact
+// floats).
+inline __m512i Div1000(__m512i M, __mmask16& Exact)
+{
+    const __m512 Mf = _mm512_cvtepi32_ps(M);
+    const __m512i Q = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_add_ps(Mf, _mm512_set1_ps(0.5f)), _mm512_set1_ps(0.001f)));
+    Exact = _mm512_cmp_ps_mask(_mm512_mul_ps(_mm512_cvtepi32_ps(Q), _mm512_set1_ps(1000.0f)), Mf, _CMP_EQ_OQ);
+    return Q;
+}
+
+inline __m512i ClampByte(__m512i X)
+{
+    return _mm512_min_epi32(_mm512_max_epi32(X, _mm512_setzero_si512()), _mm512_set1_epi32(255));
+}
+
+// The low 16 bits of each 32-bit lane, sign-extended.
+inline __m512i Signed16(__m512i X) { return _mm512_srai_epi32(_mm512_slli_epi32(X, 16), 16); }
+
 }  // namespace
+
+int BrightnessBlocksAVX512(uint8_t* Row, int Width, const TBrightnessTables& T)
+{
+    constexpr int kOffset = 1000000;
+    const __m512i Byte = _mm512_set1_epi32(0xFF);
+    int X = 0;
+    for (; X + 16 <= Width; X += 16) {
+        uint8_t* P = Row + 4 * int64_t(X);
+        const __m512i Px = _mm512_loadu_si512(P);
+        // The weighted sums as pairs of 16-bit products: blue | red << 16
+        // and green | 1 << 16, the 1 taking the rounding's 500.
+        const __m512i BlueRed = _mm512_and_si512(Px, _mm512_set1_epi32(0x00FF00FF));
+        const __m512i GreenOne =
+            _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(Px, 8), Byte), _mm512_set1_epi32(0x10000));
+        const auto Sum = [&](int Wr, int Wg, int Wb, int Add) {
+            return _mm512_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(BlueRed, Weights(Wb, Wr)),
+                                                     _mm512_madd_epi16(GreenOne, Weights(Wg, 500))),
+                                    _mm512_set1_epi32(Add));
+        };
+        __mmask16 ExactY, ExactU, ExactV;
+        const __m512i Y = Div1000(Sum(299, 587, 114, 0), ExactY);
+        const __m512i Uq = Div1000(Sum(-147, -289, 436, kOffset), ExactU);
+        const __m512i Vq = Div1000(Sum(615, -515, -100, kOffset), ExactV);
+        if (ExactY | ExactU | ExactV)
+            break;
+        // Table indices: U + 111 and V + 157; Y x 315 + V + 157 and (U +
+        // 111) x 315 + V + 157 as 16-bit pairs too.
+        const __m512i Ui = _mm512_sub_epi32(Uq, _mm512_set1_epi32(kOffset / 1000 - 111));
+        const __m512i Vi = _mm512_sub_epi32(Vq, _mm512_set1_epi32(kOffset / 1000 - 157));
+        const __m512i ViHigh = _mm512_slli_epi32(Vi, 16);
+        const __m512i Ys = _mm512_i32gather_epi32(Y, T.Shifted, 4);
+        const __m512i RedIndex = _mm512_madd_epi16(_mm512_or_si512(Y, ViHigh), Weights(315, 1));
+        const __m512i Red = _mm512_and_si512(_mm512_i32gather_epi32(RedIndex, T.Red, 1), Byte);
+        const __m512i GreenIndex = _mm512_madd_epi16(_mm512_or_si512(Ui, ViHigh), Weights(315, 1));
+        const __m512i GreenOff = Signed16(_mm512_i32gather_epi32(GreenIndex, T.Green, 2));
+        if (_mm512_cmpeq_epi32_mask(GreenOff, _mm512_set1_epi32(T.Tie)))
+            break;
+        const __m512i BlueOff = Signed16(_mm512_i32gather_epi32(Ui, T.Blue, 2));
+        const __m512i Gn = ClampByte(_mm512_sub_epi32(Ys, GreenOff));
+        const __m512i Bn = ClampByte(_mm512_add_epi32(Ys, BlueOff));
+        const __m512i Out = _mm512_or_si512(_mm512_or_si512(Bn, _mm512_slli_epi32(Gn, 8)),
+                                            _mm512_or_si512(_mm512_slli_epi32(Red, 16), _mm512_set1_epi32(int32_t(0xFF000000u))));
+        _mm512_storeu_si512(P, Out);
+    }
+    return X;
+}
 
 int SaturationBlocksAVX512(uint8_t* Row, int Width, const TSaturationTables& T)
 {
