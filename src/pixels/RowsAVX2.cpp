@@ -52,20 +52,34 @@ namespace {
 
 constexpr int kOffset = 1000000;
 
-__attribute__((target("avx2"))) inline __m256i Dot(__m256i R, __m256i G, __m256i B, int Wr, int Wg, int Wb, int Add)
+// Two 16-bit weights for _mm256_madd_epi16: Low for the lane's low half,
+// High for its high half.
+__attribute__((target("avx2"))) inline __m256i Weights(int Low, int High)
 {
-    const __m256i Sum = _mm256_add_epi32(_mm256_mullo_epi32(R, _mm256_set1_epi32(Wr)),
-                                         _mm256_mullo_epi32(G, _mm256_set1_epi32(Wg)));
-    return _mm256_add_epi32(Sum, _mm256_add_epi32(_mm256_mullo_epi32(B, _mm256_set1_epi32(Wb)), _mm256_set1_epi32(Add)));
+    return _mm256_set1_epi32(int32_t(uint32_t(uint16_t(Low)) | uint32_t(uint16_t(High)) << 16));
+}
+
+// Wr R + Wg G + Wb B + 500 + Offset of pixel lanes blue | green << 8 | red
+// << 16 (any fourth byte), as two 16-bit multiply-adds: blue | red << 16,
+// and green | 1 << 16 with the 1 taking the 500.
+__attribute__((target("avx2"))) inline __m256i Dot(__m256i Px, int Wr, int Wg, int Wb, int Offset)
+{
+    const __m256i BlueRed = _mm256_and_si256(Px, _mm256_set1_epi32(0x00FF00FF));
+    const __m256i GreenOne =
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(Px, 8), _mm256_set1_epi32(0xFF)), _mm256_set1_epi32(0x10000));
+    const __m256i Sum =
+        _mm256_add_epi32(_mm256_madd_epi16(BlueRed, Weights(Wb, Wr)), _mm256_madd_epi16(GreenOne, Weights(Wg, 500)));
+    return _mm256_add_epi32(Sum, _mm256_set1_epi32(Offset));
 }
 
 // floor(M / 1000) for 0 <= M < 2^21; Exact gets the lanes where M is a
-// multiple of 1000.
+// multiple of 1000 (Q x 1000 and M are exact floats).
 __attribute__((target("avx2"))) inline __m256i Div1000(__m256i M, __m256i& Exact)
 {
-    const __m256 F = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(M), _mm256_set1_ps(0.5f)), _mm256_set1_ps(0.001f));
+    const __m256 Mf = _mm256_cvtepi32_ps(M);
+    const __m256 F = _mm256_mul_ps(_mm256_add_ps(Mf, _mm256_set1_ps(0.5f)), _mm256_set1_ps(0.001f));
     const __m256i Q = _mm256_cvttps_epi32(F);
-    Exact = _mm256_cmpeq_epi32(_mm256_mullo_epi32(Q, _mm256_set1_epi32(1000)), M);
+    Exact = _mm256_castps_si256(_mm256_cmp_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(Q), _mm256_set1_ps(1000.0f)), Mf, _CMP_EQ_OQ));
     return Q;
 }
 
@@ -161,10 +175,8 @@ __attribute__((target("avx2"))) int GrayBlocksAVX2(uint8_t* Row, int Width)
     for (; BlockFits<3>(X, Width); X += 8) {
         uint8_t* P = Row + 3 * X;
         const __m256i Px = LoadPixels<3>(P);
-        __m256i B, G, R;
-        SplitChannels(Px, B, G, R);
         __m256i Exact;
-        const __m256i Y = Div1000(Dot(R, G, B, 299, 587, 114, 500), Exact);
+        const __m256i Y = Div1000(Dot(Px, 299, 587, 114, 0), Exact);
         if (!_mm256_testz_si256(Exact, Exact))
             break;
         StorePixels<3>(P, _mm256_mullo_epi32(Y, _mm256_set1_epi32(0x010101)));
@@ -182,12 +194,10 @@ __attribute__((target("avx2"))) int BrightnessBlocksAVX2(uint8_t* Row, int Width
     for (; BlockFits<PixelBytes>(X, Width); X += 8) {
         uint8_t* P = Row + PixelBytes * X;
         const __m256i Px = LoadPixels<PixelBytes>(P);
-        __m256i B, G, R;
-        SplitChannels(Px, B, G, R);
         __m256i ExactY, ExactU, ExactV;
-        const __m256i Y = Div1000(Dot(R, G, B, 299, 587, 114, 500), ExactY);
-        const __m256i Uq = Div1000(Dot(R, G, B, -147, -289, 436, 500 + kOffset), ExactU);
-        const __m256i Vq = Div1000(Dot(R, G, B, 615, -515, -100, 500 + kOffset), ExactV);
+        const __m256i Y = Div1000(Dot(Px, 299, 587, 114, 0), ExactY);
+        const __m256i Uq = Div1000(Dot(Px, -147, -289, 436, kOffset), ExactU);
+        const __m256i Vq = Div1000(Dot(Px, 615, -515, -100, kOffset), ExactV);
         const __m256i Exact = _mm256_or_si256(ExactY, _mm256_or_si256(ExactU, ExactV));
         if (!_mm256_testz_si256(Exact, Exact))
             break;
@@ -195,10 +205,12 @@ __attribute__((target("avx2"))) int BrightnessBlocksAVX2(uint8_t* Row, int Width
         const __m256i Ui = _mm256_add_epi32(_mm256_sub_epi32(Uq, Thousand), _mm256_set1_epi32(111));
         const __m256i Vi = _mm256_add_epi32(_mm256_sub_epi32(Vq, Thousand), _mm256_set1_epi32(157));
         const __m256i Ys = _mm256_i32gather_epi32(T.Shifted, Y, 4);
-        const __m256i RedIndex = _mm256_add_epi32(_mm256_mullo_epi32(Y, _mm256_set1_epi32(315)), Vi);
+        // Y x 315 + V + 157 and (U + 111) x 315 + V + 157 as 16-bit pairs.
+        const __m256i ViHigh = _mm256_slli_epi32(Vi, 16);
+        const __m256i RedIndex = _mm256_madd_epi16(_mm256_or_si256(Y, ViHigh), Weights(315, 1));
         const __m256i Red = _mm256_and_si256(
             _mm256_i32gather_epi32(reinterpret_cast<const int*>(T.Red), RedIndex, 1), Byte);
-        const __m256i GreenIndex = _mm256_add_epi32(_mm256_mullo_epi32(Ui, _mm256_set1_epi32(315)), Vi);
+        const __m256i GreenIndex = _mm256_madd_epi16(_mm256_or_si256(Ui, ViHigh), Weights(315, 1));
         const __m256i GreenOff = _mm256_srai_epi32(
             _mm256_slli_epi32(_mm256_i32gather_epi32(reinterpret_cast<const int*>(T.Green), GreenIndex, 2), 16), 16);
         const __m256i GreenTie = _mm256_cmpeq_epi32(GreenOff, Tie);
