@@ -93,6 +93,26 @@ void BM_Memcpy(benchmark::State& State, int64_t Bytes)
     State.SetBytesProcessed(State.iterations() * Bytes);
 }
 
+// The least any whole-picture change in place costs: one read and one write
+// of every 32-bit pixel (its fourth byte set, as every such change does), on
+// the calling thread. A 32-bit picture is 4/3 of the 24-bit buffer that the
+// copy above moves, so this pass is the floor of Invert's one-thread figure.
+void BM_TouchPicture(benchmark::State& State)
+{
+    std::vector<uint32_t> Picture(size_t(PictureBytes / 4), 0x00808080u);
+    for (auto _ : State) {
+        // A cache line (16 pixels) at a time, asking for the line 1 KiB
+        // ahead, as the invert kernel does.
+        for (size_t I = 0; I < Picture.size(); I += 16) {
+            __builtin_prefetch(Picture.data() + I + 256, 1);
+            for (size_t J = I; J < std::min(I + 16, Picture.size()); ++J)
+                Picture[J] |= 0xFF000000u;
+        }
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * PictureBytes);
+}
+
 // One public operation; Arg(0) uses the worker pool as the control does,
 // Arg(1) limits everything to the calling thread.
 void BM_Operation(benchmark::State& State, const std::function<void(TPictora&)>& Operation)
@@ -178,6 +198,7 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy, DIBBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Memcpy32", BM_Memcpy, PictureBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_TouchPicture", BM_TouchPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const TOperation& Op : Operations())
         benchmark::RegisterBenchmark(Op.Name, BM_Operation, Op.Run)
             ->ArgName("threads")
@@ -216,6 +237,12 @@ int main(int argc, char** argv)
         std::printf("(x memcpy: the whole method with the worker pool; 1 thread: the same on the calling "
                     "thread only, in real and in processor time, a target of 0.0 meaning none; fastest repetition "
                     "of each)\n");
+        const auto Touch = Reporter.Times.find("BM_TouchPicture/real_time");
+        const auto TouchCpu = Reporter.CpuTimes.find("BM_TouchPicture/real_time");
+        if (Touch != Reporter.Times.end())
+            std::printf("One read and write of the %.0f MB 32-bit picture in place / memcpy: %.2f, in processor time "
+                        "%.2f (the floor of any in-place change, Invert's included)\n",
+                        PictureBytes / 1e6, Touch->second / Base->second, TouchCpu->second / BaseCpu->second);
         // A turn works on the 32-bit picture itself, not on the 24-bit buffer.
         const auto Copy32 = Reporter.Times.find("BM_Memcpy32/real_time");
         const auto Turn = Reporter.Times.find("RotateRight/threads:1/real_time");
