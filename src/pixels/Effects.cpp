@@ -4,45 +4,27 @@
 #include "pixels/RowKernels.h"
 #include "pixels/TurnedAlpha.h"
 
-#include <functional>
-
 namespace pictora {
 
-namespace {
-
-// One whole cycle of a change that works row by row: each piece is read,
-// changed and written back while it is in the cache.
-void RowCycle(TWorkingBuffer& B, TBitmap* Bitmap, const std::function<void(uint8_t* Row)>& Change)
-{
-    TBitsCycle Cycle(B, Bitmap, true);
-    Cycle.ChangePieces(
-        [&](int64_t First, int64_t Last) {
-            for (int64_t R = First; R < Last; ++R)
-                Change(B.Rows[R]);
-        },
-        true);
-    Cycle.Finish(nullptr);
-}
-
-}  // namespace
+// Every effect changes the bitmap's own 32-bit rows in place (OwnRows), with
+// the bytes of a load / change / write-back cycle of the working buffer: the
+// 24-bit copy in and out of that cycle cost more than the changes.
 
 void InvertBitmap(TWorkingBuffer& B, TBitmap* Bitmap)
 {
-    // In place: complementing a byte does not need the 24-bit copy.
     ChangeOwnRows(B, Bitmap, [](uint8_t* Row, int Width) { InvertPixels(Row, Width); });
 }
 
 void GrayBitmap(TWorkingBuffer& B, TBitmap* Bitmap)
 {
-    RowCycle(B, Bitmap, [&B](uint8_t* Row) { GrayRow(Row, B.Width); });
+    ChangeOwnRows(B, Bitmap, [](uint8_t* Row, int Width) { GrayPixels(Row, Width); });
 }
 
 void FlipBitmapHorizontal(TWorkingBuffer& B, TBitmap* Bitmap)
 {
-    // Pixels change places within their row in place: no row buffer is
-    // needed, and the bytes after the last pixel stay where they are.
+    // Pixels change places within their row.
     QImage Alpha = TurnedAlpha(Bitmap, 2);
-    RowCycle(B, Bitmap, [&B](uint8_t* Row) { MirrorRow(Row, B.Width); });
+    ChangeOwnRows(B, Bitmap, [](uint8_t* Row, int Width) { MirrorPixels(Row, Width); });
     TakeAlpha(Bitmap, std::move(Alpha));
 }
 

@@ -15,6 +15,9 @@ namespace pictora {
 void InvertBytes(uint8_t* Row, int64_t Bytes);
 // Every pixel becomes gray with its luminance (RefLuma).
 void GrayRow(uint8_t* Row, int Width);
+// GrayRow and MirrorRow on 32-bit pixels.
+void GrayPixels(uint8_t* Row, int Width);
+void MirrorPixels(uint8_t* Row, int Width);
 // Complements the colour bytes of the first Pixels 32-bit pixels.
 void InvertPixels(uint8_t* Row, int64_t Pixels);
 // Exchanges the first Pixels 32-bit pixels of A and B (which do not overlap).

@@ -155,6 +155,23 @@ __attribute__((target("avx2"))) int64_t InvertGroupsAVX2(uint8_t* Row, int64_t B
     return I;
 }
 
+__attribute__((target("avx2"))) int MirrorPixelsAVX2(uint8_t* Row, int Width)
+{
+    // Eight pixels from each end, reversed, change places; every fourth
+    // byte becomes 0xFF.
+    const __m256i Reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i Opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    int X = 0;
+    for (; X + 8 <= Width - 8 - X; X += 8) {
+        __m256i* L = reinterpret_cast<__m256i*>(Row + 4 * int64_t(X));
+        __m256i* R = reinterpret_cast<__m256i*>(Row + 4 * int64_t(Width - 8 - X));
+        const __m256i A = _mm256_loadu_si256(L), B = _mm256_loadu_si256(R);
+        _mm256_storeu_si256(L, _mm256_or_si256(_mm256_permutevar8x32_epi32(B, Reverse), Opaque));
+        _mm256_storeu_si256(R, _mm256_or_si256(_mm256_permutevar8x32_epi32(A, Reverse), Opaque));
+    }
+    return X;
+}
+
 __attribute__((target("avx2"))) int64_t InvertPixelsAVX2(uint8_t* Row, int64_t Pixels)
 {
     // The rows stream from memory: asking for the line 1 KiB ahead keeps
@@ -169,17 +186,18 @@ __attribute__((target("avx2"))) int64_t InvertPixelsAVX2(uint8_t* Row, int64_t P
     return I;
 }
 
+template <int PixelBytes>
 __attribute__((target("avx2"))) int GrayBlocksAVX2(uint8_t* Row, int Width)
 {
     int X = 0;
-    for (; BlockFits<3>(X, Width); X += 8) {
-        uint8_t* P = Row + 3 * X;
-        const __m256i Px = LoadPixels<3>(P);
+    for (; BlockFits<PixelBytes>(X, Width); X += 8) {
+        uint8_t* P = Row + PixelBytes * X;
+        const __m256i Px = LoadPixels<PixelBytes>(P);
         __m256i Exact;
         const __m256i Y = Div1000(Dot(Px, 299, 587, 114, 0), Exact);
         if (!_mm256_testz_si256(Exact, Exact))
             break;
-        StorePixels<3>(P, _mm256_mullo_epi32(Y, _mm256_set1_epi32(0x010101)));
+        StorePixels<PixelBytes>(P, _mm256_mullo_epi32(Y, _mm256_set1_epi32(0x010101)));
     }
     return X;
 }
@@ -328,6 +346,8 @@ __attribute__((target("avx2"))) int SaturationBlocksAVX2(uint8_t* Row, int Width
     return X;
 }
 
+template int GrayBlocksAVX2<3>(uint8_t*, int);
+template int GrayBlocksAVX2<4>(uint8_t*, int);
 template int BrightnessBlocksAVX2<3>(uint8_t*, int, const TBrightnessTables&);
 template int BrightnessBlocksAVX2<4>(uint8_t*, int, const TBrightnessTables&);
 template int SaturationBlocksAVX2<3>(uint8_t*, int, const TSaturationTables&);

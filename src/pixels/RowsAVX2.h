@@ -36,7 +36,13 @@ int64_t InvertGroupsAVX2(uint8_t* Row, int64_t Bytes);
 int64_t InvertPixelsAVX2(uint8_t* Row, int64_t Pixels);
 
 // GrayRow for whole blocks; returns the pixels done (a multiple of 8).
+template <int PixelBytes>
 int GrayBlocksAVX2(uint8_t* Row, int Width);
+
+// Mirrors a row of Width 4-byte pixels in place, eight pixels from each end
+// at a time, setting their fourth bytes to 0xFF; returns the pixels done at
+// each end (the caller mirrors the middle Width - 2 x result pixels).
+int MirrorPixelsAVX2(uint8_t* Row, int Width);
 
 // The brightness kernel's tables (see BrightnessKernel.cpp). Red and Green
 // are indexed [Y x 315 + V + 157] and [(U + 111) x 315 + V + 157], Blue

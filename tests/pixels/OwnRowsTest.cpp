@@ -1,7 +1,7 @@
-// The operations made in the bitmap's own 32-bit pixels against the
-// load / change / write-back cycle of the working buffer they replace: the
-// same bytes (the fourth byte included), the same buffer description
-// afterwards, over sizes that cut the pieces in every way.
+// The effects and adjustments, made in the bitmap's own 32-bit pixels,
+// against the load / change / write-back cycle of the working buffer they
+// replace: the same bytes (the fourth byte included), the same buffer
+// description afterwards, over sizes that cut the pieces in every way.
 #include "pixels/Adjustments.h"
 #include "pixels/Effects.h"
 #include "pixels/RowKernels.h"
@@ -63,6 +63,9 @@ const std::vector<TOperation>& Operations()
     static const std::vector<TOperation> List = {
         {"invert", InvertBitmap,
          [](TWorkingBuffer& B) { EveryRow(B, [&](uint8_t* R) { InvertBytes(R, 3 * int64_t(B.Width)); }); }},
+        {"gray", GrayBitmap, [](TWorkingBuffer& B) { EveryRow(B, [&](uint8_t* R) { GrayRow(R, B.Width); }); }},
+        {"flip horizontal", FlipBitmapHorizontal,
+         [](TWorkingBuffer& B) { EveryRow(B, [&](uint8_t* R) { MirrorRow(R, B.Width); }); }},
         {"flip vertical", FlipBitmapVertical,
          [](TWorkingBuffer& B) {
              for (int R = 0; R < B.Height / 2; ++R)

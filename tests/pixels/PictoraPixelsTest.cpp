@@ -192,6 +192,16 @@ TEST(FlipKernels, WholePixelsMoveAndTheBytesAfterThemStay)
                 Expected[size_t(3 * X + C)] = Row[size_t(3 * (Width - 1 - X) + C)];
         MirrorRow(Row.data(), Width);
         ASSERT_EQ(Row, Expected) << Width;
+        // The 32-bit form: whole 4-byte pixels move, and each leaves with a
+        // fourth byte of 0xFF.
+        std::vector<uint8_t> Wide(size_t(4 * Width)), WideExpected(size_t(4 * Width));
+        for (size_t I = 0; I < Wide.size(); ++I)
+            Wide[I] = uint8_t(I * 13 + 7);
+        for (int X = 0; X < Width; ++X)
+            for (int C = 0; C < 4; ++C)
+                WideExpected[size_t(4 * X + C)] = C == 3 ? 0xFF : Wide[size_t(4 * (Width - 1 - X) + C)];
+        MirrorPixels(Wide.data(), Width);
+        ASSERT_EQ(Wide, WideExpected) << Width;
     }
     // Exchanging 32-bit rows moves whole pixels and leaves every fourth
     // byte 0xFF, as writing 24-bit rows back does; odd counts end on a
@@ -354,10 +364,8 @@ TEST_F(PictoraPixels, AllocationFailureLeavesThePictureAndKeepsNothing)
     const QImage In = RandomImage(300, 300, 6);
     SetImage(In);
     SetPixelBlockLimit(1000);
-    // The operations whose rows pass through pieces need a block; those
-    // made in the bitmap's own pixels (invert, the adjustments) take none.
-    EXPECT_THROW(Control->ToGray(), EOutOfMemory);
-    EXPECT_THROW(Control->FlipHorizontal(), EOutOfMemory);
+    // The graphs pass the rows through pieces and need a block; the
+    // effects and adjustments, made in the bitmap's own pixels, take none.
     TBitmap Canvas;
     Canvas.SetSize(20, 20);
     EXPECT_THROW(Control->DrawGraph(1, true, Canvas.Canvas(), 0, 0, 20, 20), EOutOfMemory);
