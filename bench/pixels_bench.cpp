@@ -8,7 +8,8 @@
 // restored outside the timed part, so amounts that would drift the picture
 // to white or gray over many iterations measure the same work each time.
 //
-// Run: pixels_bench [--benchmark_repetitions=5] [--benchmark_filter=...];
+// Run: pixels_bench [--benchmark_repetitions=5] [--benchmark_filter=...]
+// [--simd-level=N];
 // "/threads:1" rows run the kernels and transfers on the calling thread only.
 // The summary takes each benchmark's fastest repetition.
 #include "control/Pictora.h"
@@ -21,6 +22,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -193,6 +195,11 @@ public:
 int main(int argc, char** argv)
 {
     QApplication App(argc, argv);
+    // --simd-level=N (0 scalar .. 3 AVX-512) measures a lower level than the
+    // processor's.
+    for (int I = 1; I < argc; ++I)
+        if (std::strncmp(argv[I], "--simd-level=", 13) == 0)
+            pictora::SetSimdLevel(pictora::TSimdLevel(std::atoi(argv[I] + 13)));
     benchmark::Initialize(&argc, argv);
     Fixture = new TFixture;
 

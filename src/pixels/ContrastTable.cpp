@@ -18,7 +18,7 @@ TContrastTable::TContrastTable(int Value)
 const uint16_t* TContrastTable::Pairs() const
 {
     std::call_once(FPairsOnce, [this] {
-        FPairs.reset(new uint16_t[65536]);
+        FPairs.reset(new uint16_t[65536 + 1]());  // + 1: room for a 4-byte read at the last entry
         for (int Hi = 0; Hi < 256; ++Hi)
             for (int Lo = 0; Lo < 256; ++Lo)
                 FPairs[Hi << 8 | Lo] = uint16_t(FTable[Hi] << 8 | FTable[Lo]);
@@ -58,6 +58,8 @@ void TContrastTable::ApplyRow32(uint8_t* Row, int Width) const
     // Two pair lookups a pixel: blue and green, red and the fourth byte,
     // which is then set.
     const uint16_t* P = Width - X >= 1024 ? Pairs() : nullptr;
+    if (P && UseAVX2Rows())
+        X += ContrastPixelsAVX2(Row + 4 * int64_t(X), Width - X, P);
     for (; P && X < Width; ++X) {
         uint32_t W;
         std::memcpy(&W, Row + 4 * int64_t(X), 4);

@@ -172,6 +172,22 @@ __attribute__((target("avx2"))) int MirrorPixelsAVX2(uint8_t* Row, int Width)
     return X;
 }
 
+__attribute__((target("avx2"))) int ContrastPixelsAVX2(uint8_t* Row, int Width, const uint16_t* Pairs)
+{
+    const __m256i Low16 = _mm256_set1_epi32(0xFFFF), Opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const int* Table = reinterpret_cast<const int*>(Pairs);
+    int X = 0;
+    for (; X + 8 <= Width; X += 8) {
+        __m256i* P = reinterpret_cast<__m256i*>(Row + 4 * int64_t(X));
+        const __m256i Px = _mm256_loadu_si256(P);
+        const __m256i BlueGreen = _mm256_i32gather_epi32(Table, _mm256_and_si256(Px, Low16), 2);
+        const __m256i RedRest = _mm256_i32gather_epi32(Table, _mm256_srli_epi32(Px, 16), 2);
+        const __m256i Out = _mm256_or_si256(_mm256_and_si256(BlueGreen, Low16), _mm256_slli_epi32(RedRest, 16));
+        _mm256_storeu_si256(P, _mm256_or_si256(Out, Opaque));
+    }
+    return X;
+}
+
 __attribute__((target("avx2"))) int64_t InvertPixelsAVX2(uint8_t* Row, int64_t Pixels)
 {
     // The rows stream from memory: asking for the line 1 KiB ahead keeps

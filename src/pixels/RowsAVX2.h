@@ -35,6 +35,12 @@ int64_t InvertGroupsAVX2(uint8_t* Row, int64_t Bytes);
 // pixels done (a multiple of 8).
 int64_t InvertPixelsAVX2(uint8_t* Row, int64_t Pixels);
 
+// TContrastTable::ApplyRow32 with its pair table (Pairs[hi << 8 | lo], one
+// entry more for 4-byte reads): blue-green and red-fourth byte pairs looked
+// up by gathers, the fourth byte set to 0xFF; returns the pixels done (a
+// multiple of 8).
+int ContrastPixelsAVX2(uint8_t* Row, int Width, const uint16_t* Pairs);
+
 // GrayRow for whole blocks; returns the pixels done (a multiple of 8).
 template <int PixelBytes>
 int GrayBlocksAVX2(uint8_t* Row, int Width);
