@@ -1,8 +1,9 @@
 // A folder of photos: thumbnails made for the strip with an empty cache and
 // with a filled one, the peak memory while making them, the longest time the
 // GUI thread went without handling events meanwhile, and going forward to a
-// 24-megapixel picture that was decoded ahead. Each figure is a ratio to a
-// baseline measured in the same run (one full decode of the same file), or,
+// 24-megapixel picture that was decoded ahead (the median of three steps).
+// Each figure is a ratio to a baseline measured in the same run (one full
+// decode of the same file), or,
 // for the GUI thread, milliseconds; the target is printed beside it.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/folder_bench [COUNT]
@@ -158,12 +159,13 @@ void ResetPeak()
 // Watches the GUI thread: a precise 2 ms timer fires whenever the event loop
 // is free (a zero-time one would keep a core busy and slow the workers), and
 // the longest gap between two firings is kept.
-// It also keeps how long the GUI thread itself ran during that gap: little
-// means it was waiting for a core, not working.
+// It also keeps how long the GUI thread itself ran during that gap (little
+// means it was waiting for a core, not working), and the most it ran between
+// any two firings: the longest step of its own.
 struct TGapWatch {
     QTimer Timer;
     QElapsedTimer Clock;
-    double Last = 0, Longest = 0, LastRun = 0, LongestRun = 0;
+    double Last = 0, Longest = 0, LastRun = 0, LongestRun = 0, LongestStep = 0;
     TGapWatch()
     {
         Timer.setTimerType(Qt::PreciseTimer);
@@ -176,6 +178,7 @@ struct TGapWatch {
                 Longest = Now - Last;
                 LongestRun = Run - LastRun;
             }
+            LongestStep = std::max(LongestStep, Run - LastRun);
             Last = Now;
             LastRun = Run;
         });
@@ -213,7 +216,7 @@ int CountArrived(TThumbnailStrip& Strip, int Upto)
 }
 
 struct TStripRun {
-    double FirstScreen = 0, All = 0, Gap = 0, GapRun = 0, PeakBytes = 0, Listing = 0;
+    double FirstScreen = 0, All = 0, Gap = 0, GapRun = 0, GapStep = 0, PeakBytes = 0, Listing = 0;
     double FirstScreenProcessor = 0, Processor = 0;  // of every thread
 };
 
@@ -244,6 +247,7 @@ TStripRun ShowStrip(const QString& First, int Count, bool WholeFolder)
     }
     Run.Gap = Watch.Longest;
     Run.GapRun = Watch.LongestRun;
+    Run.GapStep = Watch.LongestStep;
     Run.Processor = ProcessorMilliseconds() - Processor;
     Run.PeakBytes = (StatusKiB("VmHWM:") - Before) * 1024.0;
     return Run;
@@ -271,10 +275,20 @@ void StripRows(const char* Kind, const TStripRun& Run, int Count, TTimed Decode1
     Row("peak memory while making the thumbnails / one 12 MP picture (32-bit)",
         Run.PeakBytes / (4000.0 * 3000 * 4), 3);
     Row("longest time the GUI thread went without events while they were made", Run.Gap, 16, " ms");
-    std::printf("  (the GUI thread itself ran %.1f ms of that gap)\n", Run.GapRun);
+    std::printf("  (the GUI thread itself ran %.1f ms of that gap; its longest step of its own: %.1f ms)\n",
+                Run.GapRun, Run.GapStep);
     std::printf("(folder listed and the strip filled in %.0f ms; first screenful %.0f ms, all %.0f ms; processor "
                 "time of all threads %.0f ms)\n",
                 Run.Listing, Run.FirstScreen, Run.All, Run.Processor);
+}
+
+// The machine's load: on a shared machine the gaps mostly measure it.
+void PrintLoad(const char* When)
+{
+    double Load[3] = {};
+    if (getloadavg(Load, 3) == 3)
+        std::printf("machine load %s (1, 5, 15 minutes): %.2f %.2f %.2f on %d cores\n", When, Load[0], Load[1],
+                    Load[2], QThread::idealThreadCount());
 }
 
 }  // namespace
@@ -293,6 +307,7 @@ int main(int argc, char** argv)
     QTemporaryDir Work;
     qputenv("XDG_CACHE_HOME", QFile::encodeName(Work.filePath(QStringLiteral("cache"))));
 
+    PrintLoad("at the start");
     std::fprintf(stderr, "making %d photos of 4000 x 3000, twice...\n", Count);
     const QImage Photo = MakePhoto(4000, 3000);
     const QString Camera = MakeFolder(Work.filePath(QStringLiteral("camera")), Photo, Count, true);
@@ -315,12 +330,20 @@ int main(int argc, char** argv)
                 Eighth.Wall, Eighth.Processor, Eighth.Processor / Decode12.Processor, Scaled.Wall, Scaled.Processor,
                 Png.Processor);
 
+    // The program as it stands when its strip starts: the window has been
+    // painted once, so the first paint's one-time work (loading the font
+    // database, the style) is not taken for the strip's.
+    {
+        TForm1 Window;
+        Window.show();
+        RunUntil([] { return false; }, 1);
+    }
     // The same watch with nothing to do: what the machine's other work costs
     // the GUI thread by itself.
     double IdleGap = 0;
     {
         TGapWatch Idle;
-        RunUntil([] { return false; }, 2);
+        RunUntil([] { return false; }, 5);
         IdleGap = Idle.Longest;
     }
     const TStripRun CameraRun = ShowStrip(Camera, Count, true);
@@ -333,29 +356,41 @@ int main(int argc, char** argv)
     WriteJPEGFile(MakePhoto(6000, 4000), Big + QStringLiteral("/a.jpg"), false);
     QFile::copy(Big + QStringLiteral("/a.jpg"), Big + QStringLiteral("/b.jpg"));
     const double Decode24 = FullDecode(Big + QStringLiteral("/b.jpg")).Wall;
-    double Forward = 0;
+    // The median of three steps, with the GUI thread's own processor time
+    // of that step: the rest is waiting for a core.
+    TTimed Forward;
+    double HeldBytes = 0;
     {
+        const long Before = StatusKiB("VmRSS:");
         TForm1 Form;
         Form.show();
-        Form.LoadPicture(Big + QStringLiteral("/a.jpg"));
-        RunUntil([&] { return Form.Folder->DecodedAhead().Finished(); }, 60);
-        Forward = MillisecondsOf([&] {
-            Form.NextpictureClick(&Form);
-            QCoreApplication::processEvents();
-        });
+        std::vector<TTimed> Steps;
+        for (int I = 0; I < 3; ++I) {
+            Form.LoadPicture(Big + QStringLiteral("/a.jpg"));
+            RunUntil([&] { return Form.Folder->DecodedAhead().Finished(); }, 60);
+            HeldBytes = std::max(HeldBytes, (StatusKiB("VmRSS:") - Before) * 1024.0);
+            const double Run = ThreadProcessorMilliseconds();
+            const double Wall = MillisecondsOf([&] {
+                Form.NextpictureClick(&Form);
+                QCoreApplication::processEvents();
+            });
+            Steps.push_back({Wall, ThreadProcessorMilliseconds() - Run});
+        }
+        std::sort(Steps.begin(), Steps.end(), [](TTimed A, TTimed B) { return A.Wall < B.Wall; });
+        Forward = Steps[1];
     }
 
     StripRows("with Exif thumbnails of 160 x 120 as cameras write them", CameraRun, Count, Decode12);
     StripRows("without Exif thumbnails (1/8 decodes)", PlainRun, Count, Decode12);
     std::printf("\n");
     Row("filled cache: first screenful shown / one full decode", Cached.FirstScreen / Decode12.Wall, 0.2);
-    Row("next picture shown after Right, 24 MP, decoded ahead / one full decode", Forward / Decode24, 0.1);
-    std::printf("longest time the GUI thread went without events with nothing to do: %.1f ms\n", IdleGap);
-    std::printf("(cached screenful %.0f ms, forward %.0f ms, 24 MP decode %.0f ms)\n", Cached.FirstScreen, Forward,
-                Decode24);
-    double Load[3] = {};
-    if (getloadavg(Load, 3) == 3)
-        std::printf("machine load (1, 5, 15 minutes): %.2f %.2f %.2f on %d cores\n", Load[0], Load[1], Load[2],
-                    QThread::idealThreadCount());
+    Row("next picture shown after Right, 24 MP, decoded ahead / one full decode", Forward.Wall / Decode24, 0.1);
+    std::printf("memory held by the window with a 24 MP picture shown and the next decoded ahead, each with its "
+                "pyramid and views: %.2f x one 24 MP picture (32-bit)\n",
+                HeldBytes / (6000.0 * 4000 * 4));
+    std::printf("longest time the GUI thread went without events with nothing to do (5 s): %.1f ms\n", IdleGap);
+    std::printf("(cached screenful %.0f ms; forward %.1f ms, of which the GUI thread ran %.1f ms; 24 MP decode %.0f ms)\n",
+                Cached.FirstScreen, Forward.Wall, Forward.Processor, Decode24);
+    PrintLoad("at the end");
     return 0;
 }

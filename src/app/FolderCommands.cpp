@@ -179,7 +179,8 @@ void TFolderCommands::Follow(const QString& FileName)
     const bool HasFile = !FileName.isEmpty();
     if (HasFile && FileName != FFollowed) {
         FFollowed = FileName;
-        FNext.Prepare(FileName, {FWindow.temp->AutoOrient(), FWindow.temp->ColorManagement()});
+        FNext.Prepare(FileName, {FWindow.temp->AutoOrient(), FWindow.temp->ColorManagement()},
+                      FWindow.NewPictureView());
     }
     for (QAction* Item : {TrashItem, RenameItem, CopyToItem, MoveToItem, SlideshowItem})
         Item->setEnabled(HasFile);

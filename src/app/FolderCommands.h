@@ -62,11 +62,9 @@ public:
     // Brings the strip and the panel up to date with the window's picture,
     // and starts decoding the next picture ahead after a load.
     void Follow(const QString& FileName);
-    // The picture of FileName when it was decoded ahead (see TNextPicture).
-    bool TakeDecodedAhead(const QString& FileName, QImage& Image, pictora::TJPEGLoadReport& Report)
-    {
-        return FNext.Take(FileName, Image, Report);
-    }
+    // The picture of FileName and what was made of it, when it was decoded
+    // ahead (see TNextPicture).
+    bool TakeDecodedAhead(const QString& FileName, TDecodedAhead& Ahead) { return FNext.Take(FileName, Ahead); }
     // True when FileName is the picture being decoded ahead or decoded ahead
     // (TakeDecodedAhead may still refuse it: changed on disk, or failed).
     bool DecodedAheadFor(const QString& FileName) const

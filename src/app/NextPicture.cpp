@@ -24,7 +24,16 @@ void TNextPicture::Drop()
         FDecode.wait();
     FDecode = {};
     FStop.reset();
+    FView.reset();
     FFileName.clear();
+}
+
+void TNextPicture::SetView(const TViewRequest& View)
+{
+    if (!FView)
+        return;
+    const std::lock_guard Hold(FView->Lock);
+    FView->View = View;
 }
 
 bool TNextPicture::Finished() const
@@ -32,7 +41,7 @@ bool TNextPicture::Finished() const
     return FDecode.valid() && FDecode.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Options)
+void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Options, const TViewRequest& View)
 {
     Drop();
     const QString Next = NeighbourPicture(Current, 1);
@@ -50,19 +59,35 @@ void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Optio
     FModified = Info.lastModified();
     FSize = Info.size();
     FStop = std::make_shared<std::atomic<bool>>(false);
-    FDecode = std::async(std::launch::async, [FileName = FFileName, Options, Stop = FStop] {
+    FView = std::make_shared<TViewSlot>();
+    FView->View = View;
+    FDecode = std::async(std::launch::async, [FileName = FFileName, Options, Slot = FView, Stop = FStop] {
         TResult Result;
+        TDecodedAhead& Ahead = Result.Ahead;
+        const auto CheckStop = [&Stop] {
+            if (*Stop)
+                throw EAbort(QStringLiteral("dropped"));
+        };
         try {
             TBitmap Bitmap;
             TDirectJPEGOptions Direct;
             Direct.Load = Options;
             // Checked every 32 rows: a dropped decode ends soon.
-            Direct.Progress = [&Stop] {
-                if (*Stop)
-                    throw EAbort(QStringLiteral("dropped"));
-            };
-            DecodeJPEGFile(FileName, Direct, [&]() -> TBitmap& { return Bitmap; }, &Result.Report);
-            Result.Image = Bitmap.Image();
+            Direct.Progress = CheckStop;
+            DecodeJPEGFile(FileName, Direct, [&]() -> TBitmap& { return Bitmap; }, &Ahead.Report);
+            Ahead.Image = Bitmap.Image();
+            // What the window would make of the picture on its own thread.
+            CheckStop();
+            Ahead.Pyramid.Build(Ahead.Image);
+            CheckStop();
+            // The view as it is now: the window may have settled its layout
+            // or moved a slider while the picture was decoded.
+            const TViewRequest View = [&] {
+                const std::lock_guard Hold(Slot->Lock);
+                return Slot->View;
+            }();
+            if (!View.Box.isEmpty())
+                Ahead.View = MakeFittedView(Ahead.Image, Ahead.Pyramid, View);
             Result.Ok = true;
         } catch (...) {
             // The window's own load reports whatever went wrong.
@@ -71,7 +96,7 @@ void TNextPicture::Prepare(const QString& Current, const TJPEGLoadOptions& Optio
     });
 }
 
-bool TNextPicture::Take(const QString& FileName, QImage& Image, TJPEGLoadReport& Report)
+bool TNextPicture::Take(const QString& FileName, TDecodedAhead& Ahead)
 {
     const QFileInfo Info(FileName);
     const bool Same = !FFileName.isEmpty() && Info.absoluteFilePath() == FFileName &&
@@ -85,7 +110,6 @@ bool TNextPicture::Take(const QString& FileName, QImage& Image, TJPEGLoadReport&
     Drop();
     if (!Result.Ok)
         return false;
-    Image = std::move(Result.Image);
-    Report = std::move(Result.Report);
+    Ahead = std::move(Result.Ahead);
     return true;
 }

@@ -22,6 +22,7 @@ struct TAdjustment {
     int16_t Contrast = 0;
     int16_t Brightness = 0;
     bool IsNone() const { return Saturation == 0 && Contrast == 0 && Brightness == 0; }
+    bool operator==(const TAdjustment&) const = default;
 };
 
 // Result becomes Source (only read) adjusted in one pass (saturation, then

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cmath>
+
 using namespace pictora;
 
 namespace {
@@ -119,6 +121,9 @@ void TThumbnailStrip::Rebuild(const QString& Folder, const QStringList& Names)
         Item->setToolTip(Name);
         Item->setSizeHint(QSize(ThumbnailSide + 4, ThumbnailSide + 4));
     }
+    // Made to the size shown (in device pixels): the view then draws each
+    // without scaling it at every paint.
+    FLoader.SetShownSide(int(std::ceil(ThumbnailSide * devicePixelRatioF())));
     FLoader.SetFiles(Paths);
     // The visible range is known once the items are laid out.
     QTimer::singleShot(0, this, [this] { RequestVisible(); });
@@ -169,6 +174,8 @@ void TThumbnailStrip::RequestVisible()
 void TThumbnailStrip::ShowThumbnail(int Index, const QImage& Image)
 {
     if (QListWidgetItem* Item = item(Index)) {
+        // Already of the shown size and in a pixmap's format: neither scaled
+        // nor converted here or at each paint.
         Item->setIcon(QIcon(QPixmap::fromImage(Image)));
         Item->setData(ArrivedRole, true);
     }

@@ -3,6 +3,7 @@
 #include "app/ElidedLabel.h"
 #include "app/FolderBrowsing.h"
 #include "app/FolderCommands.h"
+#include "app/NextPicture.h"
 #include "app/Real48.h"
 #include "jpeg/PictureWriter.h"
 #include "platform/AlphaPlane.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 using namespace pictora;
 
@@ -185,6 +187,9 @@ void TForm1::PrepareGrowth()
         if (Child != img && Child != original && Child != temp)
             FRightColumn.emplace_back(Child, Child->pos());
     centralWidget()->installEventFilter(this);
+    FSettingsWrite.setSingleShot(true);
+    FSettingsWrite.setInterval(SettingsWriteDelay);
+    connect(&FSettingsWrite, &QTimer::timeout, this, [this] { WriteWindowSettings(FSettings); });
     FRefitTimer.setSingleShot(true);
     FRefitTimer.setInterval(0);
     connect(&FRefitTimer, &QTimer::timeout, this, [this] { RefitToControls(); });
@@ -194,6 +199,8 @@ TForm1::~TForm1()
 {
     // The content outlives the members its resize events reach.
     centralWidget()->removeEventFilter(this);
+    if (FSettingsWrite.isActive())
+        WriteWindowSettings(FSettings);
 }
 
 // The form was laid out for a narrower font than the desktop offers here.
@@ -237,7 +244,8 @@ void TForm1::LoadStartupPicture()
 
 TForm1::TPipelineState TForm1::PipelineState() const
 {
-    return {Stage, LastSaturation, LastContrast, LastLightness, FCacheBuilds, FGraphRedraws, FViewDrawings};
+    return {Stage,         LastSaturation, LastContrast,  LastLightness,
+            FCacheBuilds,  FGraphRedraws,  FViewDrawings, FReadyViews};
 }
 
 // --- start-up and fitting ---------------------------------------------------
@@ -272,6 +280,9 @@ void TForm1::PrepareImages(TBitmap* Source)
 
     RenderView(*Source, FPyramid, *original->Picture()->Bitmap());
     img->Picture()->SetBitmap(original->Picture()->Bitmap());
+    // A view made ahead came with its graphs' bins.
+    if (FReadyShown)
+        FShownBins = {true, {FReadyView.Bins[0], FReadyView.Bins[1]}, FReadyView.Pixels};
     FAdjusted.Assign(img->Picture()->Bitmap());
     FFittedFor = original->size();
     RedrawGraphs();
@@ -280,13 +291,38 @@ void TForm1::PrepareImages(TBitmap* Source)
 void TForm1::ShowSource()
 {
     PrepareImages(&FSource);
+    ShowEdits();
+}
+
+void TForm1::ShowEdits()
+{
     // The first move's guard passes (no position applied yet): all three
     // amounts are applied from original, as a saturation move does. With all
     // at 0 img already is the adjusted picture.
-    if (!SliderAmounts().IsNone())
-        saturationChange(this);
-    else if (!FEffects.Applied().empty())
+    if (!SliderAmounts().IsNone()) {
+        if (!ShowReadyAdjustment())
+            saturationChange(this);
+    } else if (!FEffects.Applied().empty()) {
         ShowEffects();
+    }
+}
+
+bool TForm1::ShowReadyAdjustment()
+{
+    if (!FReadyShown || FReadyView.Adjusted.isNull() || !(FReadyView.Amounts == SliderAmounts()) ||
+        !FEffects.Applied().empty())
+        return false;
+    int16_t Sat, Con, Lig;
+    if (!TakeSliderPositions(Sat, Con, Lig))
+        return false;
+    Stage = 1;
+    SatLab->setText(QString::number(Sat));
+    TBitmap Adjusted;
+    Adjusted.FromQImage(FReadyView.Adjusted);
+    img->Picture()->SetBitmap(&Adjusted);
+    FShownBins = {true, {FReadyView.AdjustedBins[0], FReadyView.AdjustedBins[1]}, FReadyView.Pixels};
+    FinishAdjustment();
+    return true;
 }
 
 TAdjustment TForm1::SliderAmounts() const
@@ -402,6 +438,9 @@ void TForm1::ContrastChange(QObject*)
 
 void TForm1::FinishAdjustment()
 {
+    // A picture being decoded ahead is adjusted by the new amounts.
+    if (Folder)
+        Folder->DecodedAhead().SetView(NewPictureView());
     // Shares img's pixels until an effect changes img.
     FAdjusted.Assign(img->Picture()->Bitmap());
     ApplyEffects(*img, FEffects.Applied());
@@ -424,13 +463,11 @@ void TForm1::Loadpicture2Click(QObject*)
     LoadPicture(OpenDlg->FileName());
 }
 
-int TForm1::LoadIntoTemp(const QString& FileName)
+int TForm1::LoadIntoTemp(const QString& FileName, TDecodedAhead& Ahead)
 {
     // Going forward: the picture may be decoded already.
-    QImage Ahead;
-    TJPEGLoadReport AheadReport;
-    if (Folder && Folder->TakeDecodedAhead(FileName, Ahead, AheadReport)) {
-        temp->AdoptDecodedPicture(Ahead, AheadReport, FileName);
+    if (Folder && Folder->TakeDecodedAhead(FileName, Ahead)) {
+        temp->AdoptDecodedPicture(Ahead.Image, Ahead.Report, FileName);
         return 1;
     }
     // A JPEG too large for the bitmap limit opens at the largest reduction
@@ -475,7 +512,8 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
     if (Preview)
         ShowQuickPreview(FileName);
     try {
-        const int Denominator = LoadIntoTemp(FileName);
+        TDecodedAhead Ahead;
+        const int Denominator = LoadIntoTemp(FileName, Ahead);
         TBitmap* Loaded = temp->Picture()->Bitmap();
         // A picture without pixels cannot be fitted (raises EZeroDivide),
         // after the slider pipeline has been reset for the new picture.
@@ -483,7 +521,15 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
         LastSaturation = LastContrast = LastLightness = -1000;
         pictora::FitPictureSize(1, 1, Loaded->Width(), Loaded->Height());
         FSource.Assign(Loaded);
-        BuildPyramid();
+        // Going forward, the halvings and the fitted view were made with the
+        // picture on the worker (the view only for the box it was made for).
+        if (!FSource.HasAlpha() && !Ahead.Image.isNull() && Ahead.Image.cacheKey() == FSource.Image().cacheKey()) {
+            FSourceDrawn = QImage();
+            FPyramid = std::move(Ahead.Pyramid);
+            FReadyView = std::move(Ahead.View);
+        } else {
+            BuildPyramid();
+        }
         FFitMode = true;
         PrepareImages(&FSource);
         FFileName = Info.absoluteFilePath();
@@ -497,13 +543,21 @@ std::exception_ptr TForm1::LoadQuietly(const QString& FileName)
             FWarnings.prepend(Notice);
         FEffects.Clear();
         FSavedValid = false;
-        ShowSource();
+        ShowEdits();
+        FReadyView = {};
+        FReadyShown = false;
         RememberPicture(FFileName);
+        // The old picture goes before the next one is decoded ahead (on
+        // PictureLoaded): two pictures at most.
+        Previous.Assign(nullptr);
         emit PictureLoaded(FFileName);
     } catch (...) {
         Failure = std::current_exception();
-        // A failed fit leaves the previous source for saving and re-fitting.
-        if (FSource.Image().cacheKey() != Previous.Image().cacheKey()) {
+        FReadyView = {};
+        FReadyShown = false;
+        // A failed fit leaves the previous source for saving and re-fitting
+        // (none is left once the new picture was shown whole).
+        if (!Previous.Empty() && FSource.Image().cacheKey() != Previous.Image().cacheKey()) {
             FSource.Assign(&Previous);
             BuildPyramid();
             FFitMode = WasFitted;

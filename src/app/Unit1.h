@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/EffectHistory.h"
+#include "app/FittedView.h"
 #include "app/LosslessSaving.h"
 #include "app/OpenDialog.h"
 #include "app/PaintBox.h"
@@ -38,6 +39,7 @@ class QLabel;
 class QMenu;
 class TElidedLabel;
 class TFolderCommands;
+struct TDecodedAhead;
 
 class TForm1 : public QMainWindow, public Ui_TForm1 {
     Q_OBJECT
@@ -79,6 +81,11 @@ public:
     void BrowseAmong(const QStringList& FileNames) { FBrowseList = FileNames; }
     // N when the picture shown was loaded at 1/N of its size (1 at full size).
     int LoadedScaleDenominator() const { return FLoadedScale; }
+    // The box a picture is fitted into after a load (original's size, in
+    // pixels), and with the sliders' amounts what a new picture is shown
+    // with: a picture decoded ahead is made so on its worker.
+    QSize FittedBox() const { return {original->Width(), original->Height()}; }
+    TViewRequest NewPictureView() const { return {FittedBox(), SliderAmounts()}; }
 
     // Writes the full-size picture (the loaded picture with the sliders'
     // amounts and the effects applied) to FileName in the format its
@@ -117,6 +124,7 @@ public:
         int CacheBuilds;    // times a slider cache was rebuilt in temp
         int GraphRedraws;   // calls of RedrawGraphs
         int ViewDrawings;   // times the zoomed view's visible part was drawn whole
+        int ReadyViews;     // loads that showed a fitted view made ahead with the picture
     };
     TPipelineState PipelineState() const;
 
@@ -234,7 +242,9 @@ private:
     // Loads FileName into temp at full size, or reduced when it is a JPEG too
     // large for that (temp's FitMemoryLimit). Returns the scale's denominator
     // (1 at full size); raises for every failure.
-    int LoadIntoTemp(const QString& FileName);
+    // Going forward, Ahead receives the picture decoded ahead and what was
+    // made of it; otherwise it stays empty.
+    int LoadIntoTemp(const QString& FileName, TDecodedAhead& Ahead);
     // The "Error reading " box for a failed load, with the failure's reason
     // on the next line.
     static void ReportLoadFailure(const QString& FileName, const std::exception_ptr& Failure);
@@ -246,6 +256,12 @@ private:
     // Fits the full-size source into original at its current size and shows
     // it with the sliders' amounts and the effects.
     void ShowSource();
+    // img becomes original with the sliders' amounts and the effects.
+    void ShowEdits();
+    // Going forward: img becomes the view adjusted on the worker when it was
+    // made with the sliders' amounts (what a saturation move gives); false
+    // when there is none.
+    bool ShowReadyAdjustment();
     void ChooseEffect(TEffect Effect);
     TAdjustment SliderAmounts() const;
     // Places the content for the client area's size: pictures grow, the right
@@ -324,6 +340,12 @@ private:
     void BuildPyramid();
     TPyramid FPyramid;  // halvings of FSource
     QImage FSourceDrawn;  // the pyramid's level 0 when FSource has alpha, else null
+    // Going forward: FSource fitted into FReadyView.Box, made ahead with the
+    // picture; RenderView shows it (once) when the view is fitted to that box
+    // (FReadyShown), and the load's ShowEdits its adjusted form.
+    TFittedView FReadyView;
+    bool FReadyShown = false;
+    int FReadyViews = 0;
 
     // Panning (Unit1Pan.cpp). What the zoomed view drew last: the part
     // (Dest, in img's picture area) of FSource's picture (SourceKey) at
@@ -372,6 +394,10 @@ private:
     std::vector<TEffect> FSavedEffects;
     TAdjustment FSavedAmounts;
     TWindowSettings FSettings;
+    // Writes the recent pictures and last folder a moment after a load (once
+    // for a run of loads); the window's closing or end writes what is due.
+    QTimer FSettingsWrite;
+    static constexpr int SettingsWriteDelay = 1000;
     QAction* FOriginalShown = nullptr;
     QAction* FAdjustmentsShown = nullptr;
     QMenu* FRecentMenu = nullptr;

@@ -97,7 +97,9 @@ void TForm1::RememberPicture(const QString& FileName)
     FCount = FPosition > 0 ? int(Names.size()) : 0;
     FSettings.Recent = WithRecent(FSettings.Recent, FileName);
     FSettings.LastFolder = Info.absolutePath();
-    WriteWindowSettings(FSettings);
+    // Written once browsing pauses: the settings file is synced to disk on
+    // every write, which took longer than showing a picture decoded ahead.
+    FSettingsWrite.start();
     RebuildRecentMenu();
 }
 

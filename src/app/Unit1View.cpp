@@ -2,6 +2,7 @@
 // screen), the layout of the client area, zoom and pan of the picture with
 // keys, wheel and mouse, and the settings remembered between runs.
 #include "app/ElidedLabel.h"
+#include "app/FolderCommands.h"
 #include "app/Real48.h"
 #include "app/Unit1.h"
 
@@ -19,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 using namespace pictora;
 
@@ -195,6 +197,9 @@ void TForm1::LayOutContent()
     original->setVisible(Below);
     if (original->size() != FFittedFor)
         FRefitTimer.start();
+    // A picture being decoded ahead is fitted to the new size.
+    if (Folder)
+        Folder->DecodedAhead().SetView(NewPictureView());
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event)
@@ -305,8 +310,15 @@ void TForm1::RenderView(const TBitmap& Source, const TPyramid& Pyramid, TBitmap&
     for (QImage& Spare : FSpareViews)
         Spare = QImage();
     if (FFitMode) {
-        const TFittedSize Size = FitPictureSize(original->Width(), original->Height(), Image.width(), Image.height());
-        Shown = Pyramid.Render(Image, Whole, QSize(Size.Width, Size.Height));
+        const QSize Box = FittedBox();
+        if (&Source == &FSource && !FReadyView.Picture.isNull() && FReadyView.Box == Box) {
+            // Made ahead with the picture, by the same RenderFitted.
+            Shown = std::exchange(FReadyView.Picture, QImage());
+            FReadyShown = true;
+            ++FReadyViews;
+        } else {
+            Shown = RenderFitted(Image, Pyramid, Box);
+        }
     } else {
         // The view is in the coordinates of the picture after the effects;
         // the part is drawn as it lies in the source, and the effects then
@@ -469,6 +481,7 @@ void TForm1::SaveSettings()
     FSettings.OriginalShown = OriginalShown();
     FSettings.AdjustmentsShown = AdjustmentsShown();
     FSettings.LastFolder = OpenDlg->InitialDir();
+    FSettingsWrite.stop();
     WriteWindowSettings(FSettings);
 }
 

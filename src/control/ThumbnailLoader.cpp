@@ -75,6 +75,17 @@ TOutcome ThumbnailOf(const QString& FileName, TThumbnailSize Size)
     }
 }
 
+// The thumbnail as it will be shown: reduced to fit Side (smoothly, once, on
+// the worker rather than by the view at every paint), as 32-bit RGB, or
+// premultiplied when it has alpha (a raster pixmap's own formats).
+QImage ShownImage(QImage Image, int Side)
+{
+    if (Side > 0 && (Image.width() > Side || Image.height() > Side))
+        Image = Image.scaled(Side, Side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return Image.convertToFormat(Image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+}
+
 }  // namespace
 
 TThumbnailLoader::TThumbnailLoader(TThumbnailSize Size, QObject* Parent)
@@ -120,11 +131,13 @@ void TThumbnailLoader::Enqueue(int Index, int Priority)
     // A file asked for again with a higher priority gets a second task ahead
     // of the first; whichever starts first takes the file.
     FPool.start(
-        [this, Batch = FBatch, Index, FileName = FFiles[Index], Size = FSize] {
+        [this, Batch = FBatch, Index, FileName = FFiles[Index], Size = FSize, Side = FShownSide] {
             if (!Batch->Take(Index))
                 return;
             YieldToGuiThread();
             TOutcome Outcome = ThumbnailOf(FileName, Size);
+            if (!Outcome.Image.isNull())
+                Outcome.Image = ShownImage(std::move(Outcome.Image), Side);
             if (Batch->Cancelled)
                 return;
             QMetaObject::invokeMethod(

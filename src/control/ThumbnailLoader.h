@@ -37,11 +37,20 @@ public:
     // Asks for every thumbnail not asked for yet, behind the urgent ones.
     void RequestAll();
 
+    // The side, in device pixels, of the square thumbnails are shown in: the
+    // workers reduce each one to fit it (the cache keeps the size's pixels)
+    // and hand it over in the format a pixmap is made from without a
+    // conversion, so the receiving thread only wraps it. 0 (the default):
+    // delivered as made. Applies to thumbnails made after the call.
+    void SetShownSide(int Pixels) { FShownSide = Pixels; }
+    int ShownSide() const { return FShownSide; }
+
     // The workers (tests and measurements wait on it).
     QThreadPool& Pool() { return FPool; }
 
 signals:
-    // Index into Files(); Image is upright and at most the size's pixels.
+    // Index into Files(); Image is upright and at most the size's pixels (and
+    // ShownSide() a side when that is set).
     void ThumbnailReady(int Index, const QImage& Image);
     // The file cannot be read (or its fail entry says so); Reason says why.
     void ThumbnailFailed(int Index, const QString& Reason);
@@ -52,6 +61,7 @@ private:
     void Deliver(const std::shared_ptr<TBatch>& Batch, int Index, const QImage& Image, const QString& Reason);
 
     TThumbnailSize FSize;
+    int FShownSide = 0;
     QStringList FFiles;
     std::shared_ptr<TBatch> FBatch;
     QThreadPool FPool;

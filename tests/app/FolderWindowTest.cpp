@@ -452,6 +452,59 @@ TEST_F(FolderWindow, TheNextPictureIsDecodedAhead)
     EXPECT_EQ(Form->Source().Image(), Taken);
 }
 
+// Going forward shows exactly what a load of its own shows: the pyramid, the
+// fitted and adjusted views and their graphs' bins made with the picture on
+// the worker give the pictures and graphs of a plain load. A view made for
+// another size (the window grew meanwhile) is drawn again, and one made for
+// other slider amounts is adjusted again.
+TEST_F(FolderWindow, GoingForwardShowsWhatAPlainLoadShows)
+{
+    const auto Shown = [&] {
+        return std::vector<QImage>{Pixels(Form->img), Pixels(Form->original), Form->PaintBox1->grab().toImage(),
+                                   Form->PaintBox2->grab().toImage()};
+    };
+    // The strip's dock comes with the first file; the view's box then stays.
+    Form->LoadPicture(Bmp);
+    testsupport::RunEventsFor(50);
+    const QSize First = Form->size();
+    const struct {
+        const char* Name;
+        int Lightness, LightnessMeanwhile;
+        QSize Grown;
+        int ReadyViews;
+    } Cases[] = {
+        {"as loaded", 0, 0, {}, 1},
+        {"sliders moved", 30, 30, {}, 1},
+        {"sliders moved meanwhile", 0, -20, {}, 1},
+        {"window grown meanwhile", 0, 0, {160, 120}, 0},
+    };
+    for (const auto& C : Cases) {
+        Form->lightness->setValue(C.Lightness);
+        Form->LoadPicture(Nine);
+        ASSERT_TRUE(RunEventsUntil([&] { return Form->Folder->DecodedAhead().Finished(); }, 10000)) << C.Name;
+        Form->lightness->setValue(C.LightnessMeanwhile);
+        if (!C.Grown.isEmpty()) {
+            const QSize Box = Form->FittedBox();
+            Form->resize(First + C.Grown);
+            testsupport::RunEventsFor(50);
+            ASSERT_NE(Form->FittedBox(), Box) << C.Name;
+        }
+        const int Before = Form->PipelineState().ReadyViews;
+        Form->NextpictureClick(Form.get());
+        ASSERT_EQ(Form->FileName(), Ten) << C.Name;
+        EXPECT_EQ(Form->PipelineState().ReadyViews - Before, C.ReadyViews) << C.Name;
+        const std::vector<QImage> Ahead = Shown();
+        Form->LoadPicture(Ten);  // the last picture: nothing was decoded after it
+        EXPECT_EQ(Form->PipelineState().ReadyViews - Before, C.ReadyViews) << C.Name;
+        const std::vector<QImage> Plain = Shown();
+        for (size_t I = 0; I < Plain.size(); ++I)
+            EXPECT_EQ(Ahead[I], Plain[I]) << C.Name << ", picture " << I;
+        EXPECT_TRUE(Messages.empty()) << C.Name;
+        Form->resize(First);
+        testsupport::RunEventsFor(50);
+    }
+}
+
 // A wide picture goes to a PDF printer on landscape paper.
 TEST(PrintLayout, PrintsOnPaperTurnedTheWayThePictureIs)
 {

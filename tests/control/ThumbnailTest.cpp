@@ -260,8 +260,13 @@ TEST_F(Thumbnails, LoaderDeliversAndCancels)
         Files << Write(QStringLiteral("p%1.jpg").arg(I), PlainJPEG(320, 240));
     Files << Write(QStringLiteral("bad.jpg"), "no picture here");
     TThumbnailLoader Loader;
+    Loader.SetShownSide(20);  // delivered to fit 20 pixels, cached as made (40 x 30 by a 1/8 decode)
     std::vector<int> Ready, Failed;
-    QObject::connect(&Loader, &TThumbnailLoader::ThumbnailReady, [&](int I, const QImage&) { Ready.push_back(I); });
+    std::vector<QSize> Sizes;
+    QObject::connect(&Loader, &TThumbnailLoader::ThumbnailReady, [&](int I, const QImage& Image) {
+        Ready.push_back(I);
+        Sizes.push_back(Image.size());
+    });
     QObject::connect(&Loader, &TThumbnailLoader::ThumbnailFailed, [&](int I, const QString&) { Failed.push_back(I); });
     Loader.SetFiles(Files);
     Loader.RequestUrgent(5, 9);
@@ -270,10 +275,11 @@ TEST_F(Thumbnails, LoaderDeliversAndCancels)
     ASSERT_TRUE(RunEventsUntil([&] { return Ready.size() + Failed.size() == size_t(Files.size()); }, 10000));
     RunEventsFor(50);
     EXPECT_EQ(Ready.size(), 6u);
+    EXPECT_EQ(Sizes, std::vector<QSize>(6, QSize(20, 15)));
     EXPECT_EQ(Failed, std::vector<int>{6});
     EXPECT_TRUE(HasFailEntry(*ThumbnailKeyOfFile(Files[6])));
     for (int I = 0; I < 6; ++I)
-        EXPECT_FALSE(ReadCachedThumbnail(*ThumbnailKeyOfFile(Files[I]), TThumbnailSize::Normal).isNull()) << I;
+        EXPECT_EQ(ReadCachedThumbnail(*ThumbnailKeyOfFile(Files[I]), TThumbnailSize::Normal).size(), QSize(40, 30)) << I;
 
     // A picture changed since: its stale entry is made again, with the new
     // modification time.
