@@ -5,6 +5,7 @@
 #include "control/PictureFile.h"
 #include "jpeg/JPEGBandReader.h"
 #include "jpeg/JPEGError.h"
+#include "jpeg/JPEGPlanes.h"
 #include "jpeg/JPEGWriter.h"
 #include "jpeg/PictureWriter.h"
 #include "metadata/ExifOutput.h"
@@ -53,36 +54,42 @@ TRowChange EffectChange(TEffect Effect)
 }
 
 // Rows in a band, and bands on their way: the decoder runs at most that many
-// bands ahead of the encoder (a 6000-pixel-wide picture: 768 KB of decoded
-// rows a band, and 576 KB of changed ones).
+// bands ahead of the encoder (a 6000-pixel-wide picture: 774 KB of decoded
+// rows a band, 580 KB of changed ones and 290 KB of planes). BandRows is a
+// multiple of the encoder's 16 rows a call.
 constexpr int BandRows = 32;
 constexpr int BandCount = 4;
 
-// The change of a job on the rows of one band: 32-bit rows from the decoder
-// become the 24-bit rows of the working buffer, which the kernels change.
-// A band's block holds its BandRows decoded rows, then, when the job
-// changes anything, as many 24-bit rows.
+// The change of a job on the rows of one band, and the planes the encoder
+// codes: 32-bit rows from the decoder become the 24-bit rows of the working
+// buffer, which the kernels change, and then the encoder's YCbCr planes,
+// all on the decoder's thread. A band's block holds its BandRows decoded
+// rows, then, when the job changes anything, as many 24-bit rows, then the
+// planes. Rows have room for the encoder's padding (TJPEGPlaneLayout).
 class TBandChange {
 public:
     TBandChange(const TPictureJob& Job, int Width)
-        : FAdjustment(Job.Saturation, Job.Contrast, Job.Brightness), FWidth(size_t(Width))
+        : FAdjustment(Job.Saturation, Job.Contrast, Job.Brightness), FWidth(size_t(Width)), FPlanes(Width)
     {
         if (Job.Kind == TPictureJob::TKind::Effect)
             FEffect = EffectChange(Job.Effect);
         FChanges = (Job.Kind == TPictureJob::TKind::Adjust && FAdjustment.Changes()) || FEffect;
     }
-    size_t BandBytes() const { return BandRows * (DecodedStride() + (FChanges ? ChangedStride() : 0)); }
-    size_t DecodedStride() const { return FWidth * 4; }
-    // The layout of the rows RowsOf gives the encoder.
+    size_t BandBytes() const
+    {
+        return PlanesOffset() + FPlanes.Bytes(BandRows);
+    }
+    size_t DecodedStride() const { return size_t(FPlanes.PaddedWidth) * 4; }
+    // The layout of the rows the planes are made from.
     TJPEGRowLayout Layout() const { return FChanges ? TJPEGRowLayout::BGR : TJPEGRowLayout::BGRX; }
 
-    // Changes the band's decoded rows into its 24-bit rows.
-    void Apply(TBand& Band) const
+    // Changes the band's decoded rows into its 24-bit rows, and makes the
+    // planes of the rows to encode (the changed ones, or the decoded ones as
+    // they are) with Maker.
+    void Apply(TBand& Band, TJPEGPlaneMaker& Maker) const
     {
-        if (!FChanges)
-            return;
         const int Width = int(FWidth);
-        for (int J = 0; J < Band.Rows; ++J) {
+        for (int J = 0; FChanges && J < Band.Rows; ++J) {
             uint8_t* Row = ChangedRow(Band, J);
             ConvertRGB32ToBGR24(Band.Bits.get() + J * DecodedStride(), Row, Width);
             if (FEffect)
@@ -90,25 +97,26 @@ public:
             else
                 FAdjustment.Row(Row, Width);
         }
+        uint8_t* Rows = FChanges ? ChangedRow(Band, 0) : Band.Bits.get();
+        Maker.Make(Rows, std::ptrdiff_t(FChanges ? ChangedStride() : DecodedStride()), Band.Rows, BandRows,
+                   WritablePlanes(Band));
     }
-    // The rows to encode: the changed ones, or the decoded ones as they are.
-    void RowsOf(const TBand& Band, const uint8_t** Rows) const
-    {
-        for (int J = 0; J < Band.Rows; ++J)
-            Rows[J] = FChanges ? ChangedRow(Band, J) : Band.Bits.get() + J * DecodedStride();
-    }
+    const uint8_t* Planes(const TBand& Band) const { return Band.Bits.get() + PlanesOffset(); }
 
 private:
-    size_t ChangedStride() const { return FWidth * 3; }
+    size_t ChangedStride() const { return size_t(FPlanes.PaddedWidth) * 3; }
+    size_t PlanesOffset() const { return BandRows * (DecodedStride() + (FChanges ? ChangedStride() : 0)); }
     uint8_t* ChangedRow(const TBand& Band, int J) const
     {
         return Band.Bits.get() + BandRows * DecodedStride() + J * ChangedStride();
     }
+    uint8_t* WritablePlanes(TBand& Band) const { return Band.Bits.get() + PlanesOffset(); }
 
     TColorAdjustment FAdjustment;
     TRowChange FEffect = nullptr;
     bool FChanges = false;
     size_t FWidth;
+    TJPEGPlaneLayout FPlanes;
 };
 
 // The decoder's settings as TPictoraImage::Load chooses them for JPEG
@@ -130,19 +138,26 @@ TDirectJPEGOptions DecoderSettings(const QString& Input, const TLoadOptions& Loa
 }
 
 // Decodes and changes every band of Reader into Queue (on its own thread);
-// a failure is kept in Failure and stops the queue. The change runs here,
-// beside the decoder: the encoder is the longer half of the work.
-void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TBandQueue& Queue, std::exception_ptr& Failure)
+// a failure is kept in Failure and stops the queue. The change, the
+// encoder's colour conversion and the faulting-in of its memory run here,
+// beside the decoder: otherwise the encoder is the longer half of the work.
+void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, const TJPEGRowWriter& Writer, TBandQueue& Queue,
+                 std::exception_ptr& Failure)
 {
     try {
-        while (!Reader.Done()) {
+        TJPEGPlaneMaker Maker(Reader.Width(), Change.Layout());
+        for (int Top = 0; !Reader.Done();) {
             TBand* Band = Queue.TakeEmpty();
             if (!Band)
                 return;
+            // The encoder's memory for these rows is made ready here, on the
+            // thread with time to spare, before the encoder comes to them.
+            Writer.Prepare(Top, BandRows);
             Band->Rows = Reader.Read(Band->Bits.get(), std::ptrdiff_t(Change.DecodedStride()), BandRows);
             if (Band->Rows <= 0)
                 throw EJPEGError(QStringLiteral("The decoder gave no rows"));
-            Change.Apply(*Band);
+            Top += Band->Rows;
+            Change.Apply(*Band, Maker);
             Queue.PutFilled(Band);
         }
         Reader.Finish();
@@ -156,10 +171,8 @@ void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TBandQueue&
 // Encodes every band of Queue into Writer (on the calling thread).
 void EncodeBands(TBandQueue& Queue, const TBandChange& Change, TJPEGRowWriter& Writer)
 {
-    const uint8_t* Rows[BandRows];
     while (TBand* Band = Queue.TakeFilled()) {
-        Change.RowsOf(*Band, Rows);
-        Writer.Write(Rows, Band->Rows);
+        Writer.WritePlanes(Change.Planes(*Band), Band->Rows, BandRows);
         Queue.PutEmpty(Band);
     }
 }
@@ -186,10 +199,10 @@ bool RunPipeline(const TPictureJob& Job, const QString& Input,
     const TBandChange Change(Job, Reader.Width());
     TBandQueue Queue(BandCount, Change.BandBytes());
     TMemoryStream Encoded;
-    TJPEGRowWriter Writer(Encoded, Result.Width, Result.Height, Change.Layout(), Job.Quality, Meta);
+    TJPEGRowWriter Writer(Encoded, Result.Width, Result.Height, Change.Layout(), Job.Quality, Meta, true);
 
     std::exception_ptr DecodeFailure;
-    std::thread Decoder([&] { DecodeBands(Reader, Change, Queue, DecodeFailure); });
+    std::thread Decoder([&] { DecodeBands(Reader, Change, Writer, Queue, DecodeFailure); });
     try {
         EncodeBands(Queue, Change, Writer);
     } catch (...) {

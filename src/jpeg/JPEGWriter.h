@@ -37,9 +37,10 @@ class TJPEGRowWriter {
 public:
     // Writes the header and Meta's segments. Raises EJPEGError for an empty
     // size and for a picture whose coefficients exceed the library's memory
-    // limit.
+    // limit. With Planes, the rows come as TJPEGPlaneMaker's planes
+    // (WritePlanes) instead of rows in Layout (Write).
     TJPEGRowWriter(TStream& Stream, int Width, int Height, TJPEGRowLayout Layout, int Quality,
-                   const TJPEGMetadata& Meta);
+                   const TJPEGMetadata& Meta, bool Planes = false);
     ~TJPEGRowWriter();
     TJPEGRowWriter(const TJPEGRowWriter&) = delete;
     TJPEGRowWriter& operator=(const TJPEGRowWriter&) = delete;
@@ -47,8 +48,17 @@ public:
     // Encodes the next Count rows (any number; each Width pixels in the
     // layout given).
     void Write(const uint8_t* const* Rows, int Count);
+    // Encodes the next Count rows from the planes TJPEGPlaneMaker made of
+    // them (Planes: its block for bands of up to MaxRows rows). A band
+    // starts on a multiple of 16 rows, and only the picture's last band may
+    // hold a number of rows that is not. Raises EJPEGError otherwise.
+    void WritePlanes(const uint8_t* Planes, int Count, int MaxRows);
     // The row the next Write starts with (0 = top).
     int NextRow() const;
+    // Makes ready the memory the library will keep for rows [Top, Top +
+    // Count), so that Write does not stop for it. For another thread than
+    // the one that writes (it may run beside Write); changes no result.
+    void Prepare(int Top, int Count) const;
     // After the last row: the Huffman pass and the end of the file.
     void Finish();
 
