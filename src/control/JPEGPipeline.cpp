@@ -139,26 +139,23 @@ TDirectJPEGOptions DecoderSettings(const QString& Input, const TLoadOptions& Loa
 
 // Decodes and changes every band of Reader into Queue (on its own thread);
 // a failure is kept in Failure and stops the queue. The change, the
-// encoder's colour conversion and the faulting-in of its memory run here,
+// encoder's colour conversion and the packing of its coefficients run here,
 // beside the decoder: otherwise the encoder is the longer half of the work.
-void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, const TJPEGRowWriter& Writer, TBandQueue& Queue,
+void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TJPEGRowWriter& Writer, TBandQueue& Queue,
                  std::exception_ptr& Failure)
 {
     try {
         TJPEGPlaneMaker Maker(Reader.Width(), Change.Layout());
-        for (int Top = 0; !Reader.Done();) {
+        while (!Reader.Done()) {
             TBand* Band = Queue.TakeEmpty();
             if (!Band)
                 return;
-            // The encoder's memory for these rows is made ready here, on the
-            // thread with time to spare, before the encoder comes to them.
-            Writer.Prepare(Top, BandRows);
             Band->Rows = Reader.Read(Band->Bits.get(), std::ptrdiff_t(Change.DecodedStride()), BandRows);
             if (Band->Rows <= 0)
                 throw EJPEGError(QStringLiteral("The decoder gave no rows"));
-            Top += Band->Rows;
             Change.Apply(*Band, Maker);
             Queue.PutFilled(Band);
+            Writer.PackFinishedRows();
         }
         Reader.Finish();
         Queue.Close();

@@ -1,30 +1,47 @@
 #include "jpeg/CoefficientStore.h"
 
+#include "jpeg/BlockPacking.h"
+
 #include <jerror.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <atomic>
 #include <new>
 
 namespace pictora {
 
-// One component's blocks: Rows rows of BlocksPerRow blocks, in one mapping,
-// and the row pointers the library asks for.
+namespace {
+
+// Finished rows the library's own thread lets wait for another thread to
+// pack before it packs them itself: a few bands of a pipeline.
+constexpr size_t MaxWaitingRows = 64;
+
+using TRowBlock = std::unique_ptr<JCOEF[]>;
+
+}  // namespace
+
+// One component's blocks. Each row is whole (Whole[R], while it is being
+// made, or waits to be packed, or was unpacked to be read), packed
+// (Packed[R]), or neither (never made: zero). The rows the library last
+// asked for are Handed; it may use them until it asks this array for others.
 struct TCoefficientStore::TArray {
     JDIMENSION Rows = 0;
     JDIMENSION BlocksPerRow = 0;
-    size_t Bytes = 0;
-    void* Memory = MAP_FAILED;
-    std::vector<JBLOCKROW> RowPointers;
+    JDIMENSION MaxAccess = 0;
+    std::vector<std::vector<uint8_t>> Packed;
+    std::vector<TRowBlock> Whole;
+    std::vector<TRowBlock> Spare;      // whole rows no longer needed, for reuse
+    std::vector<JBLOCKROW> Handed;     // the row pointers last given
+    JDIMENSION HandedStart = 0, HandedCount = 0;
+    bool HandedWritable = false;
 
-    ~TArray()
+    size_t RowCoefficients() const { return size_t(BlocksPerRow) * DCTSIZE2; }
+    TRowBlock TakeSpare()
     {
-        if (Memory != MAP_FAILED)
-            munmap(Memory, Bytes);
+        if (Spare.empty())
+            return TRowBlock(new JCOEF[RowCoefficients()]);
+        TRowBlock Block = std::move(Spare.back());
+        Spare.pop_back();
+        return Block;
     }
 };
 
@@ -35,10 +52,6 @@ TCoefficientStore& StoreOf(j_common_ptr Info)
     return *static_cast<TCoefficientStore*>(Info->client_data);
 }
 
-// Whether the system can populate pages without writing them; cleared at
-// the first refusal (a kernel older than 5.14).
-std::atomic<bool> PopulateWorks{true};
-
 }  // namespace
 
 TCoefficientStore::TCoefficientStore() = default;
@@ -46,80 +59,157 @@ TCoefficientStore::~TCoefficientStore() = default;
 
 void TCoefficientStore::Install(jpeg_compress_struct* Info)
 {
-    FInfo = Info;
     Info->client_data = this;
-    FRequest = Info->mem->request_virt_barray;
     Info->mem->request_virt_barray = &TCoefficientStore::Request;
     Info->mem->access_virt_barray = &TCoefficientStore::Access;
 }
 
-// Called by the library inside its error boundary: failures leave through
-// ERREXIT, with no object of ours alive in this frame.
+size_t TCoefficientStore::PackedBytes() const
+{
+    const std::lock_guard<std::mutex> Hold(FLock);
+    size_t Bytes = 0;
+    for (const std::unique_ptr<TArray>& Array : FArrays)
+        for (const std::vector<uint8_t>& Row : Array->Packed)
+            Bytes += Row.size();
+    return Bytes;
+}
+
+void TCoefficientStore::PackFinishedRows()
+{
+    std::vector<TFinished> Rows;
+    {
+        const std::lock_guard<std::mutex> Hold(FLock);
+        Rows.swap(FFinished);
+    }
+    PackRows(Rows);
+}
+
+// Each row's whole blocks are read without the lock: the library does not
+// change a finished row, and reads it again only in its second pass, when no
+// other thread packs. The tables are changed under the lock. On a failure
+// the rows not packed go back to the front of the queue, still whole.
+void TCoefficientStore::PackRows(std::vector<TFinished>& Rows)
+{
+    std::vector<uint8_t> Scratch;
+    size_t Done = 0;
+    try {
+        for (; Done < Rows.size(); ++Done) {
+            const TFinished F = Rows[Done];
+            const JCOEF* Blocks = nullptr;
+            {
+                const std::lock_guard<std::mutex> Hold(FLock);
+                Blocks = F.Array->Whole[F.Row].get();
+            }
+            if (!Blocks)
+                continue;  // packed already
+            Scratch.resize(size_t(F.Array->BlocksPerRow) * MaxPackedBlockBytes);
+            const size_t Bytes = PackBlocks(Blocks, F.Array->BlocksPerRow, Scratch.data());
+            std::vector<uint8_t> Packed(Scratch.data(), Scratch.data() + Bytes);
+            const std::lock_guard<std::mutex> Hold(FLock);
+            TArray& A = *F.Array;
+            A.Packed[F.Row] = std::move(Packed);
+            // A row the library holds now stays whole until it lets it go.
+            if (F.Row < A.HandedStart || F.Row >= A.HandedStart + A.HandedCount)
+                A.Spare.push_back(std::move(A.Whole[F.Row]));
+        }
+    } catch (...) {
+        const std::lock_guard<std::mutex> Hold(FLock);
+        FFinished.insert(FFinished.begin(), Rows.begin() + std::ptrdiff_t(Done), Rows.end());
+        throw;
+    }
+}
+
+// The two methods below are called by the library inside its error
+// boundary: failures leave through ERREXIT, with no object of ours alive in
+// the frame, and no C++ exception crosses the library.
+
 jvirt_barray_ptr TCoefficientStore::Request(j_common_ptr Info, int, boolean, JDIMENSION BlocksPerRow, JDIMENSION Rows,
-                                            JDIMENSION)
+                                            JDIMENSION MaxAccess)
 {
     TCoefficientStore& Store = StoreOf(Info);
-    const size_t Bytes = size_t(BlocksPerRow) * Rows * sizeof(JBLOCK);
-    // The library's own limit, and its own words when it is passed (it
-    // would need a backing store, which this build has not).
-    if (Info->mem->max_memory_to_use > 0 && Store.FBytes + Bytes > size_t(Info->mem->max_memory_to_use))
+    const size_t Whole = size_t(BlocksPerRow) * Rows * sizeof(JBLOCK);
+    // The library's own limit on the arrays as it would keep them, and its
+    // own words when they pass it (it would need a backing store, which
+    // this build has not): the same pictures are refused as without us.
+    if (Info->mem->max_memory_to_use > 0 && Store.FWholeBytes + Whole > size_t(Info->mem->max_memory_to_use))
         ERREXIT(Info, JERR_NO_BACKING_STORE);
     TArray* Array = nullptr;
     try {
-        Store.FArrays.push_back(std::make_unique<TArray>());
+        auto New = std::make_unique<TArray>();
+        New->Rows = Rows;
+        New->BlocksPerRow = BlocksPerRow;
+        New->MaxAccess = std::min(MaxAccess, Rows);
+        New->Packed.resize(Rows);
+        New->Whole.resize(Rows);
+        New->Handed.resize(New->MaxAccess);
+        const std::lock_guard<std::mutex> Hold(Store.FLock);
+        Store.FArrays.push_back(std::move(New));
         Array = Store.FArrays.back().get();
-        Array->RowPointers.resize(Rows);
     } catch (const std::bad_alloc&) {
         Array = nullptr;
     }
     if (!Array)
         ERREXIT1(Info, JERR_OUT_OF_MEMORY, 10);
-    // Fresh pages read as zero, as a pre-zeroed array must.
-    void* Memory = Bytes ? mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : nullptr;
-    if (Memory == MAP_FAILED)
-        ERREXIT1(Info, JERR_OUT_OF_MEMORY, 11);
-    Array->Memory = Bytes ? Memory : MAP_FAILED;
-    Array->Bytes = Bytes;
-    Array->Rows = Rows;
-    Array->BlocksPerRow = BlocksPerRow;
-    for (JDIMENSION R = 0; R < Rows; ++R)
-        Array->RowPointers[R] = static_cast<JBLOCKROW>(Memory) + size_t(R) * BlocksPerRow;
-    Store.FBytes += Bytes;
+    Store.FWholeBytes += Whole;
     return reinterpret_cast<jvirt_barray_ptr>(Array);
 }
 
 JBLOCKARRAY TCoefficientStore::Access(j_common_ptr Info, jvirt_barray_ptr Ptr, JDIMENSION Start, JDIMENSION Count,
-                                      boolean)
+                                      boolean Writable)
 {
-    TArray* Array = reinterpret_cast<TArray*>(Ptr);
-    if (Start > Array->Rows || Count > Array->Rows - Start || Array->Rows == 0)
+    TArray& A = *reinterpret_cast<TArray*>(Ptr);
+    if (Start > A.Rows || Count > A.Rows - Start || Count > A.MaxAccess || Count == 0)
         ERREXIT(Info, JERR_BAD_VIRTUAL_ACCESS);
-    return Array->RowPointers.data() + Start;
+    JBLOCKARRAY Rows = nullptr;
+    try {
+        Rows = StoreOf(Info).Hand(A, Start, Count, Writable != FALSE);
+    } catch (const std::bad_alloc&) {
+        Rows = nullptr;
+    }
+    if (!Rows)
+        ERREXIT1(Info, JERR_OUT_OF_MEMORY, 11);
+    return Rows;
 }
 
-void TCoefficientStore::Prepare(int Top, int Count) const
+JBLOCKARRAY TCoefficientStore::Hand(TArray& A, JDIMENSION Start, JDIMENSION Count, bool Writable)
 {
-    if (!FInfo || Count <= 0 || !PopulateWorks.load(std::memory_order_relaxed))
-        return;
-    const size_t Height = std::max<size_t>(1, FInfo->image_height);
-    const size_t Page = size_t(sysconf(_SC_PAGESIZE));
-    for (const std::unique_ptr<TArray>& Array : FArrays) {
-        if (Array->Memory == MAP_FAILED)
-            continue;
-        // Block rows in proportion to picture rows, one more on each side:
-        // an estimate is enough, as this only saves time.
-        const size_t First = std::min<size_t>(Array->Rows, size_t(Top) * Array->Rows / Height);
-        const size_t Last = std::min<size_t>(Array->Rows, (size_t(Top) + size_t(Count)) * Array->Rows / Height + 2);
-        if (First >= Last)
-            continue;
-        const size_t RowBytes = size_t(Array->BlocksPerRow) * sizeof(JBLOCK);
-        const uintptr_t Base = reinterpret_cast<uintptr_t>(Array->Memory);
-        const uintptr_t Begin = (Base + (First ? First - 1 : 0) * RowBytes) / Page * Page;
-        const uintptr_t End = std::min<uintptr_t>(Base + Array->Bytes, Base + Last * RowBytes);
-        if (End > Begin && madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_POPULATE_WRITE) != 0 &&
-            errno == EINVAL)
-            PopulateWorks.store(false, std::memory_order_relaxed);
+    std::vector<TFinished> PackHere;
+    {
+        const std::lock_guard<std::mutex> Hold(FLock);
+        if (Start == A.HandedStart && Count == A.HandedCount) {
+            A.HandedWritable = A.HandedWritable || Writable;
+            return A.Handed.data();
+        }
+        FFinished.reserve(FFinished.size() + A.HandedCount);  // before anything changes
+        // The rows let go: made ones wait to be packed; rows unpacked only
+        // to be read are let go.
+        for (JDIMENSION R = A.HandedStart; R < A.HandedStart + A.HandedCount; ++R)
+            if (A.HandedWritable)
+                FFinished.push_back({&A, R});
+            else if (!A.Packed[R].empty())
+                A.Spare.push_back(std::move(A.Whole[R]));
+        A.HandedCount = 0;
+        // The rows asked for, whole.
+        for (JDIMENSION R = 0; R < Count; ++R) {
+            const JDIMENSION Row = Start + R;
+            if (!A.Whole[Row]) {
+                A.Whole[Row] = A.TakeSpare();
+                if (A.Packed[Row].empty())
+                    std::fill_n(A.Whole[Row].get(), A.RowCoefficients(), JCOEF(0));
+                else
+                    UnpackBlocks(A.Packed[Row].data(), A.BlocksPerRow, A.Whole[Row].get());
+            }
+            A.Handed[R] = reinterpret_cast<JBLOCKROW>(A.Whole[Row].get());
+        }
+        A.HandedStart = Start;
+        A.HandedCount = Count;
+        A.HandedWritable = Writable;
+        if (FFinished.size() > MaxWaitingRows)
+            PackHere.swap(FFinished);
     }
+    if (!PackHere.empty())
+        PackRows(PackHere);
+    return A.Handed.data();
 }
 
 }  // namespace pictora

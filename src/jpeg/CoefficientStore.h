@@ -1,23 +1,26 @@
 // Where the encoder keeps a picture's coefficients between its two passes.
 //
 // With optimised Huffman tables the library holds every quantised block of
-// the picture until the end (about 3 bytes a pixel for 4:2:0): its first
-// pass stores them, its second codes them with tables made from their
-// statistics. The library's own memory manager takes that memory from the
-// allocator in one block per component, and the encoding thread then stops
-// at every new page of it for the kernel to supply one: about 18,000 faults
-// for a 24-megapixel picture, a tenth of the whole encode.
+// the picture until the end: its first pass makes them, its second codes
+// them with tables made from their statistics. Its own memory manager keeps
+// them as they are, 128 bytes a block: 3 bytes a pixel at 4:2:0, as much as
+// the 24-bit picture itself.
 //
-// TCoefficientStore takes the library's place for those arrays (through
-// the memory manager's methods, which the library calls for them): the same
-// sizes, the same memory limit and the same errors, in blocks mapped from the
-// system. Another thread can then have the pages of rows still to come made
-// ready beforehand (Prepare), while the encoder works on earlier rows.
+// TCoefficientStore takes the library's place for those arrays (through the
+// memory manager's methods, which the library calls for them) and keeps
+// each finished row of blocks packed without its zero coefficients
+// (BlockPacking.h): a photo's coefficients then take a fifth to a tenth of
+// the memory. The library sees the same contents, so the bytes written are
+// the same, and the same pictures are refused, in the library's words.
+//
+// The packing can run on another thread (PackFinishedRows) while the
+// library makes later rows, so that the encoding thread does not pay for it.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <jpeglib.h>
@@ -36,25 +39,36 @@ public:
     // use of Info's arrays. Takes Info->client_data.
     void Install(jpeg_compress_struct* Info);
 
-    // Makes the memory of the coefficients of picture rows [Top, Top +
-    // Count) ready, so that the encoder does not stop for it. Safe on any
-    // thread once jpeg_start_compress has returned (the arrays are then
-    // fixed), concurrently with the encoder: it never changes a byte. Does
-    // nothing where the system cannot (it is only ever a saving).
-    void Prepare(int Top, int Count) const;
+    // Packs the rows the library has finished making. Safe on another
+    // thread while the library makes rows (its first pass), never after it
+    // has begun reading them back (jpeg_finish_compress): the caller stops
+    // calling it first. The library's own thread packs too, whenever more
+    // than a few finished rows wait. Raises std::bad_alloc, leaving the rows
+    // as they were.
+    void PackFinishedRows();
+
+    // Bytes the packed rows take now (for tests and measurements).
+    size_t PackedBytes() const;
 
     struct TArray;  // one component's blocks (the library's jvirt_barray)
 
 private:
+    struct TFinished {
+        TArray* Array;
+        JDIMENSION Row;
+    };
+    void PackRows(std::vector<TFinished>& Rows);
+
     std::vector<std::unique_ptr<TArray>> FArrays;
-    size_t FBytes = 0;
-    jpeg_compress_struct* FInfo = nullptr;
-    jvirt_barray_ptr (*FRequest)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION) = nullptr;
+    size_t FWholeBytes = 0;             // the arrays unpacked: what the memory limit counts
+    mutable std::mutex FLock;           // FFinished and the arrays' row tables
+    std::vector<TFinished> FFinished;   // made and not yet packed, oldest first
 
     static jvirt_barray_ptr Request(j_common_ptr Info, int Pool, boolean PreZero, JDIMENSION BlocksPerRow,
                                     JDIMENSION Rows, JDIMENSION MaxAccess);
     static JBLOCKARRAY Access(j_common_ptr Info, jvirt_barray_ptr Array, JDIMENSION Start, JDIMENSION Count,
                               boolean Writable);
+    JBLOCKARRAY Hand(TArray& A, JDIMENSION Start, JDIMENSION Count, bool Writable);
 };
 
 }  // namespace pictora

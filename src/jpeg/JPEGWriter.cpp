@@ -74,7 +74,8 @@ TJPEGRowWriter::~TJPEGRowWriter() = default;
 
 int TJPEGRowWriter::NextRow() const { return int(F->C->next_scanline); }
 
-void TJPEGRowWriter::Prepare(int Top, int Count) const { F->Coefficients.Prepare(Top, Count); }
+void TJPEGRowWriter::PackFinishedRows() { F->Coefficients.PackFinishedRows(); }
+
 
 void TJPEGRowWriter::Write(const uint8_t* const* Rows, int Count)
 {

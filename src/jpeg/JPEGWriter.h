@@ -30,9 +30,10 @@ enum class TJPEGRowLayout { BGR, BGRX };
 
 // The encoder of WriteJPEG taking its rows a few at a time, top row first,
 // for a caller that has them one band after another: the same settings and
-// the same bytes as WriteJPEG of the whole picture. The library keeps the
-// picture's coefficients until Finish (optimised Huffman tables need them
-// all): about 3 bytes a pixel for 4:2:0.
+// the same bytes as WriteJPEG of the whole picture. The picture's
+// coefficients are kept until Finish (optimised Huffman tables need them
+// all), packed without their zeros (TCoefficientStore): for a photo, a
+// fraction of a byte a pixel.
 class TJPEGRowWriter {
 public:
     // Writes the header and Meta's segments. Raises EJPEGError for an empty
@@ -55,10 +56,11 @@ public:
     void WritePlanes(const uint8_t* Planes, int Count, int MaxRows);
     // The row the next Write starts with (0 = top).
     int NextRow() const;
-    // Makes ready the memory the library will keep for rows [Top, Top +
-    // Count), so that Write does not stop for it. For another thread than
-    // the one that writes (it may run beside Write); changes no result.
-    void Prepare(int Top, int Count) const;
+    // Packs the coefficients of the rows written so far (see
+    // TCoefficientStore), so that Write does not have to. For another
+    // thread, while Write and WritePlanes run; it must stop calling before
+    // Finish. Raises std::bad_alloc.
+    void PackFinishedRows();
     // After the last row: the Huffman pass and the end of the file.
     void Finish();
 
