@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 
 namespace pictora {
 
@@ -14,6 +15,8 @@ namespace {
 // Finished rows the library's own thread lets wait for another thread to
 // pack before it packs them itself: a few bands of a pipeline.
 constexpr size_t MaxWaitingRows = 64;
+// Rows of each array unpacked ahead of the library's second pass.
+constexpr JDIMENSION AheadRows = 32;
 
 using TRowBlock = std::unique_ptr<JCOEF[]>;
 
@@ -33,6 +36,9 @@ struct TCoefficientStore::TArray {
     std::vector<JBLOCKROW> Handed;     // the row pointers last given
     JDIMENSION HandedStart = 0, HandedCount = 0;
     bool HandedWritable = false;
+    std::vector<uint8_t> Unpacking;    // per row: being unpacked ahead now
+    JDIMENSION ReadTo = 0;             // rows the library has read back so far
+    JDIMENSION Ahead = 0;              // the next row to unpack ahead
 
     size_t RowCoefficients() const { return size_t(BlocksPerRow) * DCTSIZE2; }
     TRowBlock TakeSpare()
@@ -141,6 +147,7 @@ jvirt_barray_ptr TCoefficientStore::Request(j_common_ptr Info, int, boolean, JDI
         New->MaxAccess = std::min(MaxAccess, Rows);
         New->Packed.resize(Rows);
         New->Whole.resize(Rows);
+        New->Unpacking.resize(Rows);
         New->Handed.resize(New->MaxAccess);
         const std::lock_guard<std::mutex> Hold(Store.FLock);
         Store.FArrays.push_back(std::move(New));
@@ -175,7 +182,7 @@ JBLOCKARRAY TCoefficientStore::Hand(TArray& A, JDIMENSION Start, JDIMENSION Coun
 {
     std::vector<TFinished> PackHere;
     {
-        const std::lock_guard<std::mutex> Hold(FLock);
+        std::unique_lock<std::mutex> Hold(FLock);
         if (Start == A.HandedStart && Count == A.HandedCount) {
             A.HandedWritable = A.HandedWritable || Writable;
             return A.Handed.data();
@@ -189,9 +196,10 @@ JBLOCKARRAY TCoefficientStore::Hand(TArray& A, JDIMENSION Start, JDIMENSION Coun
             else if (!A.Packed[R].empty())
                 A.Spare.push_back(std::move(A.Whole[R]));
         A.HandedCount = 0;
-        // The rows asked for, whole.
+        // The rows asked for, whole: one being unpacked ahead is waited for.
         for (JDIMENSION R = 0; R < Count; ++R) {
             const JDIMENSION Row = Start + R;
+            FChanged.wait(Hold, [&] { return !A.Unpacking[Row]; });
             if (!A.Whole[Row]) {
                 A.Whole[Row] = A.TakeSpare();
                 if (A.Packed[Row].empty())
@@ -204,12 +212,88 @@ JBLOCKARRAY TCoefficientStore::Hand(TArray& A, JDIMENSION Start, JDIMENSION Coun
         A.HandedStart = Start;
         A.HandedCount = Count;
         A.HandedWritable = Writable;
+        if (!Writable) {
+            A.ReadTo = std::max(A.ReadTo, Start + Count);
+            FChanged.notify_all();
+        }
         if (FFinished.size() > MaxWaitingRows)
             PackHere.swap(FFinished);
     }
     if (!PackHere.empty())
         PackRows(PackHere);
     return A.Handed.data();
+}
+
+// Unpacks, array by array in step (the one least far along first, as the
+// library reads the components of each row of blocks together), the packed
+// rows up to AheadRows past what the library has read, until every packed
+// row is whole or the reading stops.
+void TCoefficientStore::ReadAhead()
+{
+    std::unique_lock<std::mutex> Hold(FLock);
+    while (!FStopReading) {
+        TArray* Pick = nullptr;
+        bool Left = false;
+        double Least = 2;
+        for (const std::unique_ptr<TArray>& A : FArrays) {
+            while (A->Ahead < A->Rows && (A->Whole[A->Ahead] || A->Packed[A->Ahead].empty()))
+                ++A->Ahead;  // whole already, or never made
+            if (A->Ahead >= A->Rows)
+                continue;
+            Left = true;
+            const double Along = double(A->Ahead) / double(A->Rows);
+            if (A->Ahead < A->ReadTo + AheadRows && Along < Least) {
+                Least = Along;
+                Pick = A.get();
+            }
+        }
+        if (!Left)
+            return;
+        if (!Pick) {
+            FChanged.wait(Hold);
+            continue;
+        }
+        const JDIMENSION Row = Pick->Ahead++;
+        TRowBlock Block;
+        try {
+            Block = Pick->TakeSpare();
+        } catch (const std::bad_alloc&) {
+            return;  // the library unpacks the rest itself
+        }
+        Pick->Unpacking[Row] = 1;
+        Hold.unlock();
+        // Packed rows do not change in the second pass.
+        UnpackBlocks(Pick->Packed[Row].data(), Pick->BlocksPerRow, Block.get());
+        Hold.lock();
+        Pick->Whole[Row] = std::move(Block);
+        Pick->Unpacking[Row] = 0;
+        FChanged.notify_all();
+    }
+}
+
+TCoefficientStore::TReadAhead::TReadAhead(TCoefficientStore& Store) : FStore(Store)
+{
+    {
+        const std::lock_guard<std::mutex> Hold(Store.FLock);
+        Store.FStopReading = false;
+    }
+    try {
+        FThread = std::thread([this] { FStore.ReadAhead(); });
+    } catch (const std::system_error&) {
+        // No thread: the library unpacks every row itself.
+    }
+}
+
+TCoefficientStore::TReadAhead::~TReadAhead()
+{
+    if (!FThread.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> Hold(FStore.FLock);
+        FStore.FStopReading = true;
+    }
+    FStore.FChanged.notify_all();
+    FThread.join();
 }
 
 }  // namespace pictora

@@ -14,13 +14,17 @@
 // the same, and the same pictures are refused, in the library's words.
 //
 // The packing can run on another thread (PackFinishedRows) while the
-// library makes later rows, so that the encoding thread does not pay for it.
+// library makes later rows, and the unpacking on a thread of the store's
+// own (TReadAhead) while the library codes earlier rows, so that the
+// encoding thread pays for neither.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -50,6 +54,23 @@ public:
     // Bytes the packed rows take now (for tests and measurements).
     size_t PackedBytes() const;
 
+    // While it lives, a thread unpacks the packed rows a few rows ahead of
+    // the library's second pass (jpeg_finish_compress), in the order the
+    // library reads them; the library unpacks a row itself only when it
+    // gets there first. The destructor stops the thread and waits for it.
+    // Without a thread to be had, nothing is read ahead.
+    class TReadAhead {
+    public:
+        explicit TReadAhead(TCoefficientStore& Store);
+        ~TReadAhead();
+        TReadAhead(const TReadAhead&) = delete;
+        TReadAhead& operator=(const TReadAhead&) = delete;
+
+    private:
+        TCoefficientStore& FStore;
+        std::thread FThread;
+    };
+
     struct TArray;  // one component's blocks (the library's jvirt_barray)
 
 private:
@@ -61,8 +82,12 @@ private:
 
     std::vector<std::unique_ptr<TArray>> FArrays;
     size_t FWholeBytes = 0;             // the arrays unpacked: what the memory limit counts
-    mutable std::mutex FLock;           // FFinished and the arrays' row tables
+    mutable std::mutex FLock;           // FFinished, the arrays' row tables, FStopReading
+    std::condition_variable FChanged;   // a row unpacked, or the library read on
     std::vector<TFinished> FFinished;   // made and not yet packed, oldest first
+    bool FStopReading = false;
+
+    void ReadAhead();
 
     static jvirt_barray_ptr Request(j_common_ptr Info, int Pool, boolean PreZero, JDIMENSION BlocksPerRow,
                                     JDIMENSION Rows, JDIMENSION MaxAccess);

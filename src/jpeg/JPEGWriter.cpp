@@ -130,6 +130,9 @@ void TJPEGRowWriter::WritePlanes(const uint8_t* Planes, int Count, int MaxRows)
 
 void TJPEGRowWriter::Finish()
 {
+    // The Huffman pass reads every row of coefficients back: the packed ones
+    // are unpacked ahead of it on another thread.
+    const TCoefficientStore::TReadAhead Ahead(F->Coefficients);
     F->C.Guard([this] { jpeg_finish_compress(F->C.Info()); });
 }
 
