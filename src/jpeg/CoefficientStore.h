@@ -9,8 +9,8 @@
 // TCoefficientStore takes the library's place for those arrays (through the
 // memory manager's methods, which the library calls for them) and keeps
 // each finished row of blocks packed without its zero coefficients
-// (BlockPacking.h): a photo's coefficients then take a fifth to a tenth of
-// the memory. The library sees the same contents, so the bytes written are
+// (BlockPacking.h): a photo's coefficients then take about a quarter of
+// the memory at quality 85. The library sees the same contents, so the bytes written are
 // the same, and the same pictures are refused, in the library's words.
 //
 // The packing can run on another thread (PackFinishedRows) while the
