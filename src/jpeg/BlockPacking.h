@@ -1,7 +1,7 @@
 // Quantised DCT blocks packed without their zero coefficients.
 //
-// A photo's quantised blocks are mostly zeros (at quality 85, typically
-// fewer than one coefficient in six is not). A packed block is a 64-bit
+// A photo's quantised blocks are mostly zeros: at quality 85, four
+// coefficients in five or more. A packed block is a 64-bit
 // mask of the coefficients that are not zero (bit K for coefficient K, in
 // the library's natural order), then those coefficients in order, 16 bits
 // each, in the machine's byte order: 8 + 2 x n bytes, at most 136.
