@@ -12,6 +12,22 @@ make_photo() {
 # median of the first field of each line
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+# run_once COMMAND...: runs COMMAND once and prints its wall time, its CPU
+# time (user + system, every process and thread it ran) in seconds, to the
+# microsecond, and the peak resident memory of its largest process in KiB.
+# (/usr/bin/time rounds to hundredths, a few per cent of a 24 MP run.)
+run_once() {
+  python3 -c '
+import resource, subprocess, sys, time
+start = time.perf_counter()
+status = subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL).returncode
+wall = time.perf_counter() - start
+use = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"{wall:.4f} {use.ru_utime + use.ru_stime:.4f} {use.ru_maxrss}")
+sys.exit(status)
+' "$@"
+}
+
 # measure NAME COMMAND...: runs COMMAND $runs times; prints each run's wall
 # time, CPU time and peak resident memory (the largest process: with -j
 # --isolate, one worker), and leaves the median wall time in
@@ -22,9 +38,8 @@ measure() {
   : >"$work/$name.runs"
   for _ in $(seq "$runs"); do
     rm -rf "$work/out"
-    /usr/bin/time -f "%e %U %S %M" -o "$work/t" "$@" >/dev/null
-    read -r secs user sys kib <"$work/t"
-    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+    run_once "$@" >"$work/t"
+    read -r secs cpu kib <"$work/t"
     echo "$secs $cpu $kib" >>"$work/$name.runs"
     echo "  $name: ${secs} s wall, ${cpu} s CPU, peak ${kib} KiB"
   done

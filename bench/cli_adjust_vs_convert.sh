@@ -7,7 +7,7 @@
 # Usage: bench/cli_adjust_vs_convert.sh [PROGRAM] [RUNS]
 #   PROGRAM  the built tool (default: build/src/cli/pictora, then build-cli)
 #   RUNS     timed runs of each command (default 5)
-# Uses hyperfine when installed, /usr/bin/time otherwise.
+# Uses hyperfine when installed, the shared measure (bench/bench-lib.sh) otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -36,7 +36,7 @@ measure info "$program" info "$work/big.jpg"
 
 echo
 ratio() {  # label a b target
-  awk -v l="$1" -v a="$2" -v b="$3" -v t="$4" 'BEGIN { printf "%s: %.2f / %.2f = %.2f (target <= %s)\n", l, a, b, a / b, t }'
+  awk -v l="$1" -v a="$2" -v b="$3" -v t="$4" 'BEGIN { printf "%s: %.3f / %.3f = %.2f (target <= %s)\n", l, a, b, a / b, t }'
 }
 ratio "24 MP adjust --brightness 20 / pipe, wall s" "$(cat "$work/adjust.wall")" "$(cat "$work/pipe.wall")" 0.75
 ratio "24 MP adjust --brightness 20 / pipe, CPU s" "$(cat "$work/adjust.cpu")" "$(cat "$work/pipe.cpu")" -

@@ -5,13 +5,13 @@
 #include "control/PictureFile.h"
 #include "jpeg/JPEGBandReader.h"
 #include "jpeg/JPEGError.h"
+#include "jpeg/JPEGPlanes.h"
 #include "jpeg/JPEGWriter.h"
 #include "jpeg/PictureWriter.h"
 #include "metadata/ExifOutput.h"
 #include "pixels/Adjustments.h"
 #include "pixels/RowKernels.h"
 #include "platform/ContentSniffing.h"
-#include "platform/PixelConvert.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -22,10 +22,11 @@ namespace pictora {
 
 namespace {
 
-// A change of one 24-bit row (blue, green, red) of Width pixels, in place.
+// A change of one 32-bit row (blue, green, red, x) of Width pixels, in
+// place: the kernels the whole-picture effects run on the bitmap's rows.
 using TRowChange = void (*)(uint8_t* Row, int Width);
 
-void InvertRow(uint8_t* Row, int Width) { InvertBytes(Row, 3 * int64_t(Width)); }
+void InvertRow(uint8_t* Row, int Width) { InvertPixels(Row, Width); }
 
 // The effects, and whether each works row by row (the kernel the
 // whole-picture effect runs on each row) or needs the whole picture
@@ -36,8 +37,8 @@ struct TEffectRow {
 };
 constexpr TEffectRow EffectRows[] = {
     {TEffect::Invert, InvertRow},
-    {TEffect::Gray, GrayRow},
-    {TEffect::FlipHorizontal, MirrorRow},
+    {TEffect::Gray, GrayPixels},
+    {TEffect::FlipHorizontal, MirrorPixels},
     {TEffect::FlipVertical, nullptr},
     {TEffect::RotateLeft, nullptr},
     {TEffect::RotateRight, nullptr},
@@ -53,62 +54,53 @@ TRowChange EffectChange(TEffect Effect)
 }
 
 // Rows in a band, and bands on their way: the decoder runs at most that many
-// bands ahead of the encoder (a 6000-pixel-wide picture: 768 KB of decoded
-// rows a band, and 576 KB of changed ones).
+// bands ahead of the encoder (a 6000-pixel-wide picture: 774 KB of decoded
+// rows a band and 290 KB of planes). BandRows is a multiple of the
+// encoder's 16 rows a call.
 constexpr int BandRows = 32;
 constexpr int BandCount = 4;
 
-// The change of a job on the rows of one band: 32-bit rows from the decoder
-// become the 24-bit rows of the working buffer, which the kernels change.
-// A band's block holds its BandRows decoded rows, then, when the job
-// changes anything, as many 24-bit rows.
+// The change of a job on the rows of one band, and the planes the encoder
+// codes: the decoder's 32-bit rows are changed in place by the kernels of
+// src/pixels, and then made into the encoder's YCbCr planes, all on the
+// decoder's thread. A band's block holds its BandRows decoded rows, with
+// room for the encoder's padding (TJPEGPlaneLayout), then the planes.
 class TBandChange {
 public:
     TBandChange(const TPictureJob& Job, int Width)
-        : FAdjustment(Job.Saturation, Job.Contrast, Job.Brightness), FWidth(size_t(Width))
+        : FAdjustment(Job.Saturation, Job.Contrast, Job.Brightness), FWidth(Width), FPlanes(Width)
     {
         if (Job.Kind == TPictureJob::TKind::Effect)
             FEffect = EffectChange(Job.Effect);
-        FChanges = (Job.Kind == TPictureJob::TKind::Adjust && FAdjustment.Changes()) || FEffect;
+        FAdjusts = Job.Kind == TPictureJob::TKind::Adjust && FAdjustment.Changes();
     }
-    size_t BandBytes() const { return BandRows * (DecodedStride() + (FChanges ? ChangedStride() : 0)); }
-    size_t DecodedStride() const { return FWidth * 4; }
-    // The layout of the rows RowsOf gives the encoder.
-    TJPEGRowLayout Layout() const { return FChanges ? TJPEGRowLayout::BGR : TJPEGRowLayout::BGRX; }
+    size_t BandBytes() const { return PlanesOffset() + FPlanes.Bytes(BandRows); }
+    size_t DecodedStride() const { return size_t(FPlanes.PaddedWidth) * 4; }
 
-    // Changes the band's decoded rows into its 24-bit rows.
-    void Apply(TBand& Band) const
+    // Changes the band's rows and makes their planes with Maker (made for
+    // TJPEGRowLayout::BGRX rows of this width).
+    void Apply(TBand& Band, TJPEGPlaneMaker& Maker) const
     {
-        if (!FChanges)
-            return;
-        const int Width = int(FWidth);
         for (int J = 0; J < Band.Rows; ++J) {
-            uint8_t* Row = ChangedRow(Band, J);
-            ConvertRGB32ToBGR24(Band.Bits.get() + J * DecodedStride(), Row, Width);
+            uint8_t* Row = Band.Bits.get() + J * DecodedStride();
             if (FEffect)
-                FEffect(Row, Width);
-            else
-                FAdjustment.Row(Row, Width);
+                FEffect(Row, FWidth);
+            else if (FAdjusts)
+                FAdjustment.Row32(Row, FWidth);
         }
+        Maker.Make(Band.Bits.get(), std::ptrdiff_t(DecodedStride()), Band.Rows, BandRows,
+                   Band.Bits.get() + PlanesOffset());
     }
-    // The rows to encode: the changed ones, or the decoded ones as they are.
-    void RowsOf(const TBand& Band, const uint8_t** Rows) const
-    {
-        for (int J = 0; J < Band.Rows; ++J)
-            Rows[J] = FChanges ? ChangedRow(Band, J) : Band.Bits.get() + J * DecodedStride();
-    }
+    const uint8_t* Planes(const TBand& Band) const { return Band.Bits.get() + PlanesOffset(); }
 
 private:
-    size_t ChangedStride() const { return FWidth * 3; }
-    uint8_t* ChangedRow(const TBand& Band, int J) const
-    {
-        return Band.Bits.get() + BandRows * DecodedStride() + J * ChangedStride();
-    }
+    size_t PlanesOffset() const { return BandRows * DecodedStride(); }
 
     TColorAdjustment FAdjustment;
     TRowChange FEffect = nullptr;
-    bool FChanges = false;
-    size_t FWidth;
+    bool FAdjusts = false;
+    int FWidth;
+    TJPEGPlaneLayout FPlanes;
 };
 
 // The decoder's settings as TPictoraImage::Load chooses them for JPEG
@@ -130,11 +122,14 @@ TDirectJPEGOptions DecoderSettings(const QString& Input, const TLoadOptions& Loa
 }
 
 // Decodes and changes every band of Reader into Queue (on its own thread);
-// a failure is kept in Failure and stops the queue. The change runs here,
-// beside the decoder: the encoder is the longer half of the work.
-void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TBandQueue& Queue, std::exception_ptr& Failure)
+// a failure is kept in Failure and stops the queue. The change, the
+// encoder's colour conversion and the packing of its coefficients run here,
+// beside the decoder: otherwise the encoder is the longer half of the work.
+void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TJPEGRowWriter& Writer, TBandQueue& Queue,
+                 std::exception_ptr& Failure)
 {
     try {
+        TJPEGPlaneMaker Maker(Reader.Width(), TJPEGRowLayout::BGRX);
         while (!Reader.Done()) {
             TBand* Band = Queue.TakeEmpty();
             if (!Band)
@@ -142,8 +137,9 @@ void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TBandQueue&
             Band->Rows = Reader.Read(Band->Bits.get(), std::ptrdiff_t(Change.DecodedStride()), BandRows);
             if (Band->Rows <= 0)
                 throw EJPEGError(QStringLiteral("The decoder gave no rows"));
-            Change.Apply(*Band);
+            Change.Apply(*Band, Maker);
             Queue.PutFilled(Band);
+            Writer.PackFinishedRows();
         }
         Reader.Finish();
         Queue.Close();
@@ -156,10 +152,8 @@ void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TBandQueue&
 // Encodes every band of Queue into Writer (on the calling thread).
 void EncodeBands(TBandQueue& Queue, const TBandChange& Change, TJPEGRowWriter& Writer)
 {
-    const uint8_t* Rows[BandRows];
     while (TBand* Band = Queue.TakeFilled()) {
-        Change.RowsOf(*Band, Rows);
-        Writer.Write(Rows, Band->Rows);
+        Writer.WritePlanes(Change.Planes(*Band), Band->Rows, BandRows);
         Queue.PutEmpty(Band);
     }
 }
@@ -186,10 +180,10 @@ bool RunPipeline(const TPictureJob& Job, const QString& Input,
     const TBandChange Change(Job, Reader.Width());
     TBandQueue Queue(BandCount, Change.BandBytes());
     TMemoryStream Encoded;
-    TJPEGRowWriter Writer(Encoded, Result.Width, Result.Height, Change.Layout(), Job.Quality, Meta);
+    TJPEGRowWriter Writer(Encoded, Result.Width, Result.Height, TJPEGRowLayout::BGRX, Job.Quality, Meta, true);
 
     std::exception_ptr DecodeFailure;
-    std::thread Decoder([&] { DecodeBands(Reader, Change, Queue, DecodeFailure); });
+    std::thread Decoder([&] { DecodeBands(Reader, Change, Writer, Queue, DecodeFailure); });
     try {
         EncodeBands(Queue, Change, Writer);
     } catch (...) {

@@ -1,8 +1,10 @@
 #include "jpeg/JPEGWriter.h"
 
+#include "jpeg/CoefficientStore.h"
 #include "jpeg/IccProfile.h"
 #include "jpeg/JPEGBoundary.h"
 #include "jpeg/JPEGDecoder.h"
+#include "jpeg/JPEGPlanes.h"
 #include "jpeg/StreamManagers.h"
 
 #include <algorithm>
@@ -35,10 +37,11 @@ void WriteMetadata(TJPEGCompress& C, const TJPEGMetadata& Meta)
 
 struct TJPEGRowWriter::TState {
     TJPEGCompress C;
+    TCoefficientStore Coefficients;  // after C: freed before the object
 };
 
 TJPEGRowWriter::TJPEGRowWriter(TStream& Stream, int Width, int Height, TJPEGRowLayout Layout, int Quality,
-                               const TJPEGMetadata& Meta)
+                               const TJPEGMetadata& Meta, bool Planes)
     : F(std::make_unique<TState>())
 {
     TJPEGCompress& C = F->C;
@@ -57,6 +60,10 @@ TJPEGRowWriter::TJPEGRowWriter(TStream& Stream, int Width, int Height, TJPEGRowL
         C->smoothing_factor = 0;
         C->dct_method = JDCT_ISLOW;
         C->optimize_coding = TRUE;
+        // The colour space and sampling stay those set for Layout's rows
+        // (YCbCr, 4:2:0): the planes are what the library would make.
+        C->raw_data_in = Planes ? TRUE : FALSE;
+        F->Coefficients.Install(C.Info());
         SetStreamDest(C.Info(), Stream);
         jpeg_start_compress(C.Info(), TRUE);
     });
@@ -66,6 +73,9 @@ TJPEGRowWriter::TJPEGRowWriter(TStream& Stream, int Width, int Height, TJPEGRowL
 TJPEGRowWriter::~TJPEGRowWriter() = default;
 
 int TJPEGRowWriter::NextRow() const { return int(F->C->next_scanline); }
+
+void TJPEGRowWriter::PackFinishedRows() { F->Coefficients.PackFinishedRows(); }
+
 
 void TJPEGRowWriter::Write(const uint8_t* const* Rows, int Count)
 {
@@ -83,8 +93,46 @@ void TJPEGRowWriter::Write(const uint8_t* const* Rows, int Count)
     }
 }
 
+void TJPEGRowWriter::WritePlanes(const uint8_t* Planes, int Count, int MaxRows)
+{
+    TJPEGCompress& C = F->C;
+    const int Top = int(C->next_scanline);
+    const int Height = int(C->image_height);
+    constexpr int Group = 2 * DCTSIZE;  // the rows of one call: Y's two block rows
+    if (!C->raw_data_in || Count <= 0 || Count > MaxRows || Top % Group != 0 ||
+        (Count % Group != 0 && Top + Count < Height))
+        throw EJPEGError(QStringLiteral("A band of %1 rows from row %2 is not one the encoder can take")
+                             .arg(Count)
+                             .arg(Top));
+    const TJPEGPlaneLayout L(int(C->image_width));
+    const uint8_t* Y = Planes;
+    const uint8_t* Cb = Planes + L.CbOffset(MaxRows);
+    const uint8_t* Cr = Planes + L.CrOffset(MaxRows);
+    // Below the picture's last row the encoder repeats the last row of
+    // each plane, as it does with rows it converts itself.
+    const int LastY = Count - 1, LastC = (Count + 1) / 2 - 1;
+    for (int Done = 0; Done < Count && C->next_scanline < C->image_height; Done += Group) {
+        JSAMPROW YRows[Group], CbRows[DCTSIZE], CrRows[DCTSIZE];
+        for (int J = 0; J < Group; ++J)
+            YRows[J] = const_cast<JSAMPROW>(Y + std::min(Done + J, LastY) * L.YStride);
+        for (int J = 0; J < DCTSIZE; ++J) {
+            const int Row = std::min(Done / 2 + J, LastC);
+            CbRows[J] = const_cast<JSAMPROW>(Cb + Row * L.CStride);
+            CrRows[J] = const_cast<JSAMPROW>(Cr + Row * L.CStride);
+        }
+        JSAMPARRAY Components[3] = {YRows, CbRows, CrRows};
+        JDIMENSION Taken = 0;
+        C.Guard([&] { Taken = jpeg_write_raw_data(C.Info(), Components, Group); });
+        if (Taken == 0)
+            throw EJPEGError(QStringLiteral("The encoder took no rows"));
+    }
+}
+
 void TJPEGRowWriter::Finish()
 {
+    // The Huffman pass reads every row of coefficients back: the packed ones
+    // are unpacked ahead of it on another thread.
+    const TCoefficientStore::TReadAhead Ahead(F->Coefficients);
     F->C.Guard([this] { jpeg_finish_compress(F->C.Info()); });
 }
 

@@ -30,16 +30,18 @@ enum class TJPEGRowLayout { BGR, BGRX };
 
 // The encoder of WriteJPEG taking its rows a few at a time, top row first,
 // for a caller that has them one band after another: the same settings and
-// the same bytes as WriteJPEG of the whole picture. The library keeps the
-// picture's coefficients until Finish (optimised Huffman tables need them
-// all): about 3 bytes a pixel for 4:2:0.
+// the same bytes as WriteJPEG of the whole picture. The picture's
+// coefficients are kept until Finish (optimised Huffman tables need them
+// all), packed without their zeros (TCoefficientStore): for a photo, a
+// fraction of a byte a pixel.
 class TJPEGRowWriter {
 public:
     // Writes the header and Meta's segments. Raises EJPEGError for an empty
     // size and for a picture whose coefficients exceed the library's memory
-    // limit.
+    // limit. With Planes, the rows come as TJPEGPlaneMaker's planes
+    // (WritePlanes) instead of rows in Layout (Write).
     TJPEGRowWriter(TStream& Stream, int Width, int Height, TJPEGRowLayout Layout, int Quality,
-                   const TJPEGMetadata& Meta);
+                   const TJPEGMetadata& Meta, bool Planes = false);
     ~TJPEGRowWriter();
     TJPEGRowWriter(const TJPEGRowWriter&) = delete;
     TJPEGRowWriter& operator=(const TJPEGRowWriter&) = delete;
@@ -47,8 +49,18 @@ public:
     // Encodes the next Count rows (any number; each Width pixels in the
     // layout given).
     void Write(const uint8_t* const* Rows, int Count);
+    // Encodes the next Count rows from the planes TJPEGPlaneMaker made of
+    // them (Planes: its block for bands of up to MaxRows rows). A band
+    // starts on a multiple of 16 rows, and only the picture's last band may
+    // hold a number of rows that is not. Raises EJPEGError otherwise.
+    void WritePlanes(const uint8_t* Planes, int Count, int MaxRows);
     // The row the next Write starts with (0 = top).
     int NextRow() const;
+    // Packs the coefficients of the rows written so far (see
+    // TCoefficientStore), so that Write does not have to. For another
+    // thread, while Write and WritePlanes run; it must stop calling before
+    // Finish. Raises std::bad_alloc.
+    void PackFinishedRows();
     // After the last row: the Huffman pass and the end of the file.
     void Finish();
 

@@ -3,6 +3,7 @@
 #include "jpeg/ExifOrientation.h"
 #include "jpeg/JPEGMarkerWalk.h"
 #include "jpeg/JPEGMetadata.h"
+#include "jpeg/TurboHandle.h"
 #include "platform/Orientation.h"
 #include "platform/SysUtils.h"
 
@@ -12,22 +13,12 @@
 #include <optional>
 #include <utility>
 
-#include <turbojpeg.h>
-
 namespace pictora {
 
 namespace {
 
-// TurboJPEG's handle and its output buffer, freed on every path.
-struct THandleFree {
-    void operator()(void* Handle) const { tjDestroy(Handle); }
-};
-using THandle = std::unique_ptr<void, THandleFree>;
-
-struct TBufferFree {
-    void operator()(unsigned char* Buffer) const { tjFree(Buffer); }
-};
-using TBuffer = std::unique_ptr<unsigned char, TBufferFree>;
+using THandle = TTurboHandle;
+using TBuffer = TTurboBuffer;
 
 THandle NewTransformer()
 {
@@ -35,11 +26,6 @@ THandle NewTransformer()
     if (!Handle)
         throw EOutOfMemory(QStringLiteral("Out of memory starting the JPEG transformer"));
     return Handle;
-}
-
-[[noreturn]] void RaiseTurboJPEGError(void* Handle)
-{
-    throw EJPEGError(QString::fromLocal8Bit(tjGetErrorStr2(Handle)));
 }
 
 TJPEGBlockGeometry ReadGeometry(void* Handle, const QByteArray& Data)

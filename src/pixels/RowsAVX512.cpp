@@ -7,6 +7,13 @@
 
 #include <immintrin.h>
 
+// GCC 12 warns inside its own AVX-512 headers that the placeholder operand
+// of the masked forms is (or "may be") used uninitialized; it is never read.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 namespace pictora {
 
 #pragma GCC push_options
