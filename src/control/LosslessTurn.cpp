@@ -35,11 +35,11 @@ QByteArray TurnedExif(const QByteArray& Payload, QSize Output, int Applied)
 
 QByteArray TurnedXmp(const QByteArray& Payload, QSize Output)
 {
-    const QByteArray Signature(XmpSignature, XmpSignatureSize);
-    if (!Payload.startsWith(Signature))
+    const QByteArray Input = XmpPacketOf(Payload);
+    if (Input.isEmpty())
         return Payload;
-    const QByteArray Packet = OutputXmp(Payload.mid(Signature.size()), Output.width(), Output.height(), 1);
-    return Packet.isEmpty() ? Payload : Signature + Packet;
+    const QByteArray Packet = OutputXmp(Input, Output.width(), Output.height(), 1);
+    return Packet.isEmpty() ? Payload : XmpPayloadOf(Packet);
 }
 
 }  // namespace

@@ -62,12 +62,11 @@ TJPEGMetadata MetadataOfOutput(const TJPEGMetadata& Input, const TJPEGLoadReport
     QString Warning;
     Meta.Exif = OutputExif(Meta.Exif, Output, &Warning);
     AddWarning(Warnings, Warning);
-    const QByteArray Signature(XmpSignature, XmpSignatureSize);
-    if (Meta.Xmp.startsWith(Signature)) {
+    if (IsXmpPayload(Meta.Xmp)) {
         Warning.clear();
         const QByteArray Packet =
-            OutputXmp(Meta.Xmp.mid(Signature.size()), Output.Width, Output.Height, Load.Oriented ? 1 : 0, &Warning);
-        Meta.Xmp = Packet.isEmpty() ? QByteArray() : Signature + Packet;
+            OutputXmp(XmpPacketOf(Meta.Xmp), Output.Width, Output.Height, Load.Oriented ? 1 : 0, &Warning);
+        Meta.Xmp = Packet.isEmpty() ? QByteArray() : XmpPayloadOf(Packet);
         AddWarning(Warnings, Warning);
     }
     return Meta;

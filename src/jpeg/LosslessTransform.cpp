@@ -67,11 +67,6 @@ struct TPayloadPlace {
     qsizetype Size;
 };
 
-bool IsXmpPayload(const uint8_t* Payload, size_t Length)
-{
-    return Length >= size_t(XmpSignatureSize) && std::memcmp(Payload, XmpSignature, XmpSignatureSize) == 0;
-}
-
 using TPayloadTest = bool (*)(const uint8_t*, size_t);
 
 // The first APP1 segment before the first scan whose payload passes Test.

@@ -155,14 +155,12 @@ const char CameraXmp[] =
     R"(<dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>dusk</rdf:li></rdf:Bag></dc:subject>)"
     R"(</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>)";
 
-QByteArray XmpSegment(const QByteArray& Packet) { return QByteArray(XmpSignature, XmpSignatureSize) + Packet; }
-
 // A camera photo: 320 x 240 stored sideways (orientation 6) with the
 // camera's Exif block (a thumbnail, a stale 6000 x 4000) and Xmp.
 QByteArray CameraJPEG(const QByteArray& Exif, const QByteArray& Xmp)
 {
     const QByteArray Plain = jpegtest::MakeJPEG(jpegtest::PhotoPattern(320, 240, 3));
-    return jpegtest::WithExif(jpegtest::WithSegmentAfterSOI(Plain, 0xE1, XmpSegment(Xmp)), Exif);
+    return jpegtest::WithExif(jpegtest::WithSegmentAfterSOI(Plain, 0xE1, XmpPayloadOf(Xmp)), Exif);
 }
 
 QByteArray ReadAll(const QString& Path)
@@ -400,8 +398,8 @@ TEST(Metadata, LosslessTurnsMakeTheMetadataTrue)
             EXPECT_EQ(Tags["Exif.Photo.PixelYDimension"].toLong(), Size.height());
             EXPECT_EQ(Tags["Exif.Image.Model"].toString(), "Fictive Z9");
             Exiv2::XmpData Xmp;
-            ASSERT_TRUE(Out.Xmp.startsWith(XmpSignature));
-            ASSERT_EQ(Exiv2::XmpParser::decode(Xmp, Out.Xmp.mid(XmpSignatureSize).toStdString()), 0);
+            ASSERT_TRUE(IsXmpPayload(Out.Xmp));
+            ASSERT_EQ(Exiv2::XmpParser::decode(Xmp, XmpPacketOf(Out.Xmp).toStdString()), 0);
             EXPECT_EQ(XmpText(Xmp, "Xmp.tiff.ImageWidth"), QString::number(Size.width()));
             EXPECT_EQ(XmpText(Xmp, "Xmp.exif.PixelYDimension"), QString::number(Size.height()));
             EXPECT_EQ(XmpText(Xmp, "Xmp.tiff.Orientation"), QStringLiteral("1"));
