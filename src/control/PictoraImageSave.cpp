@@ -74,11 +74,13 @@ TJPEGMetadata MetadataOfOutput(const TJPEGMetadata& Input, const TJPEGLoadReport
 
 }  // namespace
 
-TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, const QImage& Output,
+TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, const TBitmap& Output,
                                 QStringList* Warnings)
 {
-    return MetadataOfOutput(Input, Load, {Output.width(), Output.height(), [&Output] { return ExifThumbnailOf(Output); }},
-                            Warnings);
+    // The picture with its transparency is a copy for a transparent one:
+    // made only for a thumbnail.
+    const auto Thumbnail = [&Output] { return ExifThumbnailOf(Output.ImageWithAlpha()); };
+    return MetadataOfOutput(Input, Load, {Output.Width(), Output.Height(), Thumbnail}, Warnings);
 }
 
 TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, int Width, int Height)
@@ -93,7 +95,7 @@ QStringList TPictoraImage::Save(const QString& FileName, const TSaveOptions& Opt
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     QStringList Warnings;
     const TJPEGMetadata Meta =
-        Options.KeepMetadata ? OutputMetadataFor(FMetadata, FLastLoad, Picture->ImageWithAlpha(), &Warnings) : TJPEGMetadata{};
+        Options.KeepMetadata ? OutputMetadataFor(FMetadata, FLastLoad, *Picture, &Warnings) : TJPEGMetadata{};
     WritePictureAtomically(*Picture, FileName, Options.Quality, Meta, Options.Background, &Warnings);
     return Warnings;
 }

@@ -66,7 +66,7 @@ void RunOnControl(TPictora& Control, const TJob& Job, const QString& Output)
     Control.FlipHorizontal();
     TBitmap& Result = *PictureBitmap(Control);
     WritePictureAtomically(Result, Output, 85,
-                           OutputMetadataFor(Control.Image().Metadata(), Control.LastLoadReport(), Result.Image()));
+                           OutputMetadataFor(Control.Image().Metadata(), Control.LastLoadReport(), Result));
 }
 
 }  // namespace

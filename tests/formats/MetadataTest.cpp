@@ -276,6 +276,42 @@ TEST(Metadata, OutputsCarryMetadataMadeTrue)
     EXPECT_EQ(W.Exif["Exif.Image.Model"].toString(), "Fictive Z9");
 }
 
+// A transparent output's thumbnail is a plain JPEG of it: its transparent
+// part over white, the rest the picture's own (within the rounding of
+// scaling straight rather than opaque colour, and of JPEG).
+TEST(Metadata, TransparentOutputsThumbnailIsOverWhite)
+{
+    QTemporaryDir Dir;
+    const QString Input = Dir.filePath(QStringLiteral("camera.jpg"));
+    ASSERT_TRUE(formatstest::WriteFile(Input, CameraJPEG(ExifPayload(CameraTiff()), CameraXmp)));
+    TPictoraImage Image;
+    Image.Load(Input, {});
+    const auto Thumbnail = [&](const QString& Name) {
+        const QString Output = Dir.filePath(Name);
+        EXPECT_TRUE(Image.Save(Output, {}).isEmpty());
+        const Exiv2::DataBuf Thumb = Exiv2::ExifThumbC(ReadBack(Output, false).Exif).copy();
+        return QImage::fromData(Thumb.pData_, int(Thumb.size_), "JPEG");
+    };
+    const QImage Opaque = Thumbnail(QStringLiteral("opaque.png"));
+    TBitmap& Bitmap = *Image.Bitmap();
+    QImage Plane(Bitmap.Width(), Bitmap.Height(), QImage::Format_Alpha8);
+    Plane.fill(255);
+    for (int Y = 0; Y < Plane.height(); ++Y)
+        std::fill_n(Plane.scanLine(Y) + Plane.width() / 2, Plane.width() - Plane.width() / 2, uchar(0));
+    Bitmap.SetAlphaPlane(Plane);
+    const QImage Small = Thumbnail(QStringLiteral("transparent.png"));
+    ASSERT_EQ(Small.size(), QSize(160, 120));
+    for (int Y = 0; Y < 120; Y += 7) {
+        SCOPED_TRACE(Y);
+        const QRgb Left = Small.pixel(4, Y), Kept = Opaque.pixel(4, Y);
+        EXPECT_LE(std::max({std::abs(qRed(Left) - qRed(Kept)), std::abs(qGreen(Left) - qGreen(Kept)),
+                            std::abs(qBlue(Left) - qBlue(Kept))}),
+                  8);
+        const QRgb Right = Small.pixel(150, Y);
+        EXPECT_GE(std::min({qRed(Right), qGreen(Right), qBlue(Right)}), 250);
+    }
+}
+
 // Writing the blocks into a file leaves its picture alone: the same pixels
 // and alpha decode from it, and the blocks read back.
 TEST(Metadata, WrittenBlocksLeaveThePixels)
