@@ -46,12 +46,12 @@ QByteArray TurnedXmp(const QByteArray& Payload, QSize Output)
 
 QByteArray TransformJPEGWithMetadata(const QByteArray& Data, int Transform, TEdgeBlocks Edges, QString* Warning)
 {
-    const QByteArray Turned = TransformJPEGUpright(Data, Transform, Edges, Warning);
+    const int Applied = UprightTransformOf(Data, Transform);
+    const QByteArray Turned = TransformJPEGApplied(Data, Applied, Edges, Warning);
     const TExifAndXmp Payloads = ExifAndXmpOf(Turned);
     if (Payloads.Exif.isEmpty() && Payloads.Xmp.isEmpty())
         return Turned;
     const QSize Output = ReadJPEGBlockGeometry(Turned).Size;
-    const int Applied = UprightTransformOf(Data, Transform);
     return WithExifAndXmp(Turned, {TurnedExif(Payloads.Exif, Output, Applied), TurnedXmp(Payloads.Xmp, Output)});
 }
 

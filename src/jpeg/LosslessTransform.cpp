@@ -209,7 +209,12 @@ QByteArray MoveBlocks(const QByteArray& Data, int Applied, TEdgeBlocks Edges, QS
 
 QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBlocks Edges, QString* Warning)
 {
-    QByteArray Result = MoveBlocks(Data, UprightTransformOf(Data, Transform), Edges, Warning);
+    return TransformJPEGApplied(Data, UprightTransformOf(Data, Transform), Edges, Warning);
+}
+
+QByteArray TransformJPEGApplied(const QByteArray& Data, int Applied, TEdgeBlocks Edges, QString* Warning)
+{
+    QByteArray Result = MoveBlocks(Data, ValidTransform(Applied), Edges, Warning);
     MarkUpright(Result);
     return Result;
 }
