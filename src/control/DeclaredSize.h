@@ -16,18 +16,26 @@ namespace pictora {
 // load then reports the fault in its own words.
 std::optional<QSize> DeclaredSize(const QString& FileName);
 
+// The checks below for a caller that has read FileName's first bytes
+// already (ReadPictureHead, platform/ContentSniffing.h) and hands them to
+// each, so that they do not open the file for them again. The forms
+// without Head read it themselves.
+std::optional<QSize> DeclaredSize(const QString& FileName, const QByteArray& Head);
+
 // Raises EInvalidGraphic when FileName's header declares more than
 // MaxMegapixels million pixels (nothing is checked when MaxMegapixels is 0 or
 // the header tells no size). Advice, when given, ends the message: how the
 // caller's user moves the limit.
 void CheckMegapixels(const QString& FileName, int MaxMegapixels, const QString& Advice = {});
+void CheckMegapixels(const QString& FileName, const QByteArray& Head, int MaxMegapixels, const QString& Advice = {});
 
 // Raises EJPEGError "JPEG image has too many scans (more than 500)" when
 // FileName's content is JPEG with more scans than the decoder takes
 // (MaxJPEGScans), counted from its markers in one pass over the bytes: the
 // decoder itself would find out only after working through them all.
-// Nothing is checked for other content or a file that cannot be read (the
-// load says why).
+// Nothing is checked for other content (the file is not read then) or a
+// file that cannot be read (the load says why).
 void CheckScans(const QString& FileName);
+void CheckScans(const QString& FileName, const QByteArray& Head);
 
 }  // namespace pictora

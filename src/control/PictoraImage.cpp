@@ -65,9 +65,11 @@ void TPictoraImage::Load(const QString& FileName, const TLoadOptions& Options)
 {
     FLastLoad = {};
     FMetadata = {};
-    CheckMegapixels(FileName, Options.MaxMegapixels);
-    CheckScans(FileName);
-    const QByteArray Content = SniffPictureFile(FileName);
+    // The checks before decoding share the file's first bytes.
+    const QByteArray Head = ReadPictureHead(FileName);
+    CheckMegapixels(FileName, Head, Options.MaxMegapixels);
+    CheckScans(FileName, Head);
+    const QByteArray Content = SniffPictureFile(FileName, Head);
     const bool NamedJPG = ExtractFileExt(FileName).toUpper() == QLatin1String(".JPG");
     const bool HoldsJPEG = Content == "jpg";
     const int Reduction = Options.FitMemoryLimit && HoldsJPEG ? FittingReduction(FileName) : 1;
@@ -122,8 +124,9 @@ void TPictoraImage::LoadJPEGFile(const QString& FileName, const TLoadOptions& Op
 {
     FLastLoad = {};
     FMetadata = {};
-    CheckMegapixels(FileName, Options.MaxMegapixels);
-    CheckScans(FileName);
+    const QByteArray Head = ReadPictureHead(FileName);
+    CheckMegapixels(FileName, Head, Options.MaxMegapixels);
+    CheckScans(FileName, Head);
     DecodeDirectly(FileName, Options, Options.ScaleRatio);
     KeepMetadataOf(FileName);
 }

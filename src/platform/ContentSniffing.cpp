@@ -59,16 +59,21 @@ QByteArray SniffPictureSignature(const QByteArray& Head)
     return {};
 }
 
-QByteArray SniffPictureFile(const QString& FileName)
+QByteArray ReadPictureHead(const QString& FileName)
 {
     QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray Signed = SniffPictureSignature(File.peek(64));
-    if (!Signed.isEmpty())
+    return File.open(QIODevice::ReadOnly) ? File.read(PictureHeadSize) : QByteArray();
+}
+
+QByteArray SniffPictureFile(const QString& FileName) { return SniffPictureFile(FileName, ReadPictureHead(FileName)); }
+
+QByteArray SniffPictureFile(const QString& FileName, const QByteArray& Head)
+{
+    const QByteArray Signed = SniffPictureSignature(Head);
+    if (!Signed.isEmpty() || Head.isEmpty())
         return Signed;
-    // Qt's readers look at the content only; the position is kept.
-    return Normal(QString::fromLatin1(QImageReader::imageFormat(&File))).toLatin1();
+    // Qt's readers look at the content only.
+    return Normal(QString::fromLatin1(QImageReader::imageFormat(FileName))).toLatin1();
 }
 
 bool SamePictureFormat(const QString& Format, const QString& Other) { return Normal(Format) == Normal(Other); }

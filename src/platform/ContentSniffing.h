@@ -12,11 +12,21 @@ namespace pictora {
 // the first 64 bytes a file sniff reads.
 QByteArray SniffPictureSignature(const QByteArray& Head);
 
+// The first bytes of FileName (up to PictureHeadSize) that the checks by
+// content look at: every signature above, and the headers that declare a
+// picture's size. Empty when the file cannot be read.
+inline constexpr qsizetype PictureHeadSize = 64;
+QByteArray ReadPictureHead(const QString& FileName);
+
 // The format of the file's content, as a registered extension in lower case:
 // "jpg", "bmp", or what Qt's readers recognise from the content ("png",
 // "gif", "ppm", ...); empty when nothing recognises it or the file cannot be
 // read. Reads only the first bytes.
 QByteArray SniffPictureFile(const QString& FileName);
+// The same for a caller that has read the file's Head (ReadPictureHead)
+// already: the file is opened again only for Qt's readers, when Head shows
+// none of the signatures above.
+QByteArray SniffPictureFile(const QString& FileName, const QByteArray& Head);
 
 // True when Format (an extension, any case, with or without its dot) and
 // Other name the same format ("jpeg" and "jpg", "tif" and "tiff").
