@@ -81,7 +81,7 @@ void TPictoraImage::Load(const QString& FileName, const TLoadOptions& Options)
         // which says what is wrong with it.
         DecodeDirectly(FileName, Options, Options.ScaleRatio);
     } else {
-        LoadThroughPicture(FileName, Options);
+        LoadThroughPicture(FileName, Content, Options);
     }
     if (HoldsJPEG)
         KeepMetadataOf(FileName);
@@ -166,15 +166,17 @@ void TPictoraImage::DecodeDirectly(const QString& FileName, const TLoadOptions& 
     FDecodedDirectly = true;
 }
 
-void TPictoraImage::LoadThroughPicture(const QString& FileName, const TLoadOptions& Options)
+void TPictoraImage::LoadThroughPicture(const QString& FileName, const QByteArray& Content,
+                                       const TLoadOptions& Options)
 {
     const TJPEGLoadOptions JPEG = JPEGOptionsOf(Options);
-    FPicture->LoadFromFile(FileName, [&](TGraphic& Graphic) {
+    const auto Prepare = [&](TGraphic& Graphic) {
         if (auto* Jpeg = dynamic_cast<TJPEGBitmap*>(&Graphic))
             Jpeg->SetLoadOptions(JPEG, &FLastLoad);
         else if (auto* Heif = dynamic_cast<THEIFBitmap*>(&Graphic))
             Heif->SetLoadOptions(Options.ColorManagement);
-    });
+    };
+    FPicture->LoadFromFile(FileName, Prepare, Content);
     // The report is not the loaded graphic's to keep.
     if (auto* Jpeg = dynamic_cast<TJPEGBitmap*>(FPicture->Graphic()))
         Jpeg->SetLoadOptions({}, nullptr);

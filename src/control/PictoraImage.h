@@ -172,7 +172,8 @@ public:
 
 private:
     void DecodeDirectly(const QString& FileName, const TLoadOptions& Options, int ScaleRatio);
-    void LoadThroughPicture(const QString& FileName, const TLoadOptions& Options);
+    // Content: the format the load found by content (SniffPictureFile).
+    void LoadThroughPicture(const QString& FileName, const QByteArray& Content, const TLoadOptions& Options);
     // The file's metadata into Metadata(); none when it cannot be read.
     void KeepMetadataOf(const QString& FileName);
     // A HEIF file's Exif block (from its TIFF header on) into Metadata().
