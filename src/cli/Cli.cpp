@@ -228,8 +228,9 @@ void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, st
         try {
             // By content, as the other commands load it: a JPEG named ".bmp"
             // is described as JPEG, a BMP named ".jpg" as BMP.
-            const QByteArray Head = ReadPictureHead(In.Path());
-            Sniffed = SniffPictureFile(In.Path(), Head);
+            QFile File(In.Path());
+            const QByteArray Head = OpenPictureHead(File);
+            Sniffed = SniffPictureFile(File, Head);
             if (Sniffed == "jpg") {
                 DescribeJPEG(In.Path(), Lines, Json);
                 Json.insert(QStringLiteral("input"), Input);

@@ -135,16 +135,17 @@ void CheckMegapixels(const QString& FileName, const QByteArray& Head, int MaxMeg
             Advice);
 }
 
-void CheckScans(const QString& FileName) { CheckScans(FileName, ReadPictureHead(FileName)); }
+void CheckScans(const QString& FileName)
+{
+    QFile File(FileName);
+    CheckScans(File, OpenPictureHead(File));
+}
 
-void CheckScans(const QString& FileName, const QByteArray& Head)
+void CheckScans(QFile& File, const QByteArray& Head)
 {
     // JPEG data starts with its start-of-image marker; nothing else has scans
     // to count.
-    if (Head.size() < 2 || uchar(Head[0]) != 0xFF || uchar(Head[1]) != 0xD8)
-        return;
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly) || File.size() < 4)
+    if (Head.size() < 2 || uchar(Head[0]) != 0xFF || uchar(Head[1]) != 0xD8 || File.size() < 4)
         return;
     const uchar* Data = File.map(0, File.size());
     if (Data && CountJPEGScans(Data, size_t(File.size()), MaxJPEGScans) > MaxJPEGScans)

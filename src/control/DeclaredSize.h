@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+class QFile;
+
 #include <optional>
 
 namespace pictora {
@@ -17,9 +19,9 @@ namespace pictora {
 std::optional<QSize> DeclaredSize(const QString& FileName);
 
 // The checks below for a caller that has read FileName's first bytes
-// already (ReadPictureHead, platform/ContentSniffing.h) and hands them to
-// each, so that they do not open the file for them again. The forms
-// without Head read it themselves.
+// already (OpenPictureHead, platform/ContentSniffing.h) and hands them to
+// each, so that they do not read them again. The forms without Head read
+// them themselves.
 std::optional<QSize> DeclaredSize(const QString& FileName, const QByteArray& Head);
 
 // Raises EInvalidGraphic when FileName's header declares more than
@@ -36,6 +38,7 @@ void CheckMegapixels(const QString& FileName, const QByteArray& Head, int MaxMeg
 // Nothing is checked for other content (the file is not read then) or a
 // file that cannot be read (the load says why).
 void CheckScans(const QString& FileName);
-void CheckScans(const QString& FileName, const QByteArray& Head);
+// The same for File, open at its start, and its Head (OpenPictureHead).
+void CheckScans(QFile& File, const QByteArray& Head);
 
 }  // namespace pictora

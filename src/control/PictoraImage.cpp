@@ -14,6 +14,8 @@
 #include "tiff/TIFFMessages.h"
 #include "platform/SysUtils.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -36,6 +38,18 @@ int FittingReduction(const QString& FileName)
     } catch (const Exception&) {
         return 1;
     }
+}
+
+// The checks before decoding (the declared size, the scan count) on one
+// opening of the file and its first bytes; gives the format of its content
+// (SniffPictureFile).
+QByteArray CheckBeforeLoading(const QString& FileName, const TLoadOptions& Options)
+{
+    QFile File(FileName);
+    const QByteArray Head = OpenPictureHead(File);
+    CheckMegapixels(FileName, Head, Options.MaxMegapixels);
+    CheckScans(File, Head);
+    return SniffPictureFile(File, Head);
 }
 
 }  // namespace
@@ -65,11 +79,7 @@ void TPictoraImage::Load(const QString& FileName, const TLoadOptions& Options)
 {
     FLastLoad = {};
     FMetadata = {};
-    // The checks before decoding share the file's first bytes.
-    const QByteArray Head = ReadPictureHead(FileName);
-    CheckMegapixels(FileName, Head, Options.MaxMegapixels);
-    CheckScans(FileName, Head);
-    const QByteArray Content = SniffPictureFile(FileName, Head);
+    const QByteArray Content = CheckBeforeLoading(FileName, Options);
     const bool NamedJPG = ExtractFileExt(FileName).toUpper() == QLatin1String(".JPG");
     const bool HoldsJPEG = Content == "jpg";
     const int Reduction = Options.FitMemoryLimit && HoldsJPEG ? FittingReduction(FileName) : 1;
@@ -124,9 +134,7 @@ void TPictoraImage::LoadJPEGFile(const QString& FileName, const TLoadOptions& Op
 {
     FLastLoad = {};
     FMetadata = {};
-    const QByteArray Head = ReadPictureHead(FileName);
-    CheckMegapixels(FileName, Head, Options.MaxMegapixels);
-    CheckScans(FileName, Head);
+    CheckBeforeLoading(FileName, Options);
     DecodeDirectly(FileName, Options, Options.ScaleRatio);
     KeepMetadataOf(FileName);
 }

@@ -59,21 +59,30 @@ QByteArray SniffPictureSignature(const QByteArray& Head)
     return {};
 }
 
+QByteArray OpenPictureHead(QFile& File)
+{
+    return File.open(QIODevice::ReadOnly) ? File.peek(PictureHeadSize) : QByteArray();
+}
+
 QByteArray ReadPictureHead(const QString& FileName)
 {
     QFile File(FileName);
-    return File.open(QIODevice::ReadOnly) ? File.read(PictureHeadSize) : QByteArray();
+    return OpenPictureHead(File);
 }
 
-QByteArray SniffPictureFile(const QString& FileName) { return SniffPictureFile(FileName, ReadPictureHead(FileName)); }
+QByteArray SniffPictureFile(const QString& FileName)
+{
+    QFile File(FileName);
+    return SniffPictureFile(File, OpenPictureHead(File));
+}
 
-QByteArray SniffPictureFile(const QString& FileName, const QByteArray& Head)
+QByteArray SniffPictureFile(QFile& File, const QByteArray& Head)
 {
     const QByteArray Signed = SniffPictureSignature(Head);
     if (!Signed.isEmpty() || Head.isEmpty())
         return Signed;
-    // Qt's readers look at the content only.
-    return Normal(QString::fromLatin1(QImageReader::imageFormat(FileName))).toLatin1();
+    // Qt's readers look at the content only; the position is kept.
+    return Normal(QString::fromLatin1(QImageReader::imageFormat(&File))).toLatin1();
 }
 
 bool SamePictureFormat(const QString& Format, const QString& Other) { return Normal(Format) == Normal(Other); }
