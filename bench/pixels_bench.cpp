@@ -8,7 +8,8 @@
 // restored outside the timed part, so amounts that would drift the picture
 // to white or gray over many iterations measure the same work each time.
 //
-// Run: pixels_bench [--benchmark_repetitions=5] [--benchmark_filter=...];
+// Run: pixels_bench [--benchmark_repetitions=5] [--benchmark_filter=...]
+// [--simd-level=N];
 // "/threads:1" rows run the kernels and transfers on the calling thread only.
 // The summary takes each benchmark's fastest repetition.
 #include "control/Pictora.h"
@@ -21,6 +22,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -91,6 +93,26 @@ void BM_Memcpy(benchmark::State& State, int64_t Bytes)
         benchmark::ClobberMemory();
     }
     State.SetBytesProcessed(State.iterations() * Bytes);
+}
+
+// The least any whole-picture change in place costs: one read and one write
+// of every 32-bit pixel (its fourth byte set, as every such change does), on
+// the calling thread. A 32-bit picture is 4/3 of the 24-bit buffer that the
+// copy above moves, so this pass is the floor of Invert's one-thread figure.
+void BM_TouchPicture(benchmark::State& State)
+{
+    std::vector<uint32_t> Picture(size_t(PictureBytes / 4), 0x00808080u);
+    for (auto _ : State) {
+        // A cache line (16 pixels) at a time, asking for the line 1 KiB
+        // ahead, as the invert kernel does.
+        for (size_t I = 0; I < Picture.size(); I += 16) {
+            __builtin_prefetch(Picture.data() + I + 256, 1);
+            for (size_t J = I; J < std::min(I + 16, Picture.size()); ++J)
+                Picture[J] |= 0xFF000000u;
+        }
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * PictureBytes);
 }
 
 // One public operation; Arg(0) uses the worker pool as the control does,
@@ -173,11 +195,17 @@ public:
 int main(int argc, char** argv)
 {
     QApplication App(argc, argv);
+    // --simd-level=N (0 scalar .. 3 AVX-512) measures a lower level than the
+    // processor's.
+    for (int I = 1; I < argc; ++I)
+        if (std::strncmp(argv[I], "--simd-level=", 13) == 0)
+            pictora::SetSimdLevel(pictora::TSimdLevel(std::atoi(argv[I] + 13)));
     benchmark::Initialize(&argc, argv);
     Fixture = new TFixture;
 
     benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy, DIBBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Memcpy32", BM_Memcpy, PictureBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_TouchPicture", BM_TouchPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const TOperation& Op : Operations())
         benchmark::RegisterBenchmark(Op.Name, BM_Operation, Op.Run)
             ->ArgName("threads")
@@ -216,6 +244,12 @@ int main(int argc, char** argv)
         std::printf("(x memcpy: the whole method with the worker pool; 1 thread: the same on the calling "
                     "thread only, in real and in processor time, a target of 0.0 meaning none; fastest repetition "
                     "of each)\n");
+        const auto Touch = Reporter.Times.find("BM_TouchPicture/real_time");
+        const auto TouchCpu = Reporter.CpuTimes.find("BM_TouchPicture/real_time");
+        if (Touch != Reporter.Times.end())
+            std::printf("One read and write of the %.0f MB 32-bit picture in place / memcpy: %.2f, in processor time "
+                        "%.2f (the floor of any in-place change, Invert's included)\n",
+                        PictureBytes / 1e6, Touch->second / Base->second, TouchCpu->second / BaseCpu->second);
         // A turn works on the 32-bit picture itself, not on the 24-bit buffer.
         const auto Copy32 = Reporter.Times.find("BM_Memcpy32/real_time");
         const auto Turn = Reporter.Times.find("RotateRight/threads:1/real_time");

@@ -1,83 +1,43 @@
 #include "pixels/Adjustments.h"
 
+#include "pixels/OwnRows.h"
 #include "pixels/RowKernels.h"
 
 namespace pictora {
 
 namespace {
 
-// Saturation, contrast and brightness (each optional) on rows First to Last
-// - 1. Every pixel is adjusted on its own, so applying the three one row at a
-// time gives the bytes of three whole passes in that order, while each row is
-// read from memory once.
-void AdjustRowRange(TWorkingBuffer& B, int64_t First, int64_t Last, const TSaturationKernel* Saturation,
-                    const TContrastTable* Contrast, const TBrightnessKernel* Brightness)
+// The adjustment over every row of the loaded buffer.
+void AdjustRows(TWorkingBuffer& B, const TColorAdjustment& Adjustment)
 {
-    const int Width = B.Width;
-    for (int64_t R = First; R < Last; ++R) {
-        if (Saturation)
-            Saturation->Row(B.Rows[R], Width);
-        if (Contrast)
-            Contrast->Apply(B.Rows[R], 3 * int64_t(Width));
-        if (Brightness)
-            Brightness->Row(B.Rows[R], Width);
-    }
-}
-
-// The same over every row of the loaded buffer.
-void AdjustRows(TWorkingBuffer& B, const TSaturationKernel* Saturation, const TContrastTable* Contrast,
-                const TBrightnessKernel* Brightness)
-{
-    if (!B.HasPixels() || !B.Rows || (!Saturation && !Contrast && !Brightness))
+    if (!B.HasPixels() || !B.Rows || !Adjustment.Changes())
         return;
     ForRowRanges(B.Height, 3 * int64_t(B.Width), [&](int64_t First, int64_t Last) {
-        AdjustRowRange(B, First, Last, Saturation, Contrast, Brightness);
+        for (int64_t R = First; R < Last; ++R)
+            Adjustment.Row(B.Rows[R], B.Width);
     });
 }
 
-void AdjustCycle(TWorkingBuffer& B, TBitmap* Bitmap, const TSaturationKernel* Saturation,
-                 const TContrastTable* Contrast, const TBrightnessKernel* Brightness)
+// The adjustment in the bitmap's own pixels, which gives the bytes of the
+// whole load / adjust / write-back cycle without the 24-bit copy.
+void AdjustOwnRows(TWorkingBuffer& B, TBitmap* Bitmap, const TColorAdjustment& Adjustment)
 {
-    TBitsCycle Cycle(B, Bitmap, true);
-    Cycle.ChangePieces(
-        [&](int64_t First, int64_t Last) { AdjustRowRange(B, First, Last, Saturation, Contrast, Brightness); },
-        true);
-    Cycle.Finish(nullptr);
+    ChangeOwnRows(B, Bitmap, [&](uint8_t* Row, int Width) { Adjustment.Row32(Row, Width); });
 }
 
 }  // namespace
 
-void BrightnessRows(TWorkingBuffer& B, int16_t Value)
-{
-    if (Value == 0)
-        return;
-    const TBrightnessKernel Kernel(Value);
-    AdjustRows(B, nullptr, nullptr, &Kernel);
-}
+void BrightnessRows(TWorkingBuffer& B, int16_t Value) { AdjustRows(B, TColorAdjustment(0, 0, Value)); }
 
-void ContrastRows(TWorkingBuffer& B, int16_t Value)
-{
-    if (Value == 0)
-        return;
-    const TContrastTable Table(Value);
-    if (!Table.Identity())
-        AdjustRows(B, nullptr, &Table, nullptr);
-}
+void ContrastRows(TWorkingBuffer& B, int16_t Value) { AdjustRows(B, TColorAdjustment(0, Value, 0)); }
 
-void SaturationRows(TWorkingBuffer& B, int16_t Value)
-{
-    if (Value == 0)
-        return;
-    const TSaturationKernel Kernel(Value);
-    AdjustRows(B, &Kernel, nullptr, nullptr);
-}
+void SaturationRows(TWorkingBuffer& B, int16_t Value) { AdjustRows(B, TColorAdjustment(Value, 0, 0)); }
 
 bool AdjustBitmapBrightness(TWorkingBuffer& B, TBitmap* Bitmap, int16_t Value)
 {
     if (Value == 0)
         return false;
-    const TBrightnessKernel Kernel(Value);
-    AdjustCycle(B, Bitmap, nullptr, nullptr, &Kernel);
+    AdjustOwnRows(B, Bitmap, TColorAdjustment(0, 0, Value));
     return true;
 }
 
@@ -85,8 +45,7 @@ bool AdjustBitmapSaturation(TWorkingBuffer& B, TBitmap* Bitmap, int16_t Value)
 {
     if (Value == 0)
         return false;
-    const TSaturationKernel Kernel(Value);
-    AdjustCycle(B, Bitmap, &Kernel, nullptr, nullptr);
+    AdjustOwnRows(B, Bitmap, TColorAdjustment(Value, 0, 0));
     return true;
 }
 
@@ -113,19 +72,23 @@ void TColorAdjustment::Row(uint8_t* Row, int Width) const
         FBrightness->Row(Row, Width);
 }
 
+void TColorAdjustment::Row32(uint8_t* Row, int Width) const
+{
+    if (FSaturation)
+        FSaturation->Row32(Row, Width);
+    if (FContrast)
+        FContrast->ApplyRow32(Row, Width);
+    if (FBrightness)
+        FBrightness->Row32(Row, Width);
+    if (!Changes())
+        MakeOpaque(Row, Width);
+}
+
 void AdjustBitmapColors(TWorkingBuffer& B, TBitmap* Bitmap, int16_t Saturation, int16_t Contrast, int16_t Brightness)
 {
-    // Zero amounts and identity contrast tables change nothing; the cycle
-    // still reads and writes the pixels back.
-    const TColorAdjustment Adjustment(Saturation, Contrast, Brightness);
-    TBitsCycle Cycle(B, Bitmap, true);
-    Cycle.ChangePieces(
-        [&](int64_t First, int64_t Last) {
-            for (int64_t R = First; R < Last; ++R)
-                Adjustment.Row(B.Rows[R], B.Width);
-        },
-        true);
-    Cycle.Finish(nullptr);
+    // Zero amounts and identity contrast tables change no colour; the
+    // pixels are still written as the cycle writes them back.
+    AdjustOwnRows(B, Bitmap, TColorAdjustment(Saturation, Contrast, Brightness));
 }
 
 }  // namespace pictora

@@ -25,6 +25,9 @@ public:
     bool Changes() const { return FSaturation || FContrast || FBrightness; }
     // Adjusts Width pixels of Row in place.
     void Row(uint8_t* Row, int Width) const;
+    // The same on 4-byte pixels (blue, green, red, a fourth byte), whose
+    // fourth byte becomes 0xFF even when nothing else changes.
+    void Row32(uint8_t* Row, int Width) const;
 
 private:
     std::optional<TSaturationKernel> FSaturation;
@@ -38,13 +41,15 @@ void BrightnessRows(TWorkingBuffer& Buffer, int16_t Value);
 void ContrastRows(TWorkingBuffer& Buffer, int16_t Value);
 void SaturationRows(TWorkingBuffer& Buffer, int16_t Value);
 
-// One whole cycle of Buffer over Bitmap: every piece is read, adjusted and
-// written back while it is in the cache, then the buffer is released.
+// The bytes of one whole cycle of Buffer over Bitmap (every piece read,
+// adjusted and written back, the buffer released), made in the bitmap's own
+// pixels: Buffer is left as that cycle leaves it (OwnRows).
 // AdjustBitmapColors applies saturation, contrast and brightness in that
 // order, and runs the cycle even when all three change nothing.
 // AdjustBitmapBrightness and AdjustBitmapSaturation run nothing for 0 and
 // return false; they return true when the cycle ran (the caller repaints).
-// A block that cannot be allocated raises EOutOfMemory with Bitmap unchanged.
+// A shared image that cannot be copied raises EOutOfMemory with Bitmap
+// unchanged.
 bool AdjustBitmapBrightness(TWorkingBuffer& Buffer, TBitmap* Bitmap, int16_t Value);
 bool AdjustBitmapSaturation(TWorkingBuffer& Buffer, TBitmap* Bitmap, int16_t Value);
 void AdjustBitmapColors(TWorkingBuffer& Buffer, TBitmap* Bitmap, int16_t Saturation, int16_t Contrast,

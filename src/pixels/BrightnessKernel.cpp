@@ -118,18 +118,22 @@ int TBrightnessKernel::Green(int32_t ShiftedY, int U, int V)
 
 int TBrightnessKernel::Blue(int32_t ShiftedY, int U) { return Clamp(ShiftedY + Offsets().Blue[U + kMaxU]); }
 
-void TBrightnessKernel::Row(uint8_t* Row, int Width) const
+template <int PixelBytes>
+void TBrightnessKernel::Pixels(uint8_t* Row, int Width) const
 {
     const TOffsets& O = Offsets();
     const bool Simd = UseAVX2Rows();
+    const bool Wide = PixelBytes == 4 && UseAVX512Rows();
     const TBrightnessTables Tables{FShifted, FRed.get(), O.Green, O.Blue, kTie};
     int X = 0;
     while (X < Width) {
+        if (Wide)
+            X += BrightnessBlocksAVX512(Row + PixelBytes * int64_t(X), Width - X, Tables);
         if (Simd)
-            X += BrightnessBlocksAVX2(Row + 3 * int64_t(X), Width - X, Tables);
+            X += BrightnessBlocksAVX2<PixelBytes>(Row + PixelBytes * int64_t(X), Width - X, Tables);
         // The block the vector form stopped at, or the end of the row.
         const int End = X + 8 < Width ? X + 8 : Width;
-        for (uint8_t* P = Row + 3 * int64_t(X); X < End; ++X, P += 3) {
+        for (uint8_t* P = Row + PixelBytes * int64_t(X); X < End; ++X, P += PixelBytes) {
             int Y, U, V;
             if (!FastYUV(P[2], P[1], P[0], Y, U, V)) [[unlikely]]
                 ToYUV(P[2], P[1], P[0], Y, U, V);
@@ -138,8 +142,14 @@ void TBrightnessKernel::Row(uint8_t* Row, int Width) const
             P[2] = FRed[Y * kVs + V + kMaxV];
             P[1] = uint8_t(GreenOff == kTie ? RefGreenFromYUV(Ys, U, V) : Clamp(Ys - GreenOff));
             P[0] = uint8_t(Clamp(Ys + O.Blue[U + kMaxU]));
+            if constexpr (PixelBytes == 4)
+                P[3] = 0xFF;
         }
     }
 }
+
+void TBrightnessKernel::Row(uint8_t* Row, int Width) const { Pixels<3>(Row, Width); }
+
+void TBrightnessKernel::Row32(uint8_t* Row, int Width) const { Pixels<4>(Row, Width); }
 
 }  // namespace pictora

@@ -17,6 +17,8 @@ public:
 
     // Adjusts the first Width pixels (blue, green, red) of Row in place.
     void Row(uint8_t* Row, int Width) const;
+    // The same on 4-byte pixels (blue, green, red, a fourth byte set to 0xFF).
+    void Row32(uint8_t* Row, int Width) const;
 
     // The steps, exposed so that tests can check them over their domains.
     // Luminance Y (0..255) after the shift.
@@ -31,6 +33,9 @@ public:
     static void ToYUV(int R, int G, int B, int& Y, int& U, int& V);
 
 private:
+    template <int PixelBytes>
+    void Pixels(uint8_t* Row, int Width) const;
+
     int32_t FShifted[256];
     // Red byte by luminance (before the shift) and V + 157, [Y x 315 + V +
     // 157], built per amount with the reference's rounding where 1.14 V is

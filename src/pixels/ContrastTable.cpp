@@ -1,6 +1,7 @@
 #include "pixels/ContrastTable.h"
 
 #include "pixels/ColorMath.h"
+#include "pixels/RowsAVX2.h"
 
 #include <cstring>
 
@@ -14,19 +15,24 @@ TContrastTable::TContrastTable(int Value)
         FIdentity = FIdentity && FTable[I] == I;
 }
 
+const uint16_t* TContrastTable::Pairs() const
+{
+    std::call_once(FPairsOnce, [this] {
+        FPairs.reset(new uint16_t[65536 + 1]());  // + 1: room for a 4-byte read at the last entry
+        for (int Hi = 0; Hi < 256; ++Hi)
+            for (int Lo = 0; Lo < 256; ++Lo)
+                FPairs[Hi << 8 | Lo] = uint16_t(FTable[Hi] << 8 | FTable[Lo]);
+    });
+    return FPairs.get();
+}
+
 void TContrastTable::Apply(uint8_t* Row, int64_t Bytes) const
 {
     const uint8_t* T = FTable;
     int64_t I = 0;
     if (Bytes >= 4096) {
         // Long rows pay for the pair table (128 KiB, once per amount).
-        std::call_once(FPairsOnce, [this] {
-            FPairs.reset(new uint16_t[65536]);
-            for (int Hi = 0; Hi < 256; ++Hi)
-                for (int Lo = 0; Lo < 256; ++Lo)
-                    FPairs[Hi << 8 | Lo] = uint16_t(FTable[Hi] << 8 | FTable[Lo]);
-        });
-        const uint16_t* P = FPairs.get();
+        const uint16_t* P = Pairs();
         for (; I + 8 <= Bytes; I += 8) {
             uint64_t W;
             std::memcpy(&W, Row + I, 8);
@@ -44,6 +50,29 @@ void TContrastTable::Apply(uint8_t* Row, int64_t Bytes) const
     }
     for (; I < Bytes; ++I)
         Row[I] = T[Row[I]];
+}
+
+void TContrastTable::ApplyRow32(uint8_t* Row, int Width) const
+{
+    int X = UseAVX512Rows() ? ContrastPixelsAVX512(Row, Width, FTable) : 0;
+    // Two pair lookups a pixel: blue and green, red and the fourth byte,
+    // which is then set.
+    const uint16_t* P = Width - X >= 1024 ? Pairs() : nullptr;
+    if (P && UseAVX2Rows())
+        X += ContrastPixelsAVX2(Row + 4 * int64_t(X), Width - X, P);
+    for (; P && X < Width; ++X) {
+        uint32_t W;
+        std::memcpy(&W, Row + 4 * int64_t(X), 4);
+        W = uint32_t(P[W & 0xFFFF]) | uint32_t(P[W >> 16]) << 16 | 0xFF000000u;
+        std::memcpy(Row + 4 * int64_t(X), &W, 4);
+    }
+    for (uint8_t* Px = Row + 4 * int64_t(X); X < Width; ++X, Px += 4) {
+        const uint8_t B = FTable[Px[0]], G = FTable[Px[1]], R = FTable[Px[2]];
+        Px[0] = B;
+        Px[1] = G;
+        Px[2] = R;
+        Px[3] = 0xFF;
+    }
 }
 
 }  // namespace pictora

@@ -18,8 +18,13 @@ public:
     bool Identity() const { return FIdentity; }
     // Replaces the first Bytes bytes of Row by their table entries.
     void Apply(uint8_t* Row, int64_t Bytes) const;
+    // Replaces the colour bytes of the first Width 4-byte pixels of Row
+    // (blue, green, red) by their entries and sets each fourth byte to 0xFF.
+    void ApplyRow32(uint8_t* Row, int Width) const;
 
 private:
+    const uint16_t* Pairs() const;
+
     uint8_t FTable[256];
     bool FIdentity;
     // The table applied to two bytes at once (little-endian pairs), built

@@ -1,7 +1,9 @@
 // Whole-picture effects: invert, gray, mirror left to right and top to
-// bottom. Each runs one load / change / write-back cycle of Buffer over
-// Bitmap and leaves the buffer released. A Bitmap that is nullptr or has no
-// pixels is left as it is. A block that cannot be allocated raises
+// bottom. Each gives the bytes of one load / change / write-back cycle of
+// Buffer over Bitmap, made in the bitmap's own pixels, and leaves the buffer
+// as that cycle leaves it, released (OwnRows). A Bitmap that is nullptr or
+// has no pixels is left as it is. An image shared with another bitmap that
+// cannot be copied, or an alpha plane that cannot be mirrored, raises
 // EOutOfMemory with Bitmap unchanged.
 #pragma once
 

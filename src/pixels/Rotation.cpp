@@ -1,10 +1,9 @@
 #include "pixels/Rotation.h"
 
 #include "pixels/PixelPool.h"
+#include "pixels/TurnedAlpha.h"
 #include "platform/Orientation.h"
 #include "platform/SysUtils.h"
-
-#include <QTransform>
 
 #include <memory>
 
@@ -40,20 +39,13 @@ void TurnBitmap(TBitmap* Bitmap, int Orientation)
     const QImage& Image = Bitmap->Image();
     QImage Turned = PooledImage(Image.height(), Image.width(), Image.format());
     OrientImageInto(Image, Turned, Orientation);
-    // The alpha plane turns the same way (Qt turns 8-bit images exactly).
-    QImage Alpha;
-    if (Bitmap->HasAlpha()) {
-        Alpha = Bitmap->AlphaPlane().transformed(QTransform().rotate(Orientation == 6 ? 90 : -90));
-        if (Alpha.isNull())
-            throw EOutOfMemory(QStringLiteral("Out of memory turning a %1 x %2 picture").arg(Image.width()).arg(Image.height()));
-    }
+    QImage Alpha = TurnedAlpha(Bitmap, Orientation);
     const HPALETTE Palette = Bitmap->Palette();
     const auto Kept = Palette ? std::make_shared<const TPaletteData>(*Palette) : nullptr;
     Bitmap->FromQImage(Turned);
     if (Kept)
         Bitmap->SetPalette(Kept);
-    if (!Alpha.isNull())
-        Bitmap->SetAlphaPlane(std::move(Alpha));
+    TakeAlpha(Bitmap, std::move(Alpha));
 }
 
 }  // namespace
@@ -69,15 +61,9 @@ void RotateBitmap180(TBitmap* Bitmap)
     // cannot be), and nothing can fail once the pixels move.
     if (!Bitmap || Bitmap->Empty())
         return;
-    QImage Alpha;
-    if (Bitmap->HasAlpha()) {
-        Alpha = Bitmap->AlphaPlane().mirrored(true, true);
-        if (Alpha.isNull())
-            throw EOutOfMemory(QStringLiteral("Out of memory turning a %1 x %2 picture").arg(Bitmap->Width()).arg(Bitmap->Height()));
-    }
+    QImage Alpha = TurnedAlpha(Bitmap, 3);
     OrientImage(Bitmap->ImageForWriting(), 3);
-    if (!Alpha.isNull())
-        Bitmap->SetAlphaPlane(std::move(Alpha));
+    TakeAlpha(Bitmap, std::move(Alpha));
 }
 
 }  // namespace pictora

@@ -22,37 +22,100 @@ void InvertBytes(uint8_t* Row, int64_t Bytes)
         Row[I] = uint8_t(~Row[I]);
 }
 
-void SwapBytes(uint8_t* A, uint8_t* B, int64_t Bytes)
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+}  // namespace
+
+void InvertPixels(uint8_t* Row, int64_t Pixels)
 {
-    // Word-wise through registers: the compiler turns this into vector moves.
-    int64_t I = 0;
-    for (; I + 8 <= Bytes; I += 8) {
-        uint64_t X, Y;
-        std::memcpy(&X, A + I, 8);
-        std::memcpy(&Y, B + I, 8);
-        std::memcpy(A + I, &Y, 8);
-        std::memcpy(B + I, &X, 8);
+    int64_t I = UseAVX2Rows() ? InvertPixelsAVX2(Row, Pixels) : 0;
+    for (; I < Pixels; ++I) {
+        uint32_t W;
+        std::memcpy(&W, Row + 4 * I, 4);
+        W = ~W | kOpaque;
+        std::memcpy(Row + 4 * I, &W, 4);
     }
-    for (; I < Bytes; ++I)
-        std::swap(A[I], B[I]);
 }
 
-void GrayRow(uint8_t* Row, int Width)
+void SwapPixels(uint8_t* A, uint8_t* B, int64_t Pixels)
+{
+    // Two pixels at a time through registers: the compiler turns this into
+    // vector moves.
+    constexpr uint64_t Opaque = uint64_t(kOpaque) << 32 | kOpaque;
+    int64_t I = 0;
+    for (; I + 2 <= Pixels; I += 2) {
+        uint64_t X, Y;
+        std::memcpy(&X, A + 4 * I, 8);
+        std::memcpy(&Y, B + 4 * I, 8);
+        X |= Opaque;
+        Y |= Opaque;
+        std::memcpy(A + 4 * I, &Y, 8);
+        std::memcpy(B + 4 * I, &X, 8);
+    }
+    if (I < Pixels) {
+        uint32_t X, Y;
+        std::memcpy(&X, A + 4 * I, 4);
+        std::memcpy(&Y, B + 4 * I, 4);
+        X |= kOpaque;
+        Y |= kOpaque;
+        std::memcpy(A + 4 * I, &Y, 4);
+        std::memcpy(B + 4 * I, &X, 4);
+    }
+}
+
+void MakeOpaque(uint8_t* Row, int64_t Pixels)
+{
+    for (int64_t I = 0; I < Pixels; ++I)
+        Row[4 * I + 3] = 0xFF;
+}
+
+namespace {
+
+template <int PixelBytes>
+void Gray(uint8_t* Row, int Width)
 {
     const bool Simd = UseAVX2Rows();
     int X = 0;
     while (X < Width) {
         if (Simd)
-            X += GrayBlocksAVX2(Row + 3 * int64_t(X), Width - X);
+            X += GrayBlocksAVX2<PixelBytes>(Row + PixelBytes * int64_t(X), Width - X);
         // The block the vector form stopped at, or the end of the row.
         const int End = X + 8 < Width ? X + 8 : Width;
-        for (uint8_t* P = Row + 3 * int64_t(X); X < End; ++X, P += 3) {
+        for (uint8_t* P = Row + PixelBytes * int64_t(X); X < End; ++X, P += PixelBytes) {
             const uint8_t L = uint8_t(FastLuma(P[2], P[1], P[0]));
             P[0] = L;
             P[1] = L;
             P[2] = L;
+            if constexpr (PixelBytes == 4)
+                P[3] = 0xFF;
         }
     }
+}
+
+}  // namespace
+
+void GrayRow(uint8_t* Row, int Width) { Gray<3>(Row, Width); }
+
+void GrayPixels(uint8_t* Row, int Width) { Gray<4>(Row, Width); }
+
+void MirrorPixels(uint8_t* Row, int Width)
+{
+    const int Done = UseAVX2Rows() ? MirrorPixelsAVX2(Row, Width) : 0;
+    uint8_t* A = Row + 4 * int64_t(Done);
+    uint8_t* B = Row + 4 * int64_t(Width - 1 - Done);
+    for (; A < B; A += 4, B -= 4) {
+        uint32_t X, Y;
+        std::memcpy(&X, A, 4);
+        std::memcpy(&Y, B, 4);
+        X |= 0xFF000000u;
+        Y |= 0xFF000000u;
+        std::memcpy(A, &Y, 4);
+        std::memcpy(B, &X, 4);
+    }
+    if (A == B)
+        A[3] = 0xFF;  // the middle pixel of an odd width stays
 }
 
 void MirrorRow(uint8_t* Row, int Width)

@@ -1,5 +1,7 @@
-// Whole-row pixel kernels on 24-bit rows (pixels blue, green, red) and the
-// helper that runs a kernel over every row of a working pixel buffer.
+// Whole-row pixel kernels on 24-bit rows (pixels blue, green, red) and on
+// the display format's 32-bit rows (blue, green, red, a fourth byte that
+// every 32-bit kernel sets to 0xFF, as writing 24-bit rows back does), and
+// the helper that runs a kernel over every row of a picture.
 #pragma once
 
 #include "platform/Parallel.h"
@@ -13,8 +15,15 @@ namespace pictora {
 void InvertBytes(uint8_t* Row, int64_t Bytes);
 // Every pixel becomes gray with its luminance (RefLuma).
 void GrayRow(uint8_t* Row, int Width);
-// Exchanges the first Bytes bytes of A and B (which do not overlap).
-void SwapBytes(uint8_t* A, uint8_t* B, int64_t Bytes);
+// GrayRow and MirrorRow on 32-bit pixels.
+void GrayPixels(uint8_t* Row, int Width);
+void MirrorPixels(uint8_t* Row, int Width);
+// Complements the colour bytes of the first Pixels 32-bit pixels.
+void InvertPixels(uint8_t* Row, int64_t Pixels);
+// Exchanges the first Pixels 32-bit pixels of A and B (which do not overlap).
+void SwapPixels(uint8_t* A, uint8_t* B, int64_t Pixels);
+// Sets the fourth byte of the first Pixels 32-bit pixels to 0xFF.
+void MakeOpaque(uint8_t* Row, int64_t Pixels);
 // Reverses the order of the first Width pixels, in place.
 void MirrorRow(uint8_t* Row, int Width);
 // Adds each pixel's luminance bin (Counts[RefLuma]) or saturation bin

@@ -15,8 +15,7 @@
 //   (rare) the pixel is taken from the reference. Truncating a float times 255
 //   is exact in double.
 // - The vector form (RowsAVX2.cpp) takes the same steps eight pixels at a
-//   time, with the small quotients from single-precision division, which
-//   gives the tables' floats.
+//   time, gathering the same tables' floats.
 #include "pixels/SaturationKernel.h"
 
 #include "pixels/ColorMath.h"
@@ -142,21 +141,33 @@ TSaturationKernel::~TSaturationKernel() = default;
 TSaturationKernel::TSaturationKernel(TSaturationKernel&&) noexcept = default;
 TSaturationKernel& TSaturationKernel::operator=(TSaturationKernel&&) noexcept = default;
 
-void TSaturationKernel::Row(uint8_t* Row, int Width) const
+template <int PixelBytes>
+void TSaturationKernel::Pixels(uint8_t* Row, int Width) const
 {
     const TRatioTables& T = Tables();
     const TPairs& Pairs = *FPairs;
     const bool Simd = UseAVX2Rows();
-    const TSaturationTables Vector{&Pairs.P8[0][0], FM};
+    const bool Wide = PixelBytes == 4 && UseAVX512Rows();
+    const TSaturationTables Vector{&Pairs.P8[0][0], &Pairs.S[0][0], &T.W[0][0], T.V};
     int X = 0;
     while (X < Width) {
+        if (Wide)
+            X += SaturationBlocksAVX512(Row + PixelBytes * int64_t(X), Width - X, Vector);
         if (Simd)
-            X += SaturationBlocksAVX2(Row + 3 * int64_t(X), Width - X, Vector);
+            X += SaturationBlocksAVX2<PixelBytes>(Row + PixelBytes * int64_t(X), Width - X, Vector);
         // The block the vector form stopped at, or the end of the row.
         const int End = X + 8 < Width ? X + 8 : Width;
-        for (; X < End; ++X)
-            SaturatePixel(Row + 3 * int64_t(X), FM, T, Pairs.S, Pairs.P8);
+        for (; X < End; ++X) {
+            uint8_t* P = Row + PixelBytes * int64_t(X);
+            SaturatePixel(P, FM, T, Pairs.S, Pairs.P8);
+            if constexpr (PixelBytes == 4)
+                P[3] = 0xFF;
+        }
     }
 }
+
+void TSaturationKernel::Row(uint8_t* Row, int Width) const { Pixels<3>(Row, Width); }
+
+void TSaturationKernel::Row32(uint8_t* Row, int Width) const { Pixels<4>(Row, Width); }
 
 }  // namespace pictora

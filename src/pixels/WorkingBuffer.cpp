@@ -139,8 +139,7 @@ void TWorkingBuffer::Build(TBitmap* Bitmap, bool WithPixels)
 
     // The header always asks for 24 bits per pixel: every operation works on
     // 3-byte pixels, and the transfers convert from the bitmap's own format.
-    const uint16_t NewInfoSize = uint16_t(sizeof(BITMAPINFOHEADER));
-    Blocks->Info.reset(new uint8_t[NewInfoSize]());
+    Blocks->Info.reset(new uint8_t[sizeof(BITMAPINFOHEADER)]());
     BITMAPINFOHEADER& Header = *reinterpret_cast<BITMAPINFOHEADER*>(Blocks->Info.get());
     if (Handle)
         FillDIBHeader(Handle, Header);
@@ -178,17 +177,33 @@ void TWorkingBuffer::Build(TBitmap* Bitmap, bool WithPixels)
         std::fill_n(Blocks->Rows.get(), std::max(NewHeight, 0), L.PieceCount ? nullptr : EmptyRow);
     }
 
+    SetSizes(NewWidth, NewHeight, L);
+    Rows = Blocks->Rows.get();
+    Info = NewInfo;
+    Pieces = Blocks->Pieces.get();
+    FBlocks = std::move(Blocks);
+}
+
+void TWorkingBuffer::SetSizes(int32_t NewWidth, int32_t NewHeight, const TPieceLayout& L)
+{
     Width = NewWidth;
     Height = NewHeight;
     RowBytes = L.RowBytes;
-    Rows = Blocks->Rows.get();
-    Info = NewInfo;
-    InfoSize = NewInfoSize;
+    InfoSize = uint16_t(sizeof(BITMAPINFOHEADER));
     RowTableSize = int32_t(sizeof(uint8_t*)) * std::max(NewHeight, 0);
     PieceSize = L.PieceSize;
-    Pieces = Blocks->Pieces.get();
     PieceCount = L.PieceCount;
-    FBlocks = std::move(Blocks);
+}
+
+void TWorkingBuffer::Outline(TBitmap* Bitmap)
+{
+    const int32_t NewWidth = Bitmap ? Bitmap->Width() : 0;
+    const int32_t NewHeight = Bitmap ? Bitmap->Height() : 0;
+    FBlocks.reset();
+    SetSizes(NewWidth, NewHeight, ComputePieceLayout(NewWidth, NewHeight));
+    Rows = nullptr;
+    Info = nullptr;
+    Pieces = nullptr;
 }
 
 void TWorkingBuffer::Store(HBITMAP Bitmap)

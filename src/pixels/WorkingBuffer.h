@@ -58,6 +58,11 @@ public:
     // and Rows point at a piece only while ChangePieces has it in hand, and
     // Store writes nothing.
     void Describe(TBitmap* Bitmap);
+    // The description Release leaves for Bitmap (the sizes of its layout, no
+    // blocks, null pointers), allocating nothing: for changes made to the
+    // bitmap's own rows in place (OwnRows). A buffer that was loaded is
+    // released without writing.
+    void Outline(TBitmap* Bitmap);
     // Writes every piece into Bitmap; nullptr, or a buffer not loaded,
     // writes nothing.
     void Store(HBITMAP Bitmap);
@@ -92,6 +97,7 @@ public:
 
 private:
     void Build(TBitmap* Bitmap, bool WithPixels);
+    void SetSizes(int32_t NewWidth, int32_t NewHeight, const TPieceLayout& Layout);
     struct TBlocks;
     std::unique_ptr<TBlocks> FBlocks;  // owns the blocks while loaded
 };

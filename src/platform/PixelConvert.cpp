@@ -136,6 +136,10 @@ TSimdLevel DetectLevel()
 {
 #ifdef PICTORA_X86
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512vbmi"))
+        return TSimdLevel::AVX512;
     if (__builtin_cpu_supports("avx2"))
         return TSimdLevel::AVX2;
     if (__builtin_cpu_supports("ssse3"))
@@ -153,6 +157,7 @@ void ConvertRGB32ToBGR24(const uint8_t* Src, uint8_t* Dst, int64_t Pixels)
 {
     switch (gLevel.load(std::memory_order_relaxed)) {
 #ifdef PICTORA_X86
+    case TSimdLevel::AVX512:
     case TSimdLevel::AVX2: ToBGR24AVX2(Src, Dst, Pixels); return;
     case TSimdLevel::SSSE3: ToBGR24SSSE3(Src, Dst, Pixels); return;
 #endif
@@ -164,6 +169,7 @@ void ConvertBGR24ToRGB32(const uint8_t* Src, uint8_t* Dst, int64_t Pixels)
 {
     switch (gLevel.load(std::memory_order_relaxed)) {
 #ifdef PICTORA_X86
+    case TSimdLevel::AVX512:
     case TSimdLevel::AVX2: ToRGB32AVX2(Src, Dst, Pixels); return;
     case TSimdLevel::SSSE3: ToRGB32SSSE3(Src, Dst, Pixels); return;
 #endif

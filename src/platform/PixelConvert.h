@@ -15,7 +15,9 @@ void ConvertBGR24ToRGB32(const uint8_t* Src, uint8_t* Dst, int64_t Pixels);
 void ConvertRGB32ToBGRX32(const uint8_t* Src, uint8_t* Dst, int64_t Pixels);
 void ConvertBGRX32ToRGB32(const uint8_t* Src, uint8_t* Dst, int64_t Pixels);
 
-enum class TSimdLevel { Scalar, SSSE3, AVX2 };
+// AVX512 (F, BW, DQ, VL and VBMI) converts rows as AVX2 does; some pixel kernels
+// have wider forms.
+enum class TSimdLevel { Scalar, SSSE3, AVX2, AVX512 };
 // The best level this processor supports, and the level in use.
 TSimdLevel SupportedSimdLevel();
 TSimdLevel SimdLevel();

@@ -57,7 +57,9 @@ int64_t CountMismatches(int64_t Count, const TCheck& Check)
     return Bad;
 }
 
-// A row kernel run over every colour against a per-pixel reference.
+// A row kernel run over every colour against a per-pixel reference, in its
+// 24-bit form (Row) and its 32-bit one (Row32, whose fourth byte, given
+// any value, must come out 0xFF).
 template <class TKernel, class TRef>
 int64_t KernelMismatches(const TKernel& Kernel, const TRef& Ref)
 {
@@ -65,14 +67,21 @@ int64_t KernelMismatches(const TKernel& Kernel, const TRef& Ref)
     return CountMismatches(kColours, [&](int64_t First, int64_t Last) {
         int64_t Bad = 0;
         constexpr int64_t Chunk = 4096;
-        uint8_t Fast[3 * Chunk], Slow[3 * Chunk];
+        uint8_t Fast[3 * Chunk], Slow[3 * Chunk], Wide[4 * Chunk];
         for (int64_t C = First; C < Last; C += Chunk) {
             const int64_t N = std::min(Chunk, Last - C);
             std::memcpy(Fast, &All[3 * C], size_t(3 * N));
             std::memcpy(Slow, &All[3 * C], size_t(3 * N));
+            for (int64_t I = 0; I < N; ++I) {
+                std::memcpy(Wide + 4 * I, Fast + 3 * I, 3);
+                Wide[4 * I + 3] = uint8_t(I * 89 + C);
+            }
             Kernel.Row(Fast, int(N));
-            for (int64_t I = 0; I < N; ++I)
+            Kernel.Row32(Wide, int(N));
+            for (int64_t I = 0; I < N; ++I) {
                 Ref(Slow + 3 * I);
+                Bad += std::memcmp(Wide + 4 * I, Slow + 3 * I, 3) != 0 || Wide[4 * I + 3] != 0xFF;
+            }
             Bad += std::memcmp(Fast, Slow, size_t(3 * N)) != 0;
         }
         return Bad;
@@ -87,7 +96,7 @@ template <class TBody>
 void AtEverySimdLevel(const TBody& Body)
 {
     const TSimdLevel Saved = SimdLevel();
-    for (TSimdLevel Level : {TSimdLevel::Scalar, TSimdLevel::SSSE3, TSimdLevel::AVX2}) {
+    for (TSimdLevel Level : {TSimdLevel::Scalar, TSimdLevel::SSSE3, TSimdLevel::AVX2, TSimdLevel::AVX512}) {
         if (Level > SupportedSimdLevel() || (Level == TSimdLevel::SSSE3 && SupportedSimdLevel() != Level))
             continue;  // SSSE3 selects the same row kernels as scalar
         SetSimdLevel(Level);
@@ -193,7 +202,7 @@ TEST(Exhaustive, BrightnessBackConversionForEverySliderAmount)
 TEST(Exhaustive, BrightnessOfEveryColourForSomeAmounts)
 {
     AtEverySimdLevel([](TSimdLevel Level) {
-        const std::vector<int> Amounts = Level == TSimdLevel::AVX2 ? std::vector<int>{-32768, -100, 20, 100, 32767}
+        const std::vector<int> Amounts = Level >= TSimdLevel::AVX2 ? std::vector<int>{-32768, -100, 20, 100, 32767}
                                                                    : std::vector<int>{-100, 20, 100};
         for (int Value : Amounts) {
             const TBrightnessKernel K(Value);
@@ -225,7 +234,7 @@ TEST(Exhaustive, BrightnessOfRandomColoursForEveryAmount)
 TEST(Exhaustive, SaturationOfEveryColourForSomeAmounts)
 {
     AtEverySimdLevel([](TSimdLevel Level) {
-        const std::vector<int> Amounts = Level == TSimdLevel::AVX2 ? std::vector<int>{-32768, -250, -100, -1, 1, 37, 100, 250, 32767}
+        const std::vector<int> Amounts = Level >= TSimdLevel::AVX2 ? std::vector<int>{-32768, -250, -100, -1, 1, 37, 100, 250, 32767}
                                                                    : std::vector<int>{-100, 37};
         for (int Value : Amounts) {
             const TSaturationKernel K(Value);
@@ -275,6 +284,26 @@ TEST(Exhaustive, ContrastOfEveryBytePairForEveryAmountInRange)
             Bad += Row[I] != Ref[In[I]];
     }
     EXPECT_EQ(Bad, 0);
+    // The 32-bit form at every level: every blue-green pair and every
+    // red-fourth byte pair, and a tail of 7 pixels past the vector blocks;
+    // the fourth byte is made 0xFF.
+    constexpr int Pixels = 65536 + 7;
+    std::vector<uint8_t> WideIn(4 * Pixels);
+    for (int P = 0; P < Pixels; ++P) {
+        const uint8_t Px[4] = {uint8_t(P), uint8_t(P >> 8), uint8_t(P * 7), uint8_t(P * 13 + (P >> 8))};
+        std::memcpy(&WideIn[size_t(4 * P)], Px, 4);
+    }
+    AtEverySimdLevel([&](TSimdLevel) {
+        int64_t Bad = 0;
+        for (int Value = -105; Value <= 105; ++Value) {
+            std::vector<uint8_t> Wide = WideIn;
+            TContrastTable(Value).ApplyRow32(Wide.data(), Pixels);
+            RefContrastTable(Value, Ref);
+            for (size_t I = 0; I < Wide.size(); ++I)
+                Bad += Wide[I] != (I % 4 == 3 ? 0xFF : Ref[WideIn[I]]);
+        }
+        EXPECT_EQ(Bad, 0);
+    });
 }
 
 TEST(Exhaustive, ContrastTablesOfEveryAmount)

@@ -192,15 +192,31 @@ TEST(FlipKernels, WholePixelsMoveAndTheBytesAfterThemStay)
                 Expected[size_t(3 * X + C)] = Row[size_t(3 * (Width - 1 - X) + C)];
         MirrorRow(Row.data(), Width);
         ASSERT_EQ(Row, Expected) << Width;
+        // The 32-bit form: whole 4-byte pixels move, and each leaves with a
+        // fourth byte of 0xFF.
+        std::vector<uint8_t> Wide(size_t(4 * Width)), WideExpected(size_t(4 * Width));
+        for (size_t I = 0; I < Wide.size(); ++I)
+            Wide[I] = uint8_t(I * 13 + 7);
+        for (int X = 0; X < Width; ++X)
+            for (int C = 0; C < 4; ++C)
+                WideExpected[size_t(4 * X + C)] = C == 3 ? 0xFF : Wide[size_t(4 * (Width - 1 - X) + C)];
+        MirrorPixels(Wide.data(), Width);
+        ASSERT_EQ(Wide, WideExpected) << Width;
     }
-    for (int Bytes : {12, 19, 64 * 1024 + 5}) {
-        std::vector<uint8_t> A(static_cast<size_t>(Bytes)), B(static_cast<size_t>(Bytes));
-        for (int I = 0; I < Bytes; ++I)
-            A[size_t(I)] = uint8_t(I), B[size_t(I)] = uint8_t(I * 7 + 3);
-        const std::vector<uint8_t> A0 = A, B0 = B;
-        SwapBytes(A.data(), B.data(), Bytes);
-        EXPECT_EQ(A, B0) << Bytes;
-        EXPECT_EQ(B, A0) << Bytes;
+    // Exchanging 32-bit rows moves whole pixels and leaves every fourth
+    // byte 0xFF, as writing 24-bit rows back does; odd counts end on a
+    // single pixel.
+    for (int Pixels : {1, 3, 16 * 1024 + 5}) {
+        const size_t Bytes = size_t(4 * Pixels);
+        std::vector<uint8_t> A(Bytes), B(Bytes);
+        for (size_t I = 0; I < Bytes; ++I)
+            A[I] = uint8_t(I), B[I] = uint8_t(I * 7 + 3);
+        std::vector<uint8_t> A1 = B, B1 = A;
+        for (size_t I = 3; I < Bytes; I += 4)
+            A1[I] = B1[I] = 0xFF;
+        SwapPixels(A.data(), B.data(), Pixels);
+        EXPECT_EQ(A, A1) << Pixels;
+        EXPECT_EQ(B, B1) << Pixels;
     }
 }
 
@@ -348,8 +364,8 @@ TEST_F(PictoraPixels, AllocationFailureLeavesThePictureAndKeepsNothing)
     const QImage In = RandomImage(300, 300, 6);
     SetImage(In);
     SetPixelBlockLimit(1000);
-    EXPECT_THROW(Control->Invert(), EOutOfMemory);
-    EXPECT_THROW(Control->AdjustColors(10, 10, 10), EOutOfMemory);
+    // The graphs pass the rows through pieces and need a block; the
+    // effects and adjustments, made in the bitmap's own pixels, take none.
     TBitmap Canvas;
     Canvas.SetSize(20, 20);
     EXPECT_THROW(Control->DrawGraph(1, true, Canvas.Canvas(), 0, 0, 20, 20), EOutOfMemory);
