@@ -717,7 +717,7 @@ bool TForm1::SavePicture(const QString& FileName)
             TBitmap Result;
             RenderFullSize(FSource, SliderAmounts(), FEffects.Applied(), Result);
             WritePictureFile(Result, FileName,
-                             OutputMetadataFor(FInputMetadata, FInputLoad, Result.ImageWithAlpha(), &MetadataWarnings),
+                             OutputMetadataFor(FInputMetadata, FInputLoad, Result, &MetadataWarnings),
                              &MetadataWarnings);
         }
         FSavedValid = true;

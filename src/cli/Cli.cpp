@@ -228,12 +228,14 @@ void PrintInfo(const TCliOptions& O, const QString& Input, std::ostream& Out, st
         try {
             // By content, as the other commands load it: a JPEG named ".bmp"
             // is described as JPEG, a BMP named ".jpg" as BMP.
-            Sniffed = SniffPictureFile(In.Path());
+            QFile File(In.Path());
+            const QByteArray Head = OpenPictureHead(File);
+            Sniffed = SniffPictureFile(File, Head);
             if (Sniffed == "jpg") {
                 DescribeJPEG(In.Path(), Lines, Json);
                 Json.insert(QStringLiteral("input"), Input);
             } else {
-                Size = DeclaredSize(In.Path());
+                Size = DeclaredSize(In.Path(), Head);
             }
         } catch (const Exception& E) {
             Take();

@@ -133,8 +133,7 @@ TFileResult TransformFile(const TCliOptions& O, const QString& Input, const QStr
             // metadata, a BMP named ".jpg" has none.
             const TJPEGMetadata Meta =
                 O.Strip ? TJPEGMetadata()
-                        : OutputMetadataFor(Control->Metadata(), Control->LastLoadReport(), Result.ImageWithAlpha(),
-                                            &SaveWarnings);
+                        : OutputMetadataFor(Control->Metadata(), Control->LastLoadReport(), Result, &SaveWarnings);
             // A -d folder (and the subfolders that mirror an input folder) is made
             // just before a picture goes into it, so a run in which every file
             // fails leaves no folder behind either. An -o file's folder must exist.

@@ -40,10 +40,7 @@ void TThreadJobs::Start(int Index, const QString& Input, const QString& Output)
             // work; with none, this thread does it.
             FCount = std::max(1, int(FThreads.size()));
             if (FThreads.empty()) {
-                TFileResult R = TransformFile(FOptions, Input, Output);
-                R.Index = Index;
-                std::lock_guard Lock(FLock);
-                FResults.push_back(std::move(R));
+                Run({Index, Input, Output});
                 return;
             }
         }
@@ -77,15 +74,20 @@ void TThreadJobs::Work()
             Task = std::move(FTasks.front());
             FTasks.pop_front();
         }
-        // TransformFile never raises: every failure is a result.
-        TFileResult R = TransformFile(FOptions, Task.Input, Task.Output);
-        R.Index = Task.Index;
-        {
-            std::lock_guard Lock(FLock);
-            FResults.push_back(std::move(R));
-        }
-        FResultReady.notify_one();
+        Run(Task);
     }
+}
+
+void TThreadJobs::Run(const TTask& Task)
+{
+    // TransformFile never raises: every failure is a result.
+    TFileResult R = TransformFile(FOptions, Task.Input, Task.Output);
+    R.Index = Task.Index;
+    {
+        std::lock_guard Lock(FLock);
+        FResults.push_back(std::move(R));
+    }
+    FResultReady.notify_one();
 }
 
 }  // namespace pictora::cli

@@ -41,7 +41,10 @@ private:
         QString Input;
         QString Output;
     };
+    // A thread's loop: runs tasks until the jobs stop.
     void Work();
+    // Works on one file on the calling thread and hands its result to Wait.
+    void Run(const TTask& Task);
 
     const TCliOptions& FOptions;
     int FCount;

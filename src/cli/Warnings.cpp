@@ -11,11 +11,4 @@ bool KeepQtMessage(QtMsgType Type, const QString& Message)
     return KeepLibraryMessage(Message);
 }
 
-void AddWarnings(QStringList& Warnings, const QStringList& Lines)
-{
-    for (const QString& Line : Lines)
-        if (!Line.isEmpty() && !Warnings.contains(Line))
-            Warnings << Line;
-}
-
 }  // namespace pictora::cli

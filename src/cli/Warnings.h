@@ -1,5 +1,6 @@
 // A file's warnings: what its load reported, what the libraries said while it
-// was worked on (platform/LibraryMessages.h), each once.
+// was worked on (platform/LibraryMessages.h, whose AddWarnings gathers them
+// each once).
 #pragma once
 
 #include <QString>
@@ -11,8 +12,5 @@ namespace pictora::cli {
 // For the program's Qt message handler: true when Message (a warning or
 // worse) was kept by the capture of library messages on the calling thread.
 bool KeepQtMessage(QtMsgType Type, const QString& Message);
-
-// Adds each of Lines not yet in Warnings.
-void AddWarnings(QStringList& Warnings, const QStringList& Lines);
 
 }  // namespace pictora::cli

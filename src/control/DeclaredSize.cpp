@@ -69,13 +69,12 @@ std::optional<QSize> PNGSize(const QByteArray& Head)
 
 }  // namespace
 
-std::optional<QSize> DeclaredSize(const QString& FileName)
+std::optional<QSize> DeclaredSize(const QString& FileName) { return DeclaredSize(FileName, ReadPictureHead(FileName)); }
+
+std::optional<QSize> DeclaredSize(const QString& FileName, const QByteArray& Head)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    if (Head.isEmpty())
         return std::nullopt;
-    const QByteArray Head = File.read(32);
-    File.close();
     // The one content check (ContentSniffing), as the loaders make it.
     const QByteArray Signature = SniffPictureSignature(Head);
     if (Signature == "jpg") {
@@ -93,6 +92,7 @@ std::optional<QSize> DeclaredSize(const QString& FileName)
     if (LooksLikeHEIF(Head)) {
         // The boxes only: libheif parses them without decoding.
         try {
+            QFile File(FileName);
             File.open(QIODevice::ReadOnly);
             const THEIFHeader H = ReadHEIFHeader(File.readAll());
             return QSize(H.Width, H.Height);
@@ -113,9 +113,15 @@ std::optional<QSize> DeclaredSize(const QString& FileName)
 
 void CheckMegapixels(const QString& FileName, int MaxMegapixels, const QString& Advice)
 {
+    if (MaxMegapixels > 0)
+        CheckMegapixels(FileName, ReadPictureHead(FileName), MaxMegapixels, Advice);
+}
+
+void CheckMegapixels(const QString& FileName, const QByteArray& Head, int MaxMegapixels, const QString& Advice)
+{
     if (MaxMegapixels <= 0)
         return;
-    const std::optional<QSize> Size = DeclaredSize(FileName);
+    const std::optional<QSize> Size = DeclaredSize(FileName, Head);
     if (!Size)
         return;
     const int64_t Pixels = int64_t(Size->width()) * Size->height();
@@ -132,7 +138,14 @@ void CheckMegapixels(const QString& FileName, int MaxMegapixels, const QString& 
 void CheckScans(const QString& FileName)
 {
     QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly) || File.size() < 4)
+    CheckScans(File, OpenPictureHead(File));
+}
+
+void CheckScans(QFile& File, const QByteArray& Head)
+{
+    // JPEG data starts with its start-of-image marker; nothing else has scans
+    // to count.
+    if (Head.size() < 2 || uchar(Head[0]) != 0xFF || uchar(Head[1]) != 0xD8 || File.size() < 4)
         return;
     const uchar* Data = File.map(0, File.size());
     if (Data && CountJPEGScans(Data, size_t(File.size()), MaxJPEGScans) > MaxJPEGScans)

@@ -35,23 +35,23 @@ QByteArray TurnedExif(const QByteArray& Payload, QSize Output, int Applied)
 
 QByteArray TurnedXmp(const QByteArray& Payload, QSize Output)
 {
-    const QByteArray Signature(XmpSignature, XmpSignatureSize);
-    if (!Payload.startsWith(Signature))
+    const QByteArray Input = XmpPacketOf(Payload);
+    if (Input.isEmpty())
         return Payload;
-    const QByteArray Packet = OutputXmp(Payload.mid(Signature.size()), Output.width(), Output.height(), 1);
-    return Packet.isEmpty() ? Payload : Signature + Packet;
+    const QByteArray Packet = OutputXmp(Input, Output.width(), Output.height(), 1);
+    return Packet.isEmpty() ? Payload : XmpPayloadOf(Packet);
 }
 
 }  // namespace
 
 QByteArray TransformJPEGWithMetadata(const QByteArray& Data, int Transform, TEdgeBlocks Edges, QString* Warning)
 {
-    const QByteArray Turned = TransformJPEGUpright(Data, Transform, Edges, Warning);
+    const int Applied = UprightTransformOf(Data, Transform);
+    const QByteArray Turned = TransformJPEGApplied(Data, Applied, Edges, Warning);
     const TExifAndXmp Payloads = ExifAndXmpOf(Turned);
     if (Payloads.Exif.isEmpty() && Payloads.Xmp.isEmpty())
         return Turned;
     const QSize Output = ReadJPEGBlockGeometry(Turned).Size;
-    const int Applied = UprightTransformOf(Data, Transform);
     return WithExifAndXmp(Turned, {TurnedExif(Payloads.Exif, Output, Applied), TurnedXmp(Payloads.Xmp, Output)});
 }
 

@@ -14,6 +14,8 @@
 #include "tiff/TIFFMessages.h"
 #include "platform/SysUtils.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -36,6 +38,18 @@ int FittingReduction(const QString& FileName)
     } catch (const Exception&) {
         return 1;
     }
+}
+
+// The checks before decoding (the declared size, the scan count) on one
+// opening of the file and its first bytes; gives the format of its content
+// (SniffPictureFile).
+QByteArray CheckBeforeLoading(const QString& FileName, const TLoadOptions& Options)
+{
+    QFile File(FileName);
+    const QByteArray Head = OpenPictureHead(File);
+    CheckMegapixels(FileName, Head, Options.MaxMegapixels);
+    CheckScans(File, Head);
+    return SniffPictureFile(File, Head);
 }
 
 }  // namespace
@@ -65,9 +79,7 @@ void TPictoraImage::Load(const QString& FileName, const TLoadOptions& Options)
 {
     FLastLoad = {};
     FMetadata = {};
-    CheckMegapixels(FileName, Options.MaxMegapixels);
-    CheckScans(FileName);
-    const QByteArray Content = SniffPictureFile(FileName);
+    const QByteArray Content = CheckBeforeLoading(FileName, Options);
     const bool NamedJPG = ExtractFileExt(FileName).toUpper() == QLatin1String(".JPG");
     const bool HoldsJPEG = Content == "jpg";
     const int Reduction = Options.FitMemoryLimit && HoldsJPEG ? FittingReduction(FileName) : 1;
@@ -79,7 +91,7 @@ void TPictoraImage::Load(const QString& FileName, const TLoadOptions& Options)
         // which says what is wrong with it.
         DecodeDirectly(FileName, Options, Options.ScaleRatio);
     } else {
-        LoadThroughPicture(FileName, Options);
+        LoadThroughPicture(FileName, Content, Options);
     }
     if (HoldsJPEG)
         KeepMetadataOf(FileName);
@@ -122,8 +134,7 @@ void TPictoraImage::LoadJPEGFile(const QString& FileName, const TLoadOptions& Op
 {
     FLastLoad = {};
     FMetadata = {};
-    CheckMegapixels(FileName, Options.MaxMegapixels);
-    CheckScans(FileName);
+    CheckBeforeLoading(FileName, Options);
     DecodeDirectly(FileName, Options, Options.ScaleRatio);
     KeepMetadataOf(FileName);
 }
@@ -163,15 +174,17 @@ void TPictoraImage::DecodeDirectly(const QString& FileName, const TLoadOptions& 
     FDecodedDirectly = true;
 }
 
-void TPictoraImage::LoadThroughPicture(const QString& FileName, const TLoadOptions& Options)
+void TPictoraImage::LoadThroughPicture(const QString& FileName, const QByteArray& Content,
+                                       const TLoadOptions& Options)
 {
     const TJPEGLoadOptions JPEG = JPEGOptionsOf(Options);
-    FPicture->LoadFromFile(FileName, [&](TGraphic& Graphic) {
+    const auto Prepare = [&](TGraphic& Graphic) {
         if (auto* Jpeg = dynamic_cast<TJPEGBitmap*>(&Graphic))
             Jpeg->SetLoadOptions(JPEG, &FLastLoad);
         else if (auto* Heif = dynamic_cast<THEIFBitmap*>(&Graphic))
             Heif->SetLoadOptions(Options.ColorManagement);
-    });
+    };
+    FPicture->LoadFromFile(FileName, Prepare, Content);
     // The report is not the loaded graphic's to keep.
     if (auto* Jpeg = dynamic_cast<TJPEGBitmap*>(FPicture->Graphic()))
         Jpeg->SetLoadOptions({}, nullptr);

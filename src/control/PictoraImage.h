@@ -75,12 +75,13 @@ PICTORA_EXPORT int FitMemoryReduction(const QString& FileName);
 // (jpeg/JPEGMetadata.h: orientation 1 once the pixels were turned upright,
 // the profile only where it still describes them), the Exif block's pixel
 // size and, when the input had one, its thumbnail made again from Output
-// (metadata/ExifOutput.h), and the XMP packet's size and orientation fields.
+// (metadata/ExifOutput.h; Output's pixels are read for that alone), and the
+// XMP packet's size and orientation fields.
 // A block Exiv2 cannot read is left out with a warning appended to Warnings
 // (when given); never raises for it. The one metadata path of every output:
 // the picture object's Save, the window's save, the tool's outputs.
 PICTORA_EXPORT TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load,
-                                               const QImage& Output, QStringList* Warnings = nullptr);
+                                               const TBitmap& Output, QStringList* Warnings = nullptr);
 
 class PICTORA_EXPORT TPictoraImage {
 public:
@@ -171,7 +172,8 @@ public:
 
 private:
     void DecodeDirectly(const QString& FileName, const TLoadOptions& Options, int ScaleRatio);
-    void LoadThroughPicture(const QString& FileName, const TLoadOptions& Options);
+    // Content: the format the load found by content (SniffPictureFile).
+    void LoadThroughPicture(const QString& FileName, const QByteArray& Content, const TLoadOptions& Options);
     // The file's metadata into Metadata(); none when it cannot be read.
     void KeepMetadataOf(const QString& FileName);
     // A HEIF file's Exif block (from its TIFF header on) into Metadata().

@@ -62,12 +62,11 @@ TJPEGMetadata MetadataOfOutput(const TJPEGMetadata& Input, const TJPEGLoadReport
     QString Warning;
     Meta.Exif = OutputExif(Meta.Exif, Output, &Warning);
     AddWarning(Warnings, Warning);
-    const QByteArray Signature(XmpSignature, XmpSignatureSize);
-    if (Meta.Xmp.startsWith(Signature)) {
+    if (IsXmpPayload(Meta.Xmp)) {
         Warning.clear();
         const QByteArray Packet =
-            OutputXmp(Meta.Xmp.mid(Signature.size()), Output.Width, Output.Height, Load.Oriented ? 1 : 0, &Warning);
-        Meta.Xmp = Packet.isEmpty() ? QByteArray() : Signature + Packet;
+            OutputXmp(XmpPacketOf(Meta.Xmp), Output.Width, Output.Height, Load.Oriented ? 1 : 0, &Warning);
+        Meta.Xmp = Packet.isEmpty() ? QByteArray() : XmpPayloadOf(Packet);
         AddWarning(Warnings, Warning);
     }
     return Meta;
@@ -75,11 +74,13 @@ TJPEGMetadata MetadataOfOutput(const TJPEGMetadata& Input, const TJPEGLoadReport
 
 }  // namespace
 
-TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, const QImage& Output,
+TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, const TBitmap& Output,
                                 QStringList* Warnings)
 {
-    return MetadataOfOutput(Input, Load, {Output.width(), Output.height(), [&Output] { return ExifThumbnailOf(Output); }},
-                            Warnings);
+    // The picture with its transparency is a copy for a transparent one:
+    // made only for a thumbnail.
+    const auto Thumbnail = [&Output] { return ExifThumbnailOf(Output.ImageWithAlpha()); };
+    return MetadataOfOutput(Input, Load, {Output.Width(), Output.Height(), Thumbnail}, Warnings);
 }
 
 TJPEGMetadata OutputMetadataFor(const TJPEGMetadata& Input, const TJPEGLoadReport& Load, int Width, int Height)
@@ -94,7 +95,7 @@ QStringList TPictoraImage::Save(const QString& FileName, const TSaveOptions& Opt
         throw EInvalidGraphic(QStringLiteral("The picture is empty"));
     QStringList Warnings;
     const TJPEGMetadata Meta =
-        Options.KeepMetadata ? OutputMetadataFor(FMetadata, FLastLoad, Picture->ImageWithAlpha(), &Warnings) : TJPEGMetadata{};
+        Options.KeepMetadata ? OutputMetadataFor(FMetadata, FLastLoad, *Picture, &Warnings) : TJPEGMetadata{};
     WritePictureAtomically(*Picture, FileName, Options.Quality, Meta, Options.Background, &Warnings);
     return Warnings;
 }

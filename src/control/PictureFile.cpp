@@ -46,8 +46,7 @@ void EncodePicture(TBitmap& Bitmap, const QString& Extension, TStream& Stream, i
                    const QColor& Background, QStringList* Warnings)
 {
     // JPEG and HEIF encoders write the blocks themselves.
-    const QByteArray Signature(XmpSignature, XmpSignatureSize);
-    const QByteArray Xmp = Meta.Xmp.startsWith(Signature) ? Meta.Xmp.mid(Signature.size()) : QByteArray();
+    const QByteArray Xmp = XmpPacketOf(Meta.Xmp);
     if (IsJPEGExtension(Extension) || IsHEIFExtension(Extension) || (Meta.Exif.isEmpty() && Xmp.isEmpty())) {
         WritePictureAs(Bitmap, Extension, Stream, Quality, Meta, Background);
         return;

@@ -18,6 +18,20 @@ const uint8_t* Bytes(const QByteArray& Data) { return reinterpret_cast<const uin
 
 }  // namespace
 
+bool IsXmpPayload(const uint8_t* Data, size_t Size)
+{
+    return Size >= size_t(XmpSignatureSize) && std::memcmp(Data, XmpSignature, size_t(XmpSignatureSize)) == 0;
+}
+
+bool IsXmpPayload(const QByteArray& Payload) { return IsXmpPayload(Bytes(Payload), size_t(Payload.size())); }
+
+QByteArray XmpPacketOf(const QByteArray& Payload)
+{
+    return IsXmpPayload(Payload) ? Payload.mid(XmpSignatureSize) : QByteArray();
+}
+
+QByteArray XmpPayloadOf(const QByteArray& Packet) { return QByteArray(XmpSignature, XmpSignatureSize) + Packet; }
+
 int TJPEGMetadata::Orientation() const { return ExifOrientation(Exif); }
 
 QString TJPEGMetadata::ProfileName() const { return IccProfileName(IccProfile); }

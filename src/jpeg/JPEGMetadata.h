@@ -17,6 +17,16 @@ struct TJPEGSegments;
 inline constexpr char XmpSignature[] = "http://ns.adobe.com/xap/1.0/";
 inline constexpr qsizetype XmpSignatureSize = 29;
 
+// Whether an APP1 payload (or its first Size bytes) starts with the XMP
+// signature.
+bool IsXmpPayload(const uint8_t* Data, size_t Size);
+bool IsXmpPayload(const QByteArray& Payload);
+// The XMP packet an APP1 payload holds, without the signature; empty when
+// the payload is no XMP one.
+QByteArray XmpPacketOf(const QByteArray& Payload);
+// The APP1 payload that holds Packet: the signature, then the packet.
+QByteArray XmpPayloadOf(const QByteArray& Packet);
+
 struct TJPEGMetadata {
     QByteArray Exif;            // the first Exif APP1 payload, "Exif\0\0" included; empty when none
     QByteArray Xmp;             // the first XMP APP1 payload, signature included; empty when none

@@ -54,8 +54,7 @@ bool Wanted(TJPEGSegments& S, int Marker, const uint8_t* Prefix, size_t PrefixLe
     if (Marker == JPEG_APP0 + 1) {
         if (!S.HasExif && IsExifPayload(Prefix, PrefixLength))
             return S.HasExif = true;
-        if (!S.HasXmp && PrefixLength >= size_t(XmpSignatureSize) &&
-            std::memcmp(Prefix, XmpSignature, size_t(XmpSignatureSize)) == 0)
+        if (!S.HasXmp && IsXmpPayload(Prefix, PrefixLength))
             return S.HasXmp = true;
         return false;
     }

@@ -53,11 +53,6 @@ struct TPayloadPlace {
     qsizetype Size;
 };
 
-bool IsXmpPayload(const uint8_t* Payload, size_t Length)
-{
-    return Length >= size_t(XmpSignatureSize) && std::memcmp(Payload, XmpSignature, XmpSignatureSize) == 0;
-}
-
 using TPayloadTest = bool (*)(const uint8_t*, size_t);
 
 // The first APP1 segment before the first scan whose payload passes Test.
@@ -200,7 +195,12 @@ QByteArray MoveBlocks(const QByteArray& Data, int Applied, TEdgeBlocks Edges, QS
 
 QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBlocks Edges, QString* Warning)
 {
-    QByteArray Result = MoveBlocks(Data, UprightTransformOf(Data, Transform), Edges, Warning);
+    return TransformJPEGApplied(Data, UprightTransformOf(Data, Transform), Edges, Warning);
+}
+
+QByteArray TransformJPEGApplied(const QByteArray& Data, int Applied, TEdgeBlocks Edges, QString* Warning)
+{
+    QByteArray Result = MoveBlocks(Data, ValidTransform(Applied), Edges, Warning);
     MarkUpright(Result);
     return Result;
 }

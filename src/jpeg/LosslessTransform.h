@@ -79,6 +79,11 @@ QByteArray TransformJPEGUpright(const QByteArray& Data, int Transform, TEdgeBloc
 // without a readable orientation counts as upright.
 int UprightTransformOf(const QByteArray& Data, int Transform);
 
+// TransformJPEGUpright for a caller that has UprightTransformOf(Data,
+// Transform) already (Applied): Data's blocks moved by Applied, its Exif
+// orientation set to 1.
+QByteArray TransformJPEGApplied(const QByteArray& Data, int Applied, TEdgeBlocks Edges, QString* Warning = nullptr);
+
 // The JPEG file Data changed by Transform (1..8) as it stands, whatever Exif
 // orientation it carries (which is copied unchanged, as every segment is):
 // for a picture inside another one, such as an Exif thumbnail, that is

@@ -42,12 +42,10 @@ namespace {
 THEIFMetadata HEIFMetadataOf(const TJPEGMetadata& Meta)
 {
     static const QByteArray ExifSignature("Exif\0\0", 6);
-    static const QByteArray XmpStart(XmpSignature, XmpSignatureSize);
     THEIFMetadata Items;
     if (Meta.Exif.startsWith(ExifSignature))
         Items.Exif = Meta.Exif.mid(ExifSignature.size());
-    if (Meta.Xmp.startsWith(XmpStart))
-        Items.Xmp = Meta.Xmp.mid(XmpStart.size());
+    Items.Xmp = XmpPacketOf(Meta.Xmp);
     return Items;
 }
 

@@ -59,13 +59,27 @@ QByteArray SniffPictureSignature(const QByteArray& Head)
     return {};
 }
 
+QByteArray OpenPictureHead(QFile& File)
+{
+    return File.open(QIODevice::ReadOnly) ? File.peek(PictureHeadSize) : QByteArray();
+}
+
+QByteArray ReadPictureHead(const QString& FileName)
+{
+    QFile File(FileName);
+    return OpenPictureHead(File);
+}
+
 QByteArray SniffPictureFile(const QString& FileName)
 {
     QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray Signed = SniffPictureSignature(File.peek(64));
-    if (!Signed.isEmpty())
+    return SniffPictureFile(File, OpenPictureHead(File));
+}
+
+QByteArray SniffPictureFile(QFile& File, const QByteArray& Head)
+{
+    const QByteArray Signed = SniffPictureSignature(Head);
+    if (!Signed.isEmpty() || Head.isEmpty())
         return Signed;
     // Qt's readers look at the content only; the position is kept.
     return Normal(QString::fromLatin1(QImageReader::imageFormat(&File))).toLatin1();

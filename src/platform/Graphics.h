@@ -256,6 +256,9 @@ public:
     // file: a caller gives a format's class its load options this way.
     using TPrepareGraphic = std::function<void(TGraphic&)>;
     void LoadFromFile(const QString& FileName, const TPrepareGraphic& Prepare);
+    // The same for a caller that has looked at the content already: Content
+    // is SniffPictureFile's answer for FileName (platform/ContentSniffing.h).
+    void LoadFromFile(const QString& FileName, const TPrepareGraphic& Prepare, const QByteArray& Content);
     void SaveToFile(const QString& FileName);
 
     const TNotifyEvent& OnChange() const { return FOnChange; }

@@ -28,9 +28,7 @@ QStringList TLibraryMessages::Take()
 {
     End();
     QStringList Result;
-    for (const QString& Line : FLines)
-        if (!Line.isEmpty() && !Result.contains(Line))
-            Result << Line;
+    AddWarnings(Result, FLines);
     return Result;
 }
 
@@ -42,6 +40,13 @@ bool KeepLibraryMessage(const QString& Message)
         if (Active->FLines.size() < MaxLines)
             Active->FLines << Line.trimmed();
     return true;
+}
+
+void AddWarnings(QStringList& Warnings, const QStringList& Lines)
+{
+    for (const QString& Line : Lines)
+        if (!Line.isEmpty() && !Warnings.contains(Line))
+            Warnings << Line;
 }
 
 }  // namespace pictora

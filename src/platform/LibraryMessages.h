@@ -38,4 +38,9 @@ private:
 // False when that thread has none.
 PICTORA_EXPORT bool KeepLibraryMessage(const QString& Message);
 
+// Adds each of Lines that is not empty and not yet in Warnings, in order:
+// how a file's warnings from several sources (its load, its save, the
+// libraries) are gathered, each once.
+PICTORA_EXPORT void AddWarnings(QStringList& Warnings, const QStringList& Lines);
+
 }  // namespace pictora

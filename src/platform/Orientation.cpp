@@ -15,6 +15,20 @@ namespace pictora {
 
 namespace {
 
+// Orientations 5..8 as transposes (TTransposer): whether the source column
+// (FlipColumn) and the source row (FlipRow) run backwards. Index:
+// orientation - 5.
+struct TTransposeFlips {
+    bool Column, Row;
+};
+constexpr TTransposeFlips TransposeFlips[4] = {
+    {false, false},  // 5 transposed
+    {false, true},   // 6 turned clockwise
+    {true, true},    // 7 transversed
+    {true, false},   // 8 turned anticlockwise
+};
+constexpr TTransposeFlips FlipsOf(int Orientation) { return TransposeFlips[Orientation - 5]; }
+
 // Side of the square tiles of a transpose: 32 x 32 pixels of 4 bytes, so that
 // the tile's source and destination rows stay in the first-level cache.
 constexpr int Tile = 32;
@@ -284,12 +298,10 @@ void MirrorRowInPlace(uint32_t* Row, int Width) { std::reverse(Row, Row + Width)
 
 void ScatterOrientedRows(const TUprightTarget& Target, const uint32_t* Band, int Top, int Count)
 {
-    switch (Target.Orientation) {
-    case 5: ScatterTransposed(Target, Band, Top, Count, false, false); return;
-    case 6: ScatterTransposed(Target, Band, Top, Count, false, true); return;
-    case 7: ScatterTransposed(Target, Band, Top, Count, true, true); return;
-    case 8: ScatterTransposed(Target, Band, Top, Count, true, false); return;
-    default: break;
+    if (OrientationSwapsSides(Target.Orientation)) {
+        const TTransposeFlips Flips = FlipsOf(Target.Orientation);
+        ScatterTransposed(Target, Band, Top, Count, Flips.Column, Flips.Row);
+        return;
     }
     const int W = Target.StoredWidth;
     for (int J = 0; J < Count; ++J) {
@@ -307,9 +319,8 @@ bool OrientImageInto(const QImage& In, QImage& Out, int Orientation)
     if (In.isNull() || In.depth() != 32 || Out.depth() != 32 || Out.width() != In.height() ||
         Out.height() != In.width() || !OrientationSwapsSides(Orientation))
         return false;
-    // Flip column, flip row: as OrientImage's table below.
-    constexpr bool Flips[4][2] = {{false, false}, {false, true}, {true, true}, {true, false}};
-    TransposeInto(In, Out, Flips[Orientation - 5][0], Flips[Orientation - 5][1]);
+    const TTransposeFlips Flips = FlipsOf(Orientation);
+    TransposeInto(In, Out, Flips.Column, Flips.Row);
     return true;
 }
 
@@ -321,10 +332,10 @@ void OrientImage(QImage& Image, int Orientation)
     case 2: MirrorRows(Image); break;
     case 3: SwapRows(Image, true); break;
     case 4: SwapRows(Image, false); break;
-    case 5: Image = Transpose(Image, false, false); break;
-    case 6: Image = Transpose(Image, false, true); break;
-    case 7: Image = Transpose(Image, true, true); break;
-    case 8: Image = Transpose(Image, true, false); break;
+    default: {
+        const TTransposeFlips Flips = FlipsOf(Orientation);
+        Image = Transpose(Image, Flips.Column, Flips.Row);
+    }
     }
 }
 

@@ -148,13 +148,15 @@ void TPicture::Assign(const TPicture* Source)
 
 namespace {
 
-// The graphic for a file whose content is another registered format than its
-// name says, loaded by its content; nullptr when the content matches the name
-// or nothing recognises it. A failure names both formats.
-std::unique_ptr<TGraphic> LoadByContent(const QString& FileName, const TPicture::TPrepareGraphic& Prepare)
+// The graphic for a file whose content (Sniffed, SniffPictureFile's answer)
+// is another registered format than its name says, loaded by its content;
+// nullptr when the content matches the name or nothing recognises it. A
+// failure names both formats.
+std::unique_ptr<TGraphic> LoadByContent(const QString& FileName, const TPicture::TPrepareGraphic& Prepare,
+                                        const QByteArray& Sniffed)
 {
     const QString Extension = ExtractFileExt(FileName);
-    const QString Content = QString::fromLatin1(SniffPictureFile(FileName));
+    const QString Content = QString::fromLatin1(Sniffed);
     if (Content.isEmpty() || SamePictureFormat(Content, Extension))
         return nullptr;
     const TGraphicClass Class = TPicture::FileFormatClass(Content);
@@ -182,10 +184,18 @@ void TPicture::LoadFromFile(const QString& FileName) { LoadFromFile(FileName, {}
 
 void TPicture::LoadFromFile(const QString& FileName, const TPrepareGraphic& Prepare)
 {
+    // An unknown extension is refused without reading the file.
+    if (!FileFormatClass(ExtractFileExt(FileName)))
+        throw EInvalidGraphic(UnknownExtension(FileName));
+    LoadFromFile(FileName, Prepare, SniffPictureFile(FileName));
+}
+
+void TPicture::LoadFromFile(const QString& FileName, const TPrepareGraphic& Prepare, const QByteArray& Content)
+{
     const TGraphicClass Class = FileFormatClass(ExtractFileExt(FileName));
     if (!Class)
         throw EInvalidGraphic(UnknownExtension(FileName));
-    std::unique_ptr<TGraphic> Loaded = LoadByContent(FileName, Prepare);
+    std::unique_ptr<TGraphic> Loaded = LoadByContent(FileName, Prepare, Content);
     if (!Loaded) {
         Loaded = Class();
         if (Prepare)

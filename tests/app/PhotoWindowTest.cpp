@@ -150,7 +150,7 @@ TEST_F(PhotoWindow, AGiantJPEGOpensReducedWithANotice)
 TEST_F(PhotoWindow, ASavedJPEGKeepsTheInputsMetadata)
 {
     const QByteArray Plain = MakeJPEG(PhotoPattern(40, 24, 3));
-    const QByteArray Xmp = QByteArray(XmpSignature, XmpSignatureSize) + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    const QByteArray Xmp = XmpPayloadOf("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
     auto Dressed = [&](int Orientation, const QByteArray& Profile) {
         QByteArray Jpeg = WithSegmentAfterSOI(Plain, 0xFE, "a comment");
         Jpeg = WithSegmentAfterSOI(Jpeg, 0xE1, Xmp);

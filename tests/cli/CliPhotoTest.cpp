@@ -34,7 +34,7 @@ protected:
 };
 
 // A packet without size or orientation fields goes out as it came in.
-const QByteArray Xmp = QByteArray(XmpSignature, XmpSignatureSize) + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"kept\"/>";
+const QByteArray Xmp = XmpPayloadOf("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"kept\"/>");
 
 // A portrait as phones write it: stored sideways with Exif orientation 6,
 // an XMP packet and a comment.

@@ -8,7 +8,9 @@
 #include "control/PictureFile.h"
 #include "platform/Deadline.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -66,7 +68,7 @@ void RunOnControl(TPictora& Control, const TJob& Job, const QString& Output)
     Control.FlipHorizontal();
     TBitmap& Result = *PictureBitmap(Control);
     WritePictureAtomically(Result, Output, 85,
-                           OutputMetadataFor(Control.Image().Metadata(), Control.LastLoadReport(), Result.Image()));
+                           OutputMetadataFor(Control.Image().Metadata(), Control.LastLoadReport(), Result));
 }
 
 }  // namespace
@@ -197,6 +199,63 @@ TEST(PictoraImage, LoadOptions)
     EXPECT_EQ(Image.Picture()->Width(), 30);
     EXPECT_THROW(Image.Load(Dir.filePath("missing.jpg"), Options), EFOpenError);
     EXPECT_EQ(Image.Picture()->Width(), 30);
+}
+
+// The checks before a load read the file's content, whatever its name: the
+// declared size of PNG, BMP and JPEG headers against the megapixel limit,
+// and JPEG's scan count. Each refusal keeps its words; the picture stays.
+TEST(PictoraImage, ChecksBeforeALoadGoByContent)
+{
+    QTemporaryDir Dir;
+    const auto Encoded = [](const QImage& Image, const char* Format) {
+        QByteArray Bytes;
+        QBuffer Buffer(&Bytes);
+        Buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(Image.save(&Buffer, Format));
+        return Bytes;
+    };
+    QImage Large(2000, 1000, QImage::Format_RGB32);
+    Large.fill(Qt::darkCyan);
+    QByteArray Bmp = Encoded(QImage(16, 16, QImage::Format_RGB32), "BMP");
+    const auto SetLE32 = [&](int At, uint32_t V) {
+        for (int I = 0; I < 4; ++I)
+            Bmp[At + I] = char(V >> (8 * I) & 0xFF);
+    };
+    SetLE32(18, 2000), SetLE32(22, 1000);
+    const QByteArray Small = MakeJPEG(PhotoPattern(40, 30, 3));
+    const QByteArray Progressive = MakeJPEG(PhotoPattern(64, 64, 3), {JCS_RGB, JCS_UNKNOWN, 2, 2, true});
+    const QString TooLarge =
+        QStringLiteral("the picture declares 2000 x 1000 pixels (2.0 megapixels), more than the limit of 1 megapixels");
+    const QString TooManyScans = QStringLiteral("JPEG image has too many scans (more than 500)");
+    const struct {
+        const char* Name;
+        QByteArray Data;
+        QString Error;  // empty: loads
+    } Cases[] = {
+        {"large.png", Encoded(Large, "PNG"), TooLarge},
+        {"large.bmp", Bmp, TooLarge},
+        {"large jpeg.bmp", WithDeclaredSize(Small, 2000, 1000), TooLarge},
+        {"many scans.png", WithScans(Progressive, 501), TooManyScans},
+        {"many scans.jpg", WithScans(Progressive, 501), TooManyScans},
+        {"500 scans.jpg", WithScans(Progressive, 500), {}},
+        {"small.png", Encoded(QImage(40, 30, QImage::Format_RGB32), "PNG"), {}},
+    };
+    TPictoraImage Image;
+    TLoadOptions Options;
+    Options.MaxMegapixels = 1;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Path = WriteFile(Dir, C.Name, C.Data);
+        Image.Load(WriteFile(Dir, "before.jpg", Small), Options);
+        QString Error;
+        try {
+            Image.Load(Path, Options);
+        } catch (const Exception& E) {
+            Error = E.Message();
+        }
+        EXPECT_EQ(Error, C.Error);
+        EXPECT_EQ(Image.Picture()->Width(), C.Error.isEmpty() ? QImageReader(Path).size().width() : 40);
+    }
 }
 
 TEST(PictoraImage, ControlSignals)

@@ -163,30 +163,54 @@ QByteArray SaveProfile(cmsHPROFILE Profile)
 
 QByteArray WideRGBProfile() { return SaveProfile(WideRGB().get()); }
 
-QByteArray LUTProfile()
+namespace {
+
+// A version 2 LUT-based profile with a Lab connection space: one grid of
+// Points per input channel, each point the colour Sampler gives in the RGB
+// space Rgb, converted to Lab (a transform made with Flags).
+struct TLabGrid {
+    cmsProfileClassSignature Class;
+    cmsColorSpaceSignature Space;
+    int Channels;
+    int Points;
+    cmsSAMPLER16 Sampler;
+    const char* Description;  // nullptr: none
+};
+
+QByteArray LabGridProfile(const TLabGrid& Grid, cmsHPROFILE Rgb, cmsUInt32Number Flags)
 {
-    const TProfile Source = WideRGB();
     const TProfile Lab(cmsCreateLab2Profile(nullptr));
-    cmsHTRANSFORM ToLab = cmsCreateTransform(Source.get(), TYPE_RGB_16, Lab.get(), TYPE_LabV2_16, INTENT_PERCEPTUAL,
-                                             cmsFLAGS_NOOPTIMIZE);
+    cmsHTRANSFORM ToLab = cmsCreateTransform(Rgb, TYPE_RGB_16, Lab.get(), TYPE_LabV2_16, INTENT_PERCEPTUAL, Flags);
     TProfile Profile(cmsCreateProfilePlaceholder(nullptr));
     cmsSetProfileVersion(Profile.get(), 2.1);
-    cmsSetDeviceClass(Profile.get(), cmsSigInputClass);
-    cmsSetColorSpace(Profile.get(), cmsSigRgbData);
+    cmsSetDeviceClass(Profile.get(), Grid.Class);
+    cmsSetColorSpace(Profile.get(), Grid.Space);
     cmsSetPCS(Profile.get(), cmsSigLabData);
-    cmsPipeline* Lut = cmsPipelineAlloc(nullptr, 3, 3);
-    cmsStage* Grid = cmsStageAllocCLut16bit(nullptr, 33, 3, 3, nullptr);
-    cmsStageSampleCLut16bit(Grid, &Sample, ToLab, 0);
-    cmsPipelineInsertStage(Lut, cmsAT_END, Grid);
+    cmsPipeline* Lut = cmsPipelineAlloc(nullptr, cmsUInt32Number(Grid.Channels), 3);
+    cmsStage* Stage =
+        cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(Grid.Points), cmsUInt32Number(Grid.Channels), 3, nullptr);
+    cmsStageSampleCLut16bit(Stage, Grid.Sampler, ToLab, 0);
+    cmsPipelineInsertStage(Lut, cmsAT_END, Stage);
     cmsWriteTag(Profile.get(), cmsSigAToB0Tag, Lut);
     cmsWriteTag(Profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsMLU* Name = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(Name, "en", "US", "Scanner LUT");
-    cmsWriteTag(Profile.get(), cmsSigProfileDescriptionTag, Name);
-    cmsMLUfree(Name);
+    if (Grid.Description) {
+        cmsMLU* Name = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(Name, "en", "US", Grid.Description);
+        cmsWriteTag(Profile.get(), cmsSigProfileDescriptionTag, Name);
+        cmsMLUfree(Name);
+    }
     cmsPipelineFree(Lut);
     cmsDeleteTransform(ToLab);
     return SaveProfile(Profile.get());
+}
+
+}  // namespace
+
+QByteArray LUTProfile()
+{
+    const TProfile Source = WideRGB();
+    return LabGridProfile({cmsSigInputClass, cmsSigRgbData, 3, 33, &Sample, "Scanner LUT"}, Source.get(),
+                          cmsFLAGS_NOOPTIMIZE);
 }
 
 QByteArray GrayProfile()
@@ -200,24 +224,8 @@ QByteArray GrayProfile()
 QByteArray CMYKProfile()
 {
     const TProfile SRGB(cmsCreate_sRGBProfile());
-    const TProfile Lab(cmsCreateLab2Profile(nullptr));
-    cmsHTRANSFORM ToLab = cmsCreateTransform(SRGB.get(), TYPE_RGB_16, Lab.get(), TYPE_LabV2_16, INTENT_PERCEPTUAL, 0);
-    TProfile Profile(cmsCreateProfilePlaceholder(nullptr));
-    cmsSetProfileVersion(Profile.get(), 2.1);
-    cmsSetDeviceClass(Profile.get(), cmsSigOutputClass);
-    cmsSetColorSpace(Profile.get(), cmsSigCmykData);
-    cmsSetPCS(Profile.get(), cmsSigLabData);
-    cmsPipeline* Lut = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* Grid = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(Grid, &SampleCMYK, ToLab, 0);
-    cmsPipelineInsertStage(Lut, cmsAT_END, Grid);
-    cmsWriteTag(Profile.get(), cmsSigAToB0Tag, Lut);
-    cmsWriteTag(Profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipelineFree(Lut);
-    cmsDeleteTransform(ToLab);
-    return SaveProfile(Profile.get());
+    return LabGridProfile({cmsSigOutputClass, cmsSigCmykData, 4, 9, &SampleCMYK, nullptr}, SRGB.get(), 0);
 }
-
 
 bool WriteFile(const QString& Path, const QByteArray& Data)
 {

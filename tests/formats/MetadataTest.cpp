@@ -155,14 +155,12 @@ const char CameraXmp[] =
     R"(<dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>dusk</rdf:li></rdf:Bag></dc:subject>)"
     R"(</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>)";
 
-QByteArray XmpSegment(const QByteArray& Packet) { return QByteArray(XmpSignature, XmpSignatureSize) + Packet; }
-
 // A camera photo: 320 x 240 stored sideways (orientation 6) with the
 // camera's Exif block (a thumbnail, a stale 6000 x 4000) and Xmp.
 QByteArray CameraJPEG(const QByteArray& Exif, const QByteArray& Xmp)
 {
     const QByteArray Plain = jpegtest::MakeJPEG(jpegtest::PhotoPattern(320, 240, 3));
-    return jpegtest::WithExif(jpegtest::WithSegmentAfterSOI(Plain, 0xE1, XmpSegment(Xmp)), Exif);
+    return jpegtest::WithExif(jpegtest::WithSegmentAfterSOI(Plain, 0xE1, XmpPayloadOf(Xmp)), Exif);
 }
 
 QByteArray ReadAll(const QString& Path)
@@ -276,6 +274,42 @@ TEST(Metadata, OutputsCarryMetadataMadeTrue)
     EXPECT_EQ(W.Exif["Exif.Image.Orientation"].toLong(), 1);
     EXPECT_EQ(W.Exif["Exif.Photo.PixelXDimension"].toLong(), 48);
     EXPECT_EQ(W.Exif["Exif.Image.Model"].toString(), "Fictive Z9");
+}
+
+// A transparent output's thumbnail is a plain JPEG of it: its transparent
+// part over white, the rest the picture's own (within the rounding of
+// scaling straight rather than opaque colour, and of JPEG).
+TEST(Metadata, TransparentOutputsThumbnailIsOverWhite)
+{
+    QTemporaryDir Dir;
+    const QString Input = Dir.filePath(QStringLiteral("camera.jpg"));
+    ASSERT_TRUE(formatstest::WriteFile(Input, CameraJPEG(ExifPayload(CameraTiff()), CameraXmp)));
+    TPictoraImage Image;
+    Image.Load(Input, {});
+    const auto Thumbnail = [&](const QString& Name) {
+        const QString Output = Dir.filePath(Name);
+        EXPECT_TRUE(Image.Save(Output, {}).isEmpty());
+        const Exiv2::DataBuf Thumb = Exiv2::ExifThumbC(ReadBack(Output, false).Exif).copy();
+        return QImage::fromData(Thumb.pData_, int(Thumb.size_), "JPEG");
+    };
+    const QImage Opaque = Thumbnail(QStringLiteral("opaque.png"));
+    TBitmap& Bitmap = *Image.Bitmap();
+    QImage Plane(Bitmap.Width(), Bitmap.Height(), QImage::Format_Alpha8);
+    Plane.fill(255);
+    for (int Y = 0; Y < Plane.height(); ++Y)
+        std::fill_n(Plane.scanLine(Y) + Plane.width() / 2, Plane.width() - Plane.width() / 2, uchar(0));
+    Bitmap.SetAlphaPlane(Plane);
+    const QImage Small = Thumbnail(QStringLiteral("transparent.png"));
+    ASSERT_EQ(Small.size(), QSize(160, 120));
+    for (int Y = 0; Y < 120; Y += 7) {
+        SCOPED_TRACE(Y);
+        const QRgb Left = Small.pixel(4, Y), Kept = Opaque.pixel(4, Y);
+        EXPECT_LE(std::max({std::abs(qRed(Left) - qRed(Kept)), std::abs(qGreen(Left) - qGreen(Kept)),
+                            std::abs(qBlue(Left) - qBlue(Kept))}),
+                  8);
+        const QRgb Right = Small.pixel(150, Y);
+        EXPECT_GE(std::min({qRed(Right), qGreen(Right), qBlue(Right)}), 250);
+    }
 }
 
 // Writing the blocks into a file leaves its picture alone: the same pixels
@@ -400,8 +434,8 @@ TEST(Metadata, LosslessTurnsMakeTheMetadataTrue)
             EXPECT_EQ(Tags["Exif.Photo.PixelYDimension"].toLong(), Size.height());
             EXPECT_EQ(Tags["Exif.Image.Model"].toString(), "Fictive Z9");
             Exiv2::XmpData Xmp;
-            ASSERT_TRUE(Out.Xmp.startsWith(XmpSignature));
-            ASSERT_EQ(Exiv2::XmpParser::decode(Xmp, Out.Xmp.mid(XmpSignatureSize).toStdString()), 0);
+            ASSERT_TRUE(IsXmpPayload(Out.Xmp));
+            ASSERT_EQ(Exiv2::XmpParser::decode(Xmp, XmpPacketOf(Out.Xmp).toStdString()), 0);
             EXPECT_EQ(XmpText(Xmp, "Xmp.tiff.ImageWidth"), QString::number(Size.width()));
             EXPECT_EQ(XmpText(Xmp, "Xmp.exif.PixelYDimension"), QString::number(Size.height()));
             EXPECT_EQ(XmpText(Xmp, "Xmp.tiff.Orientation"), QStringLiteral("1"));

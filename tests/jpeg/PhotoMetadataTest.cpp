@@ -138,7 +138,7 @@ TEST(JPEGWriter, KeepsAndResetsMetadata)
 
     TJPEGMetadata Meta;
     Meta.Exif = MakeExif(6, true);
-    Meta.Xmp = QByteArray(XmpSignature, XmpSignatureSize) + "<x:xmpmeta/>";
+    Meta.Xmp = XmpPayloadOf("<x:xmpmeta/>");
     Meta.Comments = {"first comment", "second"};
     Meta.IccProfile = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
     Meta.IccProfile += QByteArray(70000, 'p');  // needs two chunks
@@ -249,7 +249,7 @@ TEST(HeaderSegments, ManySegmentsKeepTheNeededMetadata)
 {
     const QByteArray Plain = MakeJPEG(PhotoPattern(24, 16, 3));
     const QByteArray Profile = QColorSpace(QColorSpace::SRgb).iccProfile();
-    const QByteArray Xmp = QByteArray(XmpSignature, XmpSignatureSize) + "<x:xmpmeta/>";
+    const QByteArray Xmp = XmpPayloadOf("<x:xmpmeta/>");
     // Inserted after SOI one by one, so the file reads them in reverse.
     QByteArray Jpeg = WithIcc(Plain, Profile, 200);
     const int Comments = 20000;

@@ -1,6 +1,7 @@
 // Turning pictures upright: every orientation on odd sizes against Qt's own
-// mirror and rotation, with one thread and with all; bands of rows turned
-// while decoding against the whole-picture turn.
+// mirror and rotation, in place and into a given image, with one thread and
+// with all; bands of rows turned while decoding against the whole-picture
+// turn.
 #include "platform/Orientation.h"
 #include "platform/Parallel.h"
 
@@ -52,6 +53,12 @@ TEST(Orientation, EveryOrientationMatchesQt)
                 const QImage Expected = Model(S, O).convertToFormat(QImage::Format_RGB32);
                 ASSERT_EQ(Image.size(), Expected.size());
                 EXPECT_EQ(Image, Expected);
+                // Into an image the caller made: the sideways turns only.
+                QImage Into(H, W, QImage::Format_RGB32);
+                Into.fill(0);
+                ASSERT_EQ(OrientImageInto(S, Into, O), OrientationSwapsSides(O));
+                if (OrientationSwapsSides(O))
+                    EXPECT_EQ(Into, Expected);
             }
     }
     SetParallelThreadCount(Saved);
