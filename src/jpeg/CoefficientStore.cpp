@@ -236,8 +236,12 @@ void TCoefficientStore::ReadAhead()
         bool Left = false;
         double Least = 2;
         for (const std::unique_ptr<TArray>& A : FArrays) {
+            // Rows the library has read already are not needed again (one
+            // unpacked now would stay whole to the end), nor are rows whole
+            // already or never made.
+            A->Ahead = std::max(A->Ahead, A->ReadTo);
             while (A->Ahead < A->Rows && (A->Whole[A->Ahead] || A->Packed[A->Ahead].empty()))
-                ++A->Ahead;  // whole already, or never made
+                ++A->Ahead;
             if (A->Ahead >= A->Rows)
                 continue;
             Left = true;
