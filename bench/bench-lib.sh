@@ -28,22 +28,34 @@ sys.exit(status)
 ' "$@"
 }
 
-# measure NAME COMMAND...: runs COMMAND $runs times; prints each run's wall
-# time, CPU time and peak resident memory (the largest process: with -j
-# --isolate, one worker), and leaves the median wall time in
+# measure_once NAME COMMAND...: one run of COMMAND, printed and kept with
+# NAME's earlier runs; summarize NAME then leaves the median wall time in
 # $work/NAME.wall, the median CPU time (user + system, all processes and
-# threads) in $work/NAME.cpu and the largest peak in $work/NAME.kib.
+# threads) in $work/NAME.cpu and the largest peak in $work/NAME.kib. Taking
+# the runs of several commands in turn, rather than one command's runs in a
+# row, keeps a machine whose speed drifts from favouring one of them.
+measure_once() {
+  local name=$1; shift
+  rm -rf "$work/out"
+  run_once "$@" >"$work/t"
+  read -r secs cpu kib <"$work/t"
+  echo "$secs $cpu $kib" >>"$work/$name.runs"
+  echo "  $name: ${secs} s wall, ${cpu} s CPU, peak ${kib} KiB"
+}
+summarize() {
+  cut -d' ' -f1 "$work/$1.runs" | median >"$work/$1.wall"
+  cut -d' ' -f2 "$work/$1.runs" | median >"$work/$1.cpu"
+  cut -d' ' -f3 "$work/$1.runs" | sort -n | tail -1 >"$work/$1.kib"
+}
+
+# measure NAME COMMAND...: runs COMMAND $runs times in a row (the peak
+# memory is the largest process's: with -j --isolate, one worker), then
+# summarize NAME.
 measure() {
   local name=$1; shift
   : >"$work/$name.runs"
   for _ in $(seq "$runs"); do
-    rm -rf "$work/out"
-    run_once "$@" >"$work/t"
-    read -r secs cpu kib <"$work/t"
-    echo "$secs $cpu $kib" >>"$work/$name.runs"
-    echo "  $name: ${secs} s wall, ${cpu} s CPU, peak ${kib} KiB"
+    measure_once "$name" "$@"
   done
-  cut -d' ' -f1 "$work/$name.runs" | median >"$work/$name.wall"
-  cut -d' ' -f2 "$work/$name.runs" | median >"$work/$name.cpu"
-  cut -d' ' -f3 "$work/$name.runs" | sort -n | tail -1 >"$work/$name.kib"
+  summarize "$name"
 }

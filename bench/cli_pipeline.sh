@@ -28,9 +28,14 @@ width=6000 height=4000
 make_photo "$width" "$height" 7 "$work/big.jpg"
 
 "$program" convert -q "$work/big.jpg" -o "$work/warm.jpg"  # warm-up
-measure pipe sh -c "djpeg '$work/big.jpg' | cjpeg -quality 85 -optimize -outfile '$work/piped.jpg'"
-measure adjust "$program" adjust -q --brightness 20 "$work/big.jpg" -o "$work/adjusted.jpg"
-measure convert "$program" convert -q "$work/big.jpg" -o "$work/converted.jpg"
+# The three commands take turns, run after run.
+for name in pipe adjust convert; do : >"$work/$name.runs"; done
+for _ in $(seq "$runs"); do
+  measure_once pipe sh -c "djpeg '$work/big.jpg' | cjpeg -quality 85 -optimize -outfile '$work/piped.jpg'"
+  measure_once adjust "$program" adjust -q --brightness 20 "$work/big.jpg" -o "$work/adjusted.jpg"
+  measure_once convert "$program" convert -q "$work/big.jpg" -o "$work/converted.jpg"
+done
+for name in pipe adjust convert; do summarize "$name"; done
 # The tool's own floor: the program and its libraries with the header read.
 measure info "$program" info "$work/big.jpg"
 

@@ -21,6 +21,12 @@ TBand* TBandQueue::TakeEmpty()
     return Band;
 }
 
+bool TBandQueue::HasEmpty()
+{
+    const std::lock_guard Hold(FLock);
+    return FStopped || !FEmpty.empty();
+}
+
 void TBandQueue::PutFilled(TBand* Band)
 {
     {

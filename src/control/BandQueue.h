@@ -27,6 +27,9 @@ public:
     // The producer's side: an empty band to fill (nullptr once stopped), and
     // the band filled. Close says no more bands will come.
     TBand* TakeEmpty();
+    // True when TakeEmpty would not wait: a band is empty, or the queue is
+    // stopped.
+    bool HasEmpty();
     void PutFilled(TBand* Band);
     void Close();
     // The consumer's side: the next filled band, in the order they were put

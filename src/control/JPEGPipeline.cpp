@@ -122,15 +122,22 @@ TDirectJPEGOptions DecoderSettings(const QString& Input, const TLoadOptions& Loa
 }
 
 // Decodes and changes every band of Reader into Queue (on its own thread);
-// a failure is kept in Failure and stops the queue. The change, the
-// encoder's colour conversion and the packing of its coefficients run here,
-// beside the decoder: otherwise the encoder is the longer half of the work.
+// a failure is kept in Failure and stops the queue. The change and the
+// encoder's colour conversion run here, beside the decoder (otherwise the
+// encoder is the longer half of the work), and the packing of the encoder's
+// coefficients too while the decoder is ahead.
 void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TJPEGRowWriter& Writer, TBandQueue& Queue,
                  std::exception_ptr& Failure)
 {
     try {
         TJPEGPlaneMaker Maker(Reader.Width(), TJPEGRowLayout::BGRX);
         while (!Reader.Done()) {
+            // Ahead of the encoder, the time this thread would wait packs the
+            // encoder's finished coefficients instead; behind it (a change
+            // that costs more than the encoder's work), the encoder packs
+            // them itself, so whichever thread has time to spare does.
+            if (!Queue.HasEmpty())
+                Writer.PackFinishedRows();
             TBand* Band = Queue.TakeEmpty();
             if (!Band)
                 return;
@@ -139,7 +146,6 @@ void DecodeBands(TJPEGBandReader& Reader, const TBandChange& Change, TJPEGRowWri
                 throw EJPEGError(QStringLiteral("The decoder gave no rows"));
             Change.Apply(*Band, Maker);
             Queue.PutFilled(Band);
-            Writer.PackFinishedRows();
         }
         Reader.Finish();
         Queue.Close();

@@ -1,5 +1,7 @@
 #include "jpeg/JPEGMarkerWalk.h"
 
+#include <cstring>
+
 namespace pictora {
 
 bool WalkJPEGSegments(const uint8_t* Data, size_t Size, const std::function<bool(const TJPEGMarkerSegment&)>& Visit)
@@ -8,8 +10,15 @@ bool WalkJPEGSegments(const uint8_t* Data, size_t Size, const std::function<bool
         return false;
     size_t At = 2;
     while (At + 1 < Size) {
-        if (Data[At] != 0xFF) {  // entropy-coded data, or stray bytes between segments
-            ++At;
+        if (Data[At] != 0xFF) {
+            // Entropy-coded data, or stray bytes between segments: on to the
+            // next 0xFF (memchr is vectorised; a 24-megapixel photo's
+            // megabytes of scan data are passed over in a fraction of a
+            // millisecond).
+            const void* Next = std::memchr(Data + At, 0xFF, Size - At);
+            if (!Next)
+                break;
+            At = size_t(static_cast<const uint8_t*>(Next) - Data);
             continue;
         }
         const uint8_t Marker = Data[At + 1];
