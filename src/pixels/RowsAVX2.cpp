@@ -44,9 +44,14 @@ __attribute__((target("ssse3"))) int MirrorEndsSSSE3(uint8_t* Row, int Width)
 
 // Everything below runs only where the processor has AVX2 (UseAVX2Rows);
 // the pragma also covers the function templates, whose own target
-// attributes GCC does not carry into their instances.
+// attributes GCC does not carry into their instances, and the small
+// helpers (clang's form of it for clang, which has no GCC target pragma).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -369,6 +374,10 @@ template int BrightnessBlocksAVX2<4>(uint8_t*, int, const TBrightnessTables&);
 template int SaturationBlocksAVX2<3>(uint8_t*, int, const TSaturationTables&);
 template int SaturationBlocksAVX2<4>(uint8_t*, int, const TSaturationTables&);
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 }  // namespace pictora

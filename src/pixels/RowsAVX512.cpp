@@ -16,8 +16,13 @@
 
 namespace pictora {
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi"))), \
+                             apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")
+#endif
 
 namespace {
 
@@ -193,6 +198,10 @@ int ContrastPixelsAVX512(uint8_t* Row, int Width, const uint8_t* Table)
     return X;
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 }  // namespace pictora
