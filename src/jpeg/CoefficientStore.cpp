@@ -70,16 +70,6 @@ void TCoefficientStore::Install(jpeg_compress_struct* Info)
     Info->mem->access_virt_barray = &TCoefficientStore::Access;
 }
 
-size_t TCoefficientStore::PackedBytes() const
-{
-    const std::lock_guard<std::mutex> Hold(FLock);
-    size_t Bytes = 0;
-    for (const std::unique_ptr<TArray>& Array : FArrays)
-        for (const std::vector<uint8_t>& Row : Array->Packed)
-            Bytes += Row.size();
-    return Bytes;
-}
-
 void TCoefficientStore::PackFinishedRows()
 {
     std::vector<TFinished> Rows;

@@ -51,9 +51,6 @@ public:
     // as they were.
     void PackFinishedRows();
 
-    // Bytes the packed rows take now (for tests and measurements).
-    size_t PackedBytes() const;
-
     // While it lives, a thread unpacks the packed rows a few rows ahead of
     // the library's second pass (jpeg_finish_compress), in the order the
     // library reads them; the library unpacks a row itself only when it
@@ -82,7 +79,7 @@ private:
 
     std::vector<std::unique_ptr<TArray>> FArrays;
     size_t FWholeBytes = 0;             // the arrays unpacked: what the memory limit counts
-    mutable std::mutex FLock;           // FFinished, the arrays' row tables, FStopReading
+    std::mutex FLock;                   // FFinished, the arrays' row tables, FStopReading
     std::condition_variable FChanged;   // a row unpacked, or the library read on
     std::vector<TFinished> FFinished;   // made and not yet packed, oldest first
     bool FStopReading = false;

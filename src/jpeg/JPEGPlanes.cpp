@@ -26,8 +26,6 @@ TJPEGPlaneMaker::TJPEGPlaneMaker(int Width, TJPEGRowLayout Layout)
         throw EOutOfMemory(QStringLiteral("Out of memory starting the JPEG encoder"));
 }
 
-TJPEGPlaneMaker::~TJPEGPlaneMaker() { tjDestroy(FHandle); }
-
 void TJPEGPlaneMaker::Make(uint8_t* Rows, std::ptrdiff_t Stride, int Count, int MaxRows, uint8_t* Planes)
 {
     if (Count <= 0 || Count > MaxRows)
@@ -45,9 +43,9 @@ void TJPEGPlaneMaker::Make(uint8_t* Rows, std::ptrdiff_t Stride, int Count, int 
         }
     unsigned char* Destination[3] = {Planes, Planes + FLayout.CbOffset(MaxRows), Planes + FLayout.CrOffset(MaxRows)};
     int Strides[3] = {FLayout.YStride, FLayout.CStride, FLayout.CStride};
-    if (tjEncodeYUVPlanes(FHandle, Rows, FLayout.PaddedWidth, int(Stride), Count, Four ? TJPF_BGRX : TJPF_BGR,
+    if (tjEncodeYUVPlanes(FHandle.get(), Rows, FLayout.PaddedWidth, int(Stride), Count, Four ? TJPF_BGRX : TJPF_BGR,
                           Destination, Strides, TJSAMP_420, 0) != 0)
-        RaiseTurboJPEGError(FHandle);
+        RaiseTurboJPEGError(FHandle.get());
 }
 
 }  // namespace pictora

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "jpeg/JPEGWriter.h"
+#include "jpeg/TurboHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,6 @@ struct TJPEGPlaneLayout {
 class TJPEGPlaneMaker {
 public:
     TJPEGPlaneMaker(int Width, TJPEGRowLayout Layout);
-    ~TJPEGPlaneMaker();
     TJPEGPlaneMaker(const TJPEGPlaneMaker&) = delete;
     TJPEGPlaneMaker& operator=(const TJPEGPlaneMaker&) = delete;
 
@@ -57,7 +57,7 @@ private:
     TJPEGPlaneLayout FLayout;
     int FWidth;
     TJPEGRowLayout FRowLayout;
-    void* FHandle;
+    TTurboHandle FHandle;
 };
 
 }  // namespace pictora
